@@ -1,0 +1,222 @@
+// The frame loop and the bookkeeping behind it.
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace mc {
+namespace {
+Engine* g_current = nullptr;
+
+template <typename Fn>
+void Guard(const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed");
+  }
+}
+}  // namespace
+
+Engine::Engine() : previous_(g_current) { g_current = this; }
+
+Engine::~Engine() {
+  scenes_.Clear();
+  routines_.clear();
+  g_current = previous_;
+}
+
+Engine& Engine::Current() { return *g_current; }
+Engine* Engine::CurrentOrNull() { return g_current; }
+
+float Time::deltaTime() { return g_current ? g_current->deltaTime : 0.f; }
+float Time::unscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime : 0.f; }
+double Time::time() { return g_current ? g_current->time : 0.0; }
+double Time::unscaledTime() { return g_current ? g_current->unscaledTime : 0.0; }
+double Time::realtimeSinceStartup() { return g_current ? g_current->realtime : 0.0; }
+double Time::fixedTime() { return g_current ? g_current->fixedTime : 0.0; }
+long Time::frameCount() { return g_current ? g_current->frameCount : 0; }
+float Time::timeScale() { return g_current ? g_current->timeScale : 1.f; }
+void Time::SetTimeScale(float s) {
+  if (g_current) g_current->timeScale = s < 0 ? 0 : s;
+}
+
+void Engine::Register(Component* c) {
+  c->slot_ = components_.size();
+  components_.push_back(c);
+  ++live_;
+}
+
+void Engine::Unregister(Component* c) {
+  if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+    components_[c->slot_] = nullptr;
+    --live_;
+  }
+}
+
+void Engine::AwakeComponent(Component* c) {
+  if (c->awoken_) return;
+  c->awoken_ = true;
+  Guard("Awake", [&] { c->Awake(); });
+}
+
+void Engine::Schedule(std::shared_ptr<RoutineState> s) { routines_.push_back(std::move(s)); }
+
+void Engine::RunNow(const std::shared_ptr<RoutineState>& s) {
+  if (!s || s->done || s->stopped || s->running || !s->handle) return;
+  s->running = true;
+  s->wait = WaitKind::None;
+  s->handle.resume();
+  s->running = false;
+}
+
+void Engine::StopRoutinesOf(const Object* owner) {
+  for (auto& r : routines_)
+    if (r->ownerLife && r->ownerLife->target == owner) r->stopped = true;
+}
+
+void Engine::QueueDestroy(GameObject* obj) { destroyObjects_.push_back(obj); }
+void Engine::QueueDestroy(Component* c) { destroyComponents_.push_back(c); }
+
+void Engine::Step(double dt) {
+  if (dt < 0) dt = 0;
+  unscaledDeltaTime = static_cast<float>(dt);
+  deltaTime = static_cast<float>(dt * timeScale);
+  unscaledTime += dt;
+  realtime += dt;
+  time += deltaTime;
+  ++frameCount;
+
+  input_.BeginFrame();
+  RunFixedSteps();
+  if (pointerPhase_) Guard("Pointer events", pointerPhase_);
+  for (auto& p : pumps_) Guard("Frame pump", p);
+  StartNew();
+  UpdateAll();
+  ResumeRoutines(false);
+  DestroyQueued();
+  Guard("Scene loading", [&] { scenes_.ProcessPending(); });
+  DestroyQueued();
+  Compact();
+  if (drawPhase_) Guard("Draw", drawPhase_);
+}
+
+void Engine::Advance(double seconds, double frame) {
+  // Whole frames of exactly `frame` seconds, and one shorter frame for the rest.
+  long n = static_cast<long>(seconds / frame + 1e-9);
+  for (long i = 0; i < n; ++i) Step(frame);
+  double rest = seconds - n * frame;
+  if (rest > 1e-9) Step(rest);
+}
+
+void Engine::RunFixedSteps() {
+  fixedAccumulator_ += deltaTime;
+  const float frameDelta = deltaTime;
+  // A small tolerance keeps 50 frames of 0.02 s from losing a step to rounding.
+  while (fixedAccumulator_ + 1e-7 >= Time::fixedDeltaTime) {
+    fixedAccumulator_ -= Time::fixedDeltaTime;
+    fixedTime += Time::fixedDeltaTime;
+    ++fixedSteps_;
+    deltaTime = Time::fixedDeltaTime;
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (c && c->started_ && !c->dying_ && c->isActiveAndEnabled())
+        Guard("FixedUpdate", [&] { c->FixedUpdate(); });
+    }
+    ResumeRoutines(true);
+  }
+  deltaTime = frameDelta;
+}
+
+void Engine::StartNew() {
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c || c->started_ || c->dying_ || !c->isActiveAndEnabled()) continue;
+    c->started_ = true;
+    Guard("Start", [&] { c->Start(); });
+  }
+}
+
+void Engine::UpdateAll() {
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && !c->dying_ && c->isActiveAndEnabled())
+      Guard("Update", [&] { c->Update(); });
+  }
+}
+
+void Engine::ResumeRoutines(bool fixedPhase) {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+    auto s = routines_[i];
+    if (s->done || s->stopped || s->running) continue;
+    if (!s->ownerLife || !s->ownerLife->target) {
+      s->stopped = true;
+      continue;
+    }
+    bool ready = false;
+    if (fixedPhase) {
+      ready = s->wait == WaitKind::Fixed && fixedSteps_ > s->suspendFixed;
+    } else if (frameCount > s->suspendFrame) {
+      switch (s->wait) {
+        case WaitKind::Frame: ready = true; break;
+        case WaitKind::Seconds: ready = time >= s->until - 1e-9; break;
+        case WaitKind::RealSeconds: ready = unscaledTime >= s->until - 1e-9; break;
+        case WaitKind::Until: {
+          bool ok = false;
+          Guard("Routine condition", [&] { ok = !s->pred || s->pred(); });
+          ready = ok;
+          break;
+        }
+        case WaitKind::Child: ready = !s->child || s->child->done || s->child->stopped; break;
+        default: break;
+      }
+    }
+    if (!ready) continue;
+    s->child.reset();
+    s->pred = nullptr;
+    RunNow(s);
+  }
+}
+
+void Engine::DestroyQueued() {
+  for (int guard = 0; guard < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty());
+       ++guard) {
+    // Refs, because an earlier destroy may already have taken a queued object.
+    std::vector<Ref<Component>> comps(destroyComponents_.begin(), destroyComponents_.end());
+    std::vector<Ref<GameObject>> objs(destroyObjects_.begin(), destroyObjects_.end());
+    destroyComponents_.clear();
+    destroyObjects_.clear();
+    for (auto& rc : comps) {
+      Component* c = rc.get();
+      if (!c || !c->owner_) continue;
+      c->dying_ = true;
+      Guard("OnDestroy", [&] { c->OnDestroy(); });
+      auto& list = c->owner_->components_;
+      auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+      if (it != list.end()) list.erase(it);
+    }
+    for (auto& ro : objs)
+      if (GameObject* o = ro.get()) GameObject::DestroyImmediate(o);
+  }
+}
+
+void Engine::Compact() {
+  // Drop finished routines and dead component slots once the frame is over.
+  std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
+    return (s->done || s->stopped) && !s->running;
+  });
+  if (components_.size() > 64 && live_ * 2 < components_.size()) {
+    std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+  }
+}
+
+}  // namespace mc

@@ -1,0 +1,105 @@
+// The engine: the only clock. Engine::Step(dt) runs one frame in a fixed order:
+//   1. input edges for this frame
+//   2. fixed steps of 0.02 s scaled time: FixedUpdate, then routines waiting a fixed step
+//   3. pointer events reach the UI
+//   4. new components Start
+//   5. Update in creation order
+//   6. routines waiting a frame, seconds, a condition or another routine resume
+//   7. destroyed objects go
+//   8. scene loads run and report
+//   9. the backend draws
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/input.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+
+namespace mc {
+
+class Component;
+class GameObject;
+
+class Time {
+ public:
+  static constexpr float fixedDeltaTime = 0.02f;
+  static float deltaTime();            // scaled frame time (fixed step inside FixedUpdate)
+  static float unscaledDeltaTime();
+  static double time();                // scaled time since start
+  static double unscaledTime();
+  static double realtimeSinceStartup();
+  static double fixedTime();
+  static long frameCount();
+  static float timeScale();
+  static void SetTimeScale(float s);
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* CurrentOrNull();
+
+  void Step(double dt);
+  // Runs frames of `frame` seconds until `seconds` have passed.
+  void Advance(double seconds, double frame = 1.0 / 60.0);
+
+  Input& input() { return input_; }
+  SceneManager& scenes() { return scenes_; }
+
+  // Hooks of the layers above core.
+  void SetPointerPhase(std::function<void()> fn) { pointerPhase_ = std::move(fn); }
+  void SetDrawPhase(std::function<void()> fn) { drawPhase_ = std::move(fn); }
+  // Called once per frame right after the pointer phase, before Start/Update
+  // (the web service pump and similar backend work).
+  void AddFramePump(std::function<void()> fn) { pumps_.push_back(std::move(fn)); }
+
+  // --- used by GameObject / Component / routines ---
+  void Register(Component* c);
+  void Unregister(Component* c);
+  void Schedule(std::shared_ptr<RoutineState> s);
+  // Runs a routine up to its next wait (StartRoutine runs the first part at once).
+  void RunNow(const std::shared_ptr<RoutineState>& s);
+  void StopRoutinesOf(const Object* owner);
+  long fixedSteps() const { return fixedSteps_; }
+  void QueueDestroy(GameObject* obj);
+  void QueueDestroy(Component* c);
+  void AwakeComponent(Component* c);
+  std::size_t componentCount() const { return live_; }
+
+  // Time state (read through Time).
+  double time = 0, unscaledTime = 0, realtime = 0, fixedTime = 0;
+  float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+  long frameCount = 0;
+
+ private:
+  void RunFixedSteps();
+  void StartNew();
+  void UpdateAll();
+  void ResumeRoutines(bool fixedPhase);
+  void DestroyQueued();
+  void Compact();
+
+  Input input_;
+  SceneManager scenes_;
+  std::function<void()> pointerPhase_, drawPhase_;
+  std::vector<std::function<void()>> pumps_;
+  std::vector<Component*> components_;  // creation order; null when gone
+  std::size_t live_ = 0;
+  std::vector<std::shared_ptr<RoutineState>> routines_;
+  std::vector<GameObject*> destroyObjects_;
+  std::vector<Component*> destroyComponents_;
+  double fixedAccumulator_ = 0;
+  long fixedSteps_ = 0;
+  bool inFixed_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace mc

@@ -1,0 +1,214 @@
+// The scene tree: GameObjects with a transform, ordered children and components.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/vec.h"
+
+namespace mc {
+
+class Component;
+class GameObject;
+class Scene;
+class Engine;
+
+// Maps references that pointed into a template's subtree onto the copy.
+class RefRemapper {
+ public:
+  template <typename T>
+  void operator()(Ref<T>& ref) const {
+    T* p = ref.get();
+    if (!p) return;
+    auto it = map_.find(static_cast<const Object*>(p));
+    if (it != map_.end()) ref = Ref<T>(static_cast<T*>(it->second));
+  }
+  template <typename T>
+  void operator()(std::vector<Ref<T>>& refs) const {
+    for (auto& r : refs) (*this)(r);
+  }
+  void Add(const Object* from, Object* to) { map_[from] = to; }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o) : Object(o), enabled(o.enabled) {}
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  const std::string& name() const;
+
+  // Lifecycle, called by the engine.
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDestroy() {}
+
+  // Copies for Instantiate. Components derive from ComponentOf<T>, which
+  // implements this through the copy constructor.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  // Visit every Ref field so Instantiate can point it at the copy.
+  virtual void RemapRefs(const RefRemapper&) {}
+
+  bool enabled = true;
+  bool started() const { return started_; }
+  // Enabled and its object is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Timed routines owned by this component; they end with it.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+
+  template <typename T>
+  T* GetComponent() const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  std::size_t slot_ = static_cast<std::size_t>(-1);  // place in the engine's update order
+  bool started_ = false;
+  bool awoken_ = false;
+};
+
+// CRTP helper: gives a component its Clone().
+template <typename Derived, typename Base = Component>
+class ComponentOf : public Base {
+ public:
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  // Creates an object under `parent`, or as a root of the active scene.
+  static GameObject* Create(std::string name, GameObject* parent = nullptr);
+  // Copies `original` with its whole subtree and components; references into
+  // the original's subtree point to the copies. The copy keeps the
+  // original's name and local transform and is placed under `parent`.
+  static GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Removes the object and its subtree at the end of the frame.
+  static void Destroy(GameObject* obj);
+  static void Destroy(Component* c);
+  // Removes at once (builders and tests).
+  static void DestroyImmediate(GameObject* obj);
+  // Keeps a root object alive across scene loads.
+  static void DontDestroyOnLoad(GameObject* obj);
+  // Finds by path of names joined by "/" from any root of any loaded scene.
+  static GameObject* Find(std::string_view path);
+
+  std::string name;
+
+  // Active state.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active) { active_ = active; }
+
+  // Transform. Positions are in logical screen units, y up.
+  Vec3 localPosition;
+  Vec3 localScale = Vec3::One();
+  float localRotation = 0;  // degrees about the view axis
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  Vec3 lossyScale() const;
+  float rotation() const;
+
+  // Hierarchy.
+  GameObject* parent() const { return parent_; }
+  Scene* scene() const;
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  // Moves under `parent` (none = root of the object's scene). With
+  // worldPositionStays the on-screen position is kept.
+  void SetParent(GameObject* parent, bool worldPositionStays = false);
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  GameObject* FindChild(std::string_view path) const;  // relative path "a/b"
+  bool IsChildOf(const GameObject* ancestor) const;
+  std::string Path() const;
+
+  // Components.
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  template <typename T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) return t;
+    return nullptr;
+  }
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_) {
+      if (!includeInactive && !ch->active_) continue;
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <typename T>
+  T* GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <typename T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
+    if (auto* t = GetComponent<T>()) out.push_back(t);
+    for (auto& ch : children_)
+      if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  void AttachComponent(std::unique_ptr<Component> c);
+
+  // Depth-first visit of this object and its subtree.
+  void Visit(const std::function<void(GameObject&)>& fn);
+
+ private:
+  friend class Engine;
+  friend class Scene;
+  friend class Component;
+  std::unique_ptr<GameObject> DetachFromOwner();
+  void AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<GameObject> self);
+  static std::unique_ptr<GameObject> CloneTree(const GameObject& src, RefRemapper& map,
+                                               std::vector<Component*>& made);
+  void MarkDying();
+
+  bool active_ = true;
+  GameObject* parent_ = nullptr;
+  Scene* scene_ = nullptr;  // for roots; children ask their root
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <typename T>
+T* Component::GetComponent() const {
+  return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace mc

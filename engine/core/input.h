@@ -1,0 +1,56 @@
+// Pointer, touches and keys as the game reads them each frame. A backend (the
+// SDL window, the automation driver or a test) sets the raw state before a
+// frame; the engine turns it into per-frame edges.
+#pragma once
+#include <array>
+
+#include "engine/core/vec.h"
+
+namespace mc {
+
+// The device back key is Escape, as on every desktop and phone build.
+enum class Key { Escape = 0, Space = 1, F5 = 2, Count = 3 };
+inline constexpr Key kBackKey = Key::Escape;
+
+class Input {
+ public:
+  // --- backend side: raw state for the coming frame ---
+  void SetPointer(Vec3 position, bool held);
+  void SetTouchCount(int n) { pendingTouches_ = n; }
+  void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Called by the engine at the start of a frame.
+  void BeginFrame();
+
+  // --- game side (static, read the current engine's input) ---
+  static Vec3 mousePosition();
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButtonUp(int button);
+  static int touchCount();
+  static bool GetKeyDown(Key k);
+
+  Vec3 pointer() const { return pointer_; }
+  bool held() const { return held_; }
+  bool pressedThisFrame() const { return down_; }
+  bool releasedThisFrame() const { return up_; }
+
+ private:
+  Vec3 pendingPointer_;
+  bool pendingHeld_ = false;
+  int pendingTouches_ = 0;
+  std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
+
+  Vec3 pointer_;
+  bool held_ = false, down_ = false, up_ = false;
+  int touches_ = 0;
+  std::array<bool, static_cast<int>(Key::Count)> keys_{};
+};
+
+// The logical screen: a portrait canvas of fixed size; pointer positions are
+// in its pixels with the origin at the bottom left, y up.
+struct Screen {
+  static constexpr int width = 1080;
+  static constexpr int height = 1920;
+};
+
+}  // namespace mc

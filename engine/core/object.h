@@ -1,0 +1,68 @@
+// Identity of engine objects and the references that outlive them safely.
+//
+// Every GameObject and Component carries a lifeline. A Ref<T> keeps the
+// lifeline, not the object, so once the object is destroyed the Ref reads as
+// none everywhere at once: "a destroyed controller counts as absent" holds by
+// construction and nothing can dangle.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace mc {
+
+class Object;
+
+struct Lifeline {
+  Object* target = nullptr;  // cleared when the object is destroyed
+};
+
+class Object {
+ public:
+  Object() : life_(std::make_shared<Lifeline>(Lifeline{this})) {}
+  // A copy is a new object with its own identity.
+  Object(const Object&) : life_(std::make_shared<Lifeline>(Lifeline{this})) {}
+  Object& operator=(const Object&) { return *this; }
+  virtual ~Object() { life_->target = nullptr; }
+
+  const std::shared_ptr<Lifeline>& lifeline() const { return life_; }
+  bool alive() const { return life_->target != nullptr && !dying_; }
+
+ protected:
+  friend class GameObject;
+  friend class Engine;
+  // Set when destruction has been requested and is final; the object still
+  // exists until the end of the frame.
+  bool dying_ = false;
+
+ private:
+  std::shared_ptr<Lifeline> life_;
+};
+
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : life_(p ? p->lifeline() : nullptr) {}
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : life_(o.life_) {}
+
+  T* get() const {
+    if (!life_ || !life_->target) return nullptr;
+    return static_cast<T*>(life_->target);
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  void reset() { life_.reset(); }
+
+ private:
+  template <typename U>
+  friend class Ref;
+  std::shared_ptr<Lifeline> life_;
+};
+
+}  // namespace mc
