@@ -80,6 +80,19 @@ void Engine::StopRoutinesOf(const Object* owner) {
     if (r->ownerLife && r->ownerLife->target == owner) r->stopped = true;
 }
 
+void Engine::SetPaused(bool paused) {
+  paused_ = paused;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c && !c->dying_)
+      Guard("OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+}
+
+void Engine::Quit() {
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c && !c->dying_)
+      Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
 void Engine::QueueDestroy(GameObject* obj) { destroyObjects_.push_back(obj); }
 void Engine::QueueDestroy(Component* c) { destroyComponents_.push_back(c); }
 

@@ -51,6 +51,11 @@ class Engine {
   // Runs frames of `frame` seconds until `seconds` have passed.
   void Advance(double seconds, double frame = 1.0 / 60.0);
 
+  // Tells every live component that the application paused or resumed / quits.
+  void SetPaused(bool paused);
+  void Quit();
+  bool paused() const { return paused_; }
+
   Input& input() { return input_; }
   SceneManager& scenes() { return scenes_; }
 
@@ -99,6 +104,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   long fixedSteps_ = 0;
   bool inFixed_ = false;
+  bool paused_ = false;
   Engine* previous_ = nullptr;
 };
 

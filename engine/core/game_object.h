@@ -54,6 +54,9 @@ class Component : public Object {
   virtual void Update() {}
   virtual void FixedUpdate() {}
   virtual void OnDestroy() {}
+  // The application went to the background (true) or came back (false).
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
 
   // Copies for Instantiate. Components derive from ComponentOf<T>, which
   // implements this through the copy constructor.
