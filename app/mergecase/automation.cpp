@@ -1,0 +1,230 @@
+// The automation driver behind `mergecase --headless`.
+#include "app/mergecase/automation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/text_util.h"
+#include "engine/device/platform.h"
+#include "engine/ui/ui.h"
+#include "game/services/backend.h"
+
+namespace mc {
+namespace {
+
+std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string Number(float v) {
+  if (!std::isfinite(v)) return "0";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::string s = buf;
+  if (s.size() > 2 && s.substr(s.size() - 2) == ".0") s.resize(s.size() - 2);
+  if (s == "-0") s = "0";
+  return s;
+}
+
+// Where a press on the object lands: the centre of its rectangle.
+Vec3 ScreenPoint(const GameObject& obj) {
+  if (auto* rt = obj.GetComponent<RectTransform>()) return rt->WorldBox().center();
+  return obj.position();
+}
+
+void SplitFirst(const std::string& line, std::string& head, std::string& rest) {
+  auto sp = line.find(' ');
+  head = line.substr(0, sp);
+  rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+  while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
+}
+
+}  // namespace
+
+Automation::Automation(Engine& engine, ShotFn shot) : engine_(engine), shot_(std::move(shot)) {}
+
+void Automation::Frame() { engine_.Step(kFrame); }
+
+std::string Automation::TreeJson(const GameObject& obj) {
+  std::string out = "{\"name\":" + JsonString(obj.name) +
+                    ",\"shown\":" + (obj.activeInHierarchy() ? "true" : "false");
+  auto* text = obj.GetComponent<Text>();
+  out += ",\"text\":" + (text ? JsonString(text->text) : std::string("null"));
+  auto* img = obj.GetComponent<Image>();
+  out += ",\"sprite\":" + (img && !img->sprite.empty() ? JsonString(img->sprite) : std::string("null"));
+  Vec3 p = ScreenPoint(obj);
+  out += ",\"position\":[" + Number(p.x) + "," + Number(p.y) + "],\"children\":[";
+  for (std::size_t i = 0; i < obj.childCount(); ++i) {
+    if (i) out += ",";
+    out += TreeJson(*obj.GetChild(i));
+  }
+  return out + "]}";
+}
+
+std::string Automation::AllScenesJson() {
+  std::string out = "[";
+  bool first = true;
+  for (Scene* s : Engine::Current().scenes().loadedScenes()) {
+    for (auto& r : s->roots) {
+      if (!first) out += ",";
+      first = false;
+      out += TreeJson(*r);
+    }
+  }
+  return out + "]";
+}
+
+std::string Automation::Run(const std::string& raw) {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+    line.pop_back();
+  while (!line.empty() && line.front() == ' ') line.erase(line.begin());
+  if (line.empty() || line[0] == '#') return {};
+  std::string cmd, rest;
+  SplitFirst(line, cmd, rest);
+  if (cmd == "wait") return Wait(rest);
+  if (cmd == "tap") return Tap(rest);
+  if (cmd == "drag") {
+    std::string a, b;
+    SplitFirst(rest, a, b);
+    if (a.empty() || b.empty()) return "error: drag needs two paths";
+    return Drag(a, b);
+  }
+  if (cmd == "key") return Key(rest);
+  if (cmd == "get") return Get(rest);
+  if (cmd == "set") return Set(rest);
+  if (cmd == "del") {
+    if (rest.empty()) return "error: del needs a key";
+    Backend::DeleteKey(rest);
+    return "ok";
+  }
+  if (cmd == "keys") return Keys();
+  if (cmd == "tree") {
+    if (rest.empty()) return AllScenesJson();
+    GameObject* obj = GameObject::Find(rest);
+    if (!obj) return "error: no object at " + rest;
+    return TreeJson(*obj);
+  }
+  if (cmd == "shot") {
+    if (rest.empty()) return "error: shot needs a file name";
+    if (!shot_) return "error: no renderer";
+    std::string err = shot_(rest);
+    return err.empty() ? "ok" : "error: " + err;
+  }
+  if (cmd == "quit") {
+    quit_ = true;
+    return "ok";
+  }
+  return "error: unknown command " + cmd;
+}
+
+std::string Automation::Wait(const std::string& arg) {
+  auto v = text::ParseDouble(arg);
+  if (!v || !std::isfinite(*v) || *v < 0 || *v > 7 * 24 * 3600.0)
+    return "error: wait needs a number of seconds";
+  engine_.Advance(*v, kFrame);
+  return "ok";
+}
+
+std::string Automation::Tap(const std::string& path) {
+  if (path.empty()) return "error: tap needs a path";
+  GameObject* obj = GameObject::Find(path);
+  if (!obj) return "error: no object at " + path;
+  if (!obj->activeInHierarchy()) return "error: " + path + " is hidden";
+  Vec3 p = ScreenPoint(*obj);
+  Input& in = engine_.input();
+  in.SetPointer(p, false);
+  Frame();
+  in.SetPointer(p, true);
+  Frame();
+  in.SetPointer(p, false);
+  Frame();
+  return "ok";
+}
+
+std::string Automation::Drag(const std::string& from, const std::string& to) {
+  GameObject* a = GameObject::Find(from);
+  if (!a) return "error: no object at " + from;
+  if (!a->activeInHierarchy()) return "error: " + from + " is hidden";
+  GameObject* b = GameObject::Find(to);
+  if (!b) return "error: no object at " + to;
+  Vec3 pa = ScreenPoint(*a), pb = ScreenPoint(*b);
+  Input& in = engine_.input();
+  in.SetPointer(pa, false);
+  Frame();
+  in.SetPointer(pa, true);
+  Frame();
+  // Small steps, so every cell on the way sees the pointer enter.
+  const int steps = std::max(4, static_cast<int>(Vec3::Distance(pa, pb) / 20));
+  for (int i = 1; i <= steps; ++i) {
+    in.SetPointer(pa + (pb - pa) * (static_cast<float>(i) / steps), true);
+    Frame();
+  }
+  in.SetPointer(pb, false);
+  Frame();
+  return "ok";
+}
+
+std::string Automation::Key(const std::string& name) {
+  std::string k = text::ToLower(name);
+  mc::Key key;
+  if (k == "back" || k == "escape") key = Key::Escape;
+  else if (k == "space") key = Key::Space;
+  else if (k == "f5") key = Key::F5;
+  else return "error: unknown key " + name;
+  engine_.input().PressKey(key);
+  Frame();
+  return "ok";
+}
+
+std::string Automation::Get(const std::string& key) {
+  if (key.empty()) return "error: get needs a key";
+  for (auto& [k, v] : Platform::Get().prefs->All())
+    if (k == key) return v.isInt ? std::to_string(v.i) : v.s;
+  return "";
+}
+
+std::string Automation::Set(const std::string& rest) {
+  std::string key, value;
+  SplitFirst(rest, key, value);
+  if (key.empty()) return "error: set needs a key and a value";
+  if (auto i = text::ParseInt(value)) {
+    Backend::SetInt(key, *i);
+  } else {
+    Backend::SetString(key, value);
+  }
+  return "ok";
+}
+
+std::string Automation::Keys() {
+  std::vector<std::string> keys;
+  for (auto& [k, v] : Platform::Get().prefs->All()) keys.push_back(k);
+  std::sort(keys.begin(), keys.end());
+  std::string out = "[";
+  for (std::size_t i = 0; i < keys.size(); ++i) out += (i ? "," : "") + JsonString(keys[i]);
+  return out + "]";
+}
+
+}  // namespace mc

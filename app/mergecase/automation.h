@@ -1,0 +1,56 @@
+// Drives the running game the way a player and a tester would: one command a
+// line, each answered on one line.
+//
+//   wait SECONDS        advance the game in frames of 1/60 s
+//   tap PATH            press and release on the object at PATH
+//   drag PATH PATH      press on the first, move in small steps, release on the second
+//   key back|space|escape|f5
+//   get KEY             the stored value alone (empty line when missing)
+//   set KEY VALUE       an integer when VALUE is one, else a string
+//   del KEY
+//   keys                every stored key, as a JSON array
+//   tree [PATH]         the subtree (all scenes when no PATH) as one line of JSON
+//   shot FILE.png       an off-screen picture of the frame
+//   quit
+//
+// PATH is object names joined by "/" from a scene root. Empty lines and lines
+// starting with "#" are skipped without an answer.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace mc {
+
+class Engine;
+class GameObject;
+
+class Automation {
+ public:
+  using ShotFn = std::function<std::string(const std::string& file)>;  // empty = ok
+  Automation(Engine& engine, ShotFn shot);
+
+  // Runs one command; returns its answer, or nothing for a skipped line.
+  std::string Run(const std::string& line);
+  bool quit() const { return quit_; }
+  static constexpr double kFrame = 1.0 / 60.0;
+
+  // Object tree as one line of JSON.
+  static std::string TreeJson(const GameObject& obj);
+  static std::string AllScenesJson();
+
+ private:
+  std::string Wait(const std::string& arg);
+  std::string Tap(const std::string& path);
+  std::string Drag(const std::string& from, const std::string& to);
+  std::string Key(const std::string& name);
+  std::string Get(const std::string& key);
+  std::string Set(const std::string& rest);
+  std::string Keys();
+  void Frame();
+
+  Engine& engine_;
+  ShotFn shot_;
+  bool quit_ = false;
+};
+
+}  // namespace mc

@@ -1,0 +1,42 @@
+// The save server running inside the game: requests go straight to the
+// server library instead of the network, and their replies arrive on the next
+// frame's pump, as a network reply would. With it the game plays offline on a
+// fresh machine with no set-up.
+#pragma once
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "engine/device/platform.h"
+
+namespace mc::server {
+class SaveService;
+class Storage;
+}  // namespace mc::server
+
+namespace mc {
+
+class InProcessWeb : public WebClient {
+ public:
+  // `dbPath`: the server's database (in the game's data folder);
+  // `configPath`: the configuration text it serves under name=config.
+  InProcessWeb(const std::string& dbPath, const std::string& configPath);
+  ~InProcessWeb() override;
+
+  // Base address the game uses for this server.
+  static constexpr const char* kBaseUrl = "inprocess://local/vesperin/";
+
+  std::shared_ptr<WebRequest> Get(const std::string& url) override;
+  std::shared_ptr<WebRequest> PostForm(
+      const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
+  void Pump() override;
+  bool ok() const;
+
+ private:
+  void Answer(WebRequest& r);
+  std::unique_ptr<server::Storage> storage_;
+  std::unique_ptr<server::SaveService> service_;
+  std::deque<std::shared_ptr<WebRequest>> pending_;
+};
+
+}  // namespace mc
