@@ -1,0 +1,35 @@
+// http_message.h - the request and reply the save service speaks, free of any
+// socket, so the game can call the service in process.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mc::server {
+
+struct HttpRequest {
+  std::string method;
+  std::string target;  // path?query, exactly as sent
+  std::string contentType;
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+  // Extra header lines beyond Content-Type and Content-Length (for example
+  // Allow on a 405).
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The reason phrase of a status code ("Not Found"); "Unknown" for codes the
+// server never sends.
+std::string_view StatusReason(int status);
+
+// A reply whose body is one line of plain text ending in "\n".
+HttpResponse TextResponse(int status, std::string_view line);
+
+}  // namespace mc::server

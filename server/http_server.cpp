@@ -1,0 +1,527 @@
+// http_server.cpp - the HTTP front of the save service.
+//
+// Every worker thread waits on one shared epoll set. Sockets are registered
+// one-shot, so a ready connection is handed to exactly one worker, which owns
+// it until it re-arms it: connection state needs no lock, and any free worker
+// takes the next ready connection (no connection waits behind a busy thread).
+// Timeouts are enforced by a periodic sweep that shuts an expired socket down;
+// the worker that next sees it closes it.
+#include "server/http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/form_codec.h"
+#include "server/http_request_parser.h"
+
+namespace mc::server {
+
+namespace {
+
+std::int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// What a connection is doing, read by the sweep to pick its timeout.
+enum class Phase { Idle, Reading, Writing, Draining };
+
+struct Connection {
+  explicit Connection(int socket) : fd(socket), lastActivityMs(NowMs()) {}
+  int fd;
+  std::string in;
+  std::string out;
+  std::size_t outPos = 0;
+  std::size_t drained = 0;
+  bool closeAfterWrite = false;
+  bool peerClosed = false;
+  bool continueSent = false;
+  std::atomic<Phase> phase{Phase::Idle};
+  std::atomic<std::int64_t> lastActivityMs;
+  std::atomic<bool> expired{false};
+};
+
+std::string SerializeResponse(const HttpResponse& response, bool close) {
+  std::string out;
+  out.reserve(response.body.size() + 192);
+  out += "HTTP/1.1 ";
+  out += std::to_string(response.status);
+  out += ' ';
+  out += StatusReason(response.status);
+  out += "\r\nContent-Type: ";
+  out += response.contentType;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(response.body.size());
+  // Saves and the time change all the time; nothing on the way may keep them.
+  out += "\r\nCache-Control: no-store\r\n";
+  for (const auto& [name, value] : response.headers) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  }
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
+  out += response.body;
+  return out;
+}
+
+constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::string_view kBusy =
+    "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+    "Content-Length: 38\r\nConnection: close\r\n\r\ntoo many connections; try again later\n";
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Impl(SaveService& service, HttpServerOptions options)
+      : service(service), options(std::move(options)) {
+    limits.maxRequestBytes = this->options.maxRequestBytes;
+    limits.maxHeaderBytes = this->options.maxHeaderBytes;
+    int shortest = std::min(this->options.idleTimeoutMs, this->options.requestTimeoutMs);
+    sweepIntervalMs = std::clamp(shortest / 4, 5, 1000);
+  }
+
+  SaveService& service;
+  HttpServerOptions options;
+  HttpLimits limits;
+  int sweepIntervalMs = 1000;
+
+  int listenFd = -1;
+  int epollFd = -1;
+  int wakeFd = -1;
+  int port = 0;
+  bool started = false;
+  bool stopped = false;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> acceptPaused{false};
+  std::atomic<std::int64_t> nextSweepMs{0};
+  std::vector<std::thread> workers;
+
+  // Owns every open connection; epoll carries the raw pointer. An entry is
+  // erased (and its socket closed) only by the worker holding it, under the
+  // lock, so the sweep never touches a closed or reused descriptor.
+  std::mutex connectionsMutex;
+  std::unordered_map<int, std::unique_ptr<Connection>> connections;
+
+  // Addresses that tag the two non-connection entries of the epoll set.
+  char listenTag = 0;
+  char wakeTag = 0;
+
+  void Log(const std::string& line) const { EmitLog(options.log, line); }
+
+  bool Listen();
+  void WorkerLoop();
+  void AcceptAll();
+  void Arm(Connection& c, std::uint32_t events);
+  void Serve(Connection& c);
+  bool ReadInput(Connection& c);
+  void Process(Connection& c);
+  bool Flush(Connection& c);
+  void Respond(Connection& c, const HttpResponse& response, bool close);
+  void StartDrain(Connection& c);
+  void Drain(Connection& c);
+  void Close(Connection& c);
+  void MaybeSweep();
+  void CloseAll();
+  void LogRequest(const HttpRequest& request, int status, std::size_t bytes,
+                  std::int64_t micros) const;
+};
+
+bool HttpServer::Impl::Listen() {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  // Numeric only: a listen address is never looked up by name.
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  std::string portText = std::to_string(options.port);
+  int rc = ::getaddrinfo(options.address.empty() ? nullptr : options.address.c_str(),
+                         portText.c_str(), &hints, &found);
+  if (rc != 0 || !found) {
+    Log("http: cannot resolve listen address " + options.address + ": " + gai_strerror(rc));
+    return false;
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> guard(found, ::freeaddrinfo);
+  listenFd = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listenFd < 0) {
+    Log("http: cannot create a socket: " + ErrnoText());
+    return false;
+  }
+  int one = 1;
+  ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (::bind(listenFd, found->ai_addr, found->ai_addrlen) != 0 ||
+      ::listen(listenFd, SOMAXCONN) != 0) {
+    Log("http: cannot listen on " + options.address + ":" + portText + ": " + ErrnoText());
+    return false;
+  }
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
+  port = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                     : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  return true;
+}
+
+void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
+  epoll_event event{};
+  event.events = events | EPOLLONESHOT;
+  event.data.ptr = &c;
+  ::epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &event);
+}
+
+void HttpServer::Impl::WorkerLoop() {
+  while (!stopping.load()) {
+    epoll_event event{};
+    int n = ::epoll_wait(epollFd, &event, 1, sweepIntervalMs);
+    if (n < 0 && errno != EINTR) {
+      Log("http: epoll_wait failed: " + ErrnoText());
+      return;
+    }
+    MaybeSweep();
+    if (n <= 0 || event.data.ptr == &wakeTag) continue;
+    if (event.data.ptr == &listenTag) {
+      AcceptAll();
+      continue;
+    }
+    Serve(*static_cast<Connection*>(event.data.ptr));
+  }
+}
+
+void HttpServer::Impl::AcceptAll() {
+  while (!stopping.load()) {
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      // Out of descriptors: stop accepting until the next sweep instead of
+      // spinning on a listen socket that stays readable.
+      Log("http: accept failed: " + ErrnoText());
+      acceptPaused.store(true);
+      return;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard lock(connectionsMutex);
+    if (connections.size() >= options.maxConnections) {
+      [[maybe_unused]] ssize_t sent = ::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL);
+      ::close(fd);
+      Log("http: refused a connection: " + std::to_string(connections.size()) + " open");
+      continue;
+    }
+    auto connection = std::make_unique<Connection>(fd);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = connection.get();
+    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+      Log("http: cannot watch a connection: " + ErrnoText());
+      ::close(fd);
+      continue;
+    }
+    connections.emplace(fd, std::move(connection));
+  }
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLONESHOT;
+  event.data.ptr = &listenTag;
+  ::epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &event);
+}
+
+void HttpServer::Impl::Serve(Connection& c) {
+  c.lastActivityMs.store(NowMs());
+  if (c.phase.load() == Phase::Draining) {
+    Drain(c);
+    return;
+  }
+  if (c.outPos < c.out.size()) {
+    if (!Flush(c)) {
+      Close(c);
+      return;
+    }
+    if (c.outPos < c.out.size()) {
+      Arm(c, EPOLLOUT);
+      return;
+    }
+    if (c.closeAfterWrite) {
+      StartDrain(c);
+      return;
+    }
+  }
+  if (!ReadInput(c)) {
+    Close(c);
+    return;
+  }
+  Process(c);
+}
+
+bool HttpServer::Impl::ReadInput(Connection& c) {
+  // Never hold more than one request's worth: the parser decides (answer or
+  // refuse) before the buffer reaches this size.
+  const std::size_t cap = limits.maxRequestBytes + limits.maxHeaderBytes;
+  std::array<char, 64 * 1024> chunk;
+  while (c.in.size() < cap) {
+    ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+    if (n > 0) {
+      c.in.append(chunk.data(), static_cast<std::size_t>(n));
+      if (static_cast<std::size_t>(n) < chunk.size()) break;
+    } else if (n == 0) {
+      c.peerClosed = true;
+      break;
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+  }
+  return true;
+}
+
+void HttpServer::Impl::Process(Connection& c) {
+  while (true) {
+    if (c.in.empty() && c.peerClosed) {
+      Close(c);
+      return;
+    }
+    ParsedRequest parsed = ParseHttpRequest(c.in, limits);
+    if (parsed.state == ParsedRequest::State::NeedMore) {
+      if (c.peerClosed) {
+        Log(c.expired.load() ? "http: dropped a request that did not arrive in time"
+                             : "http: client closed the connection in the middle of a request");
+        Close(c);
+        return;
+      }
+      if (parsed.headersDone && parsed.expectContinue && !c.continueSent) {
+        c.continueSent = true;
+        c.out.assign(kContinue);
+        c.outPos = 0;
+        if (!Flush(c)) {
+          Close(c);
+          return;
+        }
+      }
+      bool writing = c.outPos < c.out.size();
+      c.phase.store(writing ? Phase::Writing : c.in.empty() ? Phase::Idle : Phase::Reading);
+      Arm(c, writing ? EPOLLOUT : EPOLLIN);
+      return;
+    }
+    if (parsed.state == ParsedRequest::State::Error) {
+      HttpResponse response = TextResponse(parsed.errorStatus, parsed.errorText);
+      LogRequest(parsed.request, response.status, response.body.size(), 0);
+      c.in.clear();
+      Respond(c, response, true);
+    } else {
+      auto start = std::chrono::steady_clock::now();
+      HttpResponse response = service.Handle(parsed.request);
+      c.in.erase(0, parsed.consumed);
+      c.continueSent = false;
+      Respond(c, response, !parsed.keepAlive);
+      auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start).count();
+      LogRequest(parsed.request, response.status, response.body.size(), micros);
+    }
+    if (!Flush(c)) {
+      Close(c);
+      return;
+    }
+    if (c.outPos < c.out.size()) {
+      // The client is slow to read: finish this reply before taking the next
+      // pipelined request, so replies never pile up in memory.
+      c.phase.store(Phase::Writing);
+      Arm(c, EPOLLOUT);
+      return;
+    }
+    if (c.closeAfterWrite) {
+      StartDrain(c);
+      return;
+    }
+  }
+}
+
+void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool close) {
+  c.out = SerializeResponse(response, close);
+  c.outPos = 0;
+  if (close) c.closeAfterWrite = true;
+}
+
+bool HttpServer::Impl::Flush(Connection& c) {
+  while (c.outPos < c.out.size()) {
+    ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+    if (n > 0) {
+      c.outPos += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;
+    } else {
+      return false;
+    }
+  }
+  c.out.clear();
+  c.outPos = 0;
+  return true;
+}
+
+// After a final answer on a connection that must close: stop sending, but read
+// (and drop) what the client is still sending until it closes. Closing with
+// unread input would reset the connection and could destroy the answer before
+// the client has read it.
+void HttpServer::Impl::StartDrain(Connection& c) {
+  if (c.peerClosed) {
+    Close(c);
+    return;
+  }
+  ::shutdown(c.fd, SHUT_WR);
+  c.in.clear();
+  c.drained = 0;
+  c.phase.store(Phase::Draining);
+  Arm(c, EPOLLIN);
+}
+
+void HttpServer::Impl::Drain(Connection& c) {
+  std::array<char, 64 * 1024> chunk;
+  while (true) {
+    ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+    if (n > 0) {
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained > 2 * limits.maxRequestBytes) break;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      Arm(c, EPOLLIN);
+      return;
+    }
+    break;
+  }
+  Close(c);
+}
+
+void HttpServer::Impl::Close(Connection& c) {
+  std::lock_guard lock(connectionsMutex);
+  ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
+  ::close(c.fd);
+  connections.erase(c.fd);  // destroys c
+}
+
+void HttpServer::Impl::MaybeSweep() {
+  std::int64_t now = NowMs();
+  std::int64_t due = nextSweepMs.load();
+  if (now < due || !nextSweepMs.compare_exchange_strong(due, now + sweepIntervalMs)) return;
+  if (acceptPaused.exchange(false)) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = &listenTag;
+    ::epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &event);
+  }
+  std::lock_guard lock(connectionsMutex);
+  for (auto& [fd, connection] : connections) {
+    Phase phase = connection->phase.load();
+    std::int64_t limit = phase == Phase::Idle       ? options.idleTimeoutMs
+                         : phase == Phase::Draining ? std::min(options.requestTimeoutMs, 2000)
+                                                    : options.requestTimeoutMs;
+    if (!connection->expired.load() && now - connection->lastActivityMs.load() > limit) {
+      // Wakes the worker that next holds the socket with an end of input; it
+      // closes the connection. Only the holder ever closes a descriptor.
+      connection->expired.store(true);
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  }
+}
+
+void HttpServer::Impl::CloseAll() {
+  std::lock_guard lock(connectionsMutex);
+  for (auto& [fd, connection] : connections) ::close(fd);
+  connections.clear();
+}
+
+void HttpServer::Impl::LogRequest(const HttpRequest& request, int status, std::size_t bytes,
+                                  std::int64_t micros) const {
+  // The path only: query values (names) and bodies (the players' saves)
+  // stay out of the log.
+  std::string path = request.target.empty()
+                         ? std::string("-")
+                         : PrintableForLog(SplitTarget(request.target).path);
+  std::string method = request.method.empty() ? std::string("-") : PrintableForLog(request.method, 16);
+  Log("http: " + method + " " + path + " " + std::to_string(status) + " " +
+      std::to_string(bytes) + " bytes " + std::to_string(micros) + " us");
+}
+
+HttpServer::HttpServer(SaveService& service, HttpServerOptions options)
+    : impl_(std::make_unique<Impl>(service, std::move(options))) {}
+
+HttpServer::~HttpServer() { Stop(); }
+
+bool HttpServer::Start() {
+  Impl& s = *impl_;
+  if (s.started) {
+    s.Log("http: the server has already been started");
+    return false;
+  }
+  s.started = true;
+  if (!s.Listen()) return false;
+  s.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+  s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (s.epollFd < 0 || s.wakeFd < 0) {
+    s.Log("http: cannot create the event set: " + ErrnoText());
+    return false;
+  }
+  epoll_event wake{};
+  wake.events = EPOLLIN;  // level-triggered: once written, it wakes every worker
+  wake.data.ptr = &s.wakeTag;
+  epoll_event listen{};
+  listen.events = EPOLLIN | EPOLLONESHOT;
+  listen.data.ptr = &s.listenTag;
+  if (::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.wakeFd, &wake) != 0 ||
+      ::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.listenFd, &listen) != 0) {
+    s.Log("http: cannot watch the listen socket: " + ErrnoText());
+    return false;
+  }
+  int threads = s.options.threads > 0 ? s.options.threads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
+  threads = std::max(threads, 1);
+  for (int i = 0; i < threads; ++i) s.workers.emplace_back([&s] { s.WorkerLoop(); });
+  s.Log("http: listening on port " + std::to_string(s.port) + " with " + std::to_string(threads) +
+        " threads");
+  return true;
+}
+
+int HttpServer::Port() const { return impl_->port; }
+
+void HttpServer::Stop() {
+  Impl& s = *impl_;
+  if (!s.started || s.stopped) return;
+  s.stopped = true;
+  s.stopping.store(true);
+  if (s.wakeFd >= 0) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(s.wakeFd, &one, sizeof one);
+  }
+  for (auto& worker : s.workers) worker.join();
+  s.workers.clear();
+  s.CloseAll();
+  for (int* fd : {&s.listenFd, &s.epollFd, &s.wakeFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+}  // namespace mc::server

@@ -1,0 +1,26 @@
+// server_log.h - where the save server writes its plain log lines.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace mc::server {
+
+// Receives one finished log line (no trailing newline). Must be safe to call
+// from several threads at once. An empty sink means standard error.
+using LogSink = std::function<void(std::string_view line)>;
+
+// Writes the line to standard error in a single write, so lines from the
+// worker threads never interleave.
+void LogToStderr(std::string_view line);
+
+// Sends `line` to `sink`, or to standard error when the sink is empty.
+void EmitLog(const LogSink& sink, std::string_view line);
+
+// Renders outside bytes (paths, names) printable for a log line: anything
+// outside visible ASCII becomes %XX and the text is cut at `maxBytes`, so a
+// client can neither forge log lines nor flood the log.
+std::string PrintableForLog(std::string_view text, std::size_t maxBytes = 200);
+
+}  // namespace mc::server
