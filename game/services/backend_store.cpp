@@ -1,0 +1,159 @@
+// Backend: the key-value store and its mirror.
+//
+// Every write goes to the device store and, when the key and value can be
+// carried, to the mirror, whose serialised form is kept under the device
+// string "PlayerPrefs" and uploaded by the cloud save.
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+#include "engine/device/platform.h"
+#include "game/services/backend.h"
+
+namespace mc {
+namespace {
+
+constexpr const char* kPrefsKey = "PlayerPrefs";
+constexpr const char* kConfigCacheKey = "LastLoadedConfig";
+// Characters that would end a key or value early in the serialised mirror
+// ("~", "|") or in a line of the cloud copy (line breaks).
+constexpr std::string_view kBreaksMirror = "~|\r\n";
+
+DevicePrefs& Prefs() { return *Platform::Get().prefs; }
+
+}  // namespace
+
+bool Backend::StoreKey(const std::string& key) { return key == kPrefsKey || key == kConfigCacheKey; }
+
+bool Backend::Mirrorable(const std::string& key, const std::string& value) {
+  if (key.empty() || StoreKey(key)) return false;
+  // A key with "=" would split differently in a cloud line.
+  if (key.find_first_of(kBreaksMirror) != std::string::npos || key.find('=') != std::string::npos)
+    return false;
+  return value.find_first_of(kBreaksMirror) == std::string::npos;
+}
+
+int Backend::GetInt(const std::string& key, int defaultValue) {
+  return Prefs().GetInt(key, defaultValue);
+}
+
+std::string Backend::GetString(const std::string& key, const std::string& defaultValue) {
+  return Prefs().GetString(key, defaultValue);
+}
+
+bool Backend::HasKey(const std::string& key) { return Prefs().HasKey(key); }
+
+void Backend::MirrorSet(const std::string& key, std::string held, bool mirrorable) {
+  if (mirrorable) {
+    playerPrefs->Set(key, std::move(held));
+    SavePlayerPrefs();
+    return;
+  }
+  if (!StoreKey(key))
+    Log::Warn("Store key " + key + " kept on the device only: its key or value cannot be mirrored");
+  // A stale mirrored value must not be uploaded or restored later.
+  if (playerPrefs->Erase(key)) SavePlayerPrefs();
+}
+
+void Backend::SetInt(const std::string& key, int val) {
+  if (key == kPrefsKey) {
+    Log::Warn("SetInt: \"PlayerPrefs\" is written by the store itself; ignored");
+    return;
+  }
+  InitPlayerPrefs();
+  MirrorSet(key, "!" + std::to_string(val), Mirrorable(key, {}));
+  Prefs().SetInt(key, val);
+}
+
+void Backend::SetString(const std::string& key, const std::string& val) {
+  if (key == kPrefsKey) {
+    Log::Warn("SetString: \"PlayerPrefs\" is written by the store itself; ignored");
+    return;
+  }
+  InitPlayerPrefs();
+  MirrorSet(key, val, Mirrorable(key, val));
+  Prefs().SetString(key, val);
+}
+
+void Backend::DeleteKey(const std::string& key) {
+  if (key == kPrefsKey) {
+    Log::Warn("DeleteKey: \"PlayerPrefs\" belongs to the store itself; ignored");
+    return;
+  }
+  InitPlayerPrefs();
+  if (playerPrefs->Erase(key)) SavePlayerPrefs();
+  Prefs().DeleteKey(key);
+}
+
+void Backend::DeleteKeys(const std::string& prefix) {
+  InitPlayerPrefs();
+  const std::string needle = text::ToLower(prefix);
+  std::vector<std::string> doomed;
+  for (const auto& [key, held] : *playerPrefs)
+    if (text::Contains(text::ToLower(key), needle)) doomed.push_back(key);
+  if (doomed.empty()) return;
+  // One mirror write for the whole batch: the stored result is the same as
+  // deleting the keys one by one.
+  for (const auto& key : doomed) {
+    playerPrefs->Erase(key);
+    Prefs().DeleteKey(key);
+  }
+  SavePlayerPrefs();
+}
+
+void Backend::WipeUnlessTutorialDone() {
+  if (Prefs().GetInt("Tutorial", 0) == -1) return;
+  Prefs().DeleteAll();
+  // A wiped store has nothing left to mirror.
+  if (playerPrefs) playerPrefs->Clear();
+}
+
+bool Backend::InitPlayerPrefs() {
+  if (playerPrefs) return true;
+  if (Prefs().GetInt("Tutorial", 0) != -1) {
+    Prefs().DeleteAll();
+    playerPrefs.emplace();
+  } else if (Prefs().HasKey(kPrefsKey)) {
+    playerPrefs = GetPlayerPrefsFromString(Prefs().GetString(kPrefsKey, ""));
+  } else {
+    playerPrefs.emplace();
+  }
+  return true;
+}
+
+void Backend::SavePlayerPrefs() {
+  if (!playerPrefs) return;
+  Prefs().SetString(kPrefsKey, SerializePlayerPrefs(*playerPrefs));
+}
+
+std::string Backend::SerializePlayerPrefs(const OrderedMap& prefs) {
+  std::string out;
+  out.reserve(prefs.textSize() + 2 * prefs.size());
+  for (const auto& [key, held] : prefs) {
+    out += key;
+    out += '~';
+    out += held;
+    out += '|';
+  }
+  return out;
+}
+
+OrderedMap Backend::GetPlayerPrefsFromString(std::string_view textIn) {
+  OrderedMap out;
+  for (const auto& piece : text::Split(textIn, '|')) {
+    auto parts = text::Split(piece, '~');
+    if (parts.size() < 2) continue;
+    // The store's own keys never come back as entries.
+    if (StoreKey(parts[0])) continue;
+    out.Set(parts[0], std::move(parts[1]));
+  }
+  return out;
+}
+
+void Backend::Save(float delay) {
+  Backend* b = instance.get();
+  if (!b) return;
+  if (delay >= b->saveTimer) b->saveTimer = delay;
+}
+
+}  // namespace mc
