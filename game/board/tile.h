@@ -1,0 +1,116 @@
+// An item template or an item on the board. A board item is a copy of its
+// template (Instantiate) and carries the template's name as its identity.
+//
+// The item's own object holds its picture (an Image that is not a raycast
+// target, so the pointer reaches the cell underneath) and this component; the
+// overlays (lock, energy mark, timer, special-energy counter, checkmark,
+// bubble, recharge shade) are children of the item.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/vec.h"
+
+namespace mc {
+
+class FieldCell;
+class GameField;
+class Image;
+
+class Tile : public ComponentOf<Tile> {
+ public:
+  // ---- template fields (a copy starts with the template's values)
+  std::string tileName;        // loot category: "chest", "card", "cardqueen", "chestqueen"
+  bool availableForOrder = false;
+  int maxEnergy = 0;
+  int currentEnergy = 0;       // state
+  int rechargeTimer = 0;       // minutes; 0 = never recharges
+  int minLvlForOrder = 0;
+  int minLocation = 0;
+  bool energy = false;         // a generator the player taps
+  bool disableDrag = false;    // crates
+  bool locked = false;         // state
+  Vec3 offset;                 // local position inside the cell
+  std::string desc;
+  std::string descNoEnergy;
+  // state: overlays, children of the item, or none
+  Ref<GameObject> checkmark, bag, _energy, timerIcon, _specialEnergy;
+  Ref<GameObject> bubble;      // the item is in a bubble while this exists
+  std::string rechargeEnd;     // state: date-time stamp, empty when no recharge runs
+  std::string script;          // "add:<arg>,..." entries
+  bool determinatated = false;
+  std::vector<Ref<Tile>> container;
+  bool containerLocked = false;
+  bool disableSell = false;
+  std::vector<Ref<Tile>> containerOnEndEnergy;
+  std::vector<Ref<Tile>> specialEnergy;
+
+  // ---- animation state (never stored)
+  bool moving = false;
+  float t = 0;
+  float amplitude = 0;
+  Vec3 from, to;
+  Ref<FieldCell> toParent;
+  float moveTimescale = 1;
+  float scale = 0;
+  bool animating = false;
+  float jellyTime = 0;
+  float hintTime = 0;
+  Ref<Image> darkImage;
+
+  // The board this item was created on (none on templates).
+  Ref<GameField> board;
+
+  // ---- operations
+  // Applies the configuration keys of this item name.
+  void Init(GameField& field);
+  // Uses the item; true when it stays on the board, false when it leaves it.
+  bool Tap(GameField& field);
+  void Jelly() { jellyTime = 1; }
+  void Hint() { hintTime = 3; }
+  // Flies into the cell that is the item's parent now, reserving it.
+  void Move(Vec3 from, Vec3 to, float amplitude, float moveTimescale);
+  void StartRecharge();
+  // Ends a running recharge and fills the generator. Works from rechargeEnd
+  // alone: an item with a recharge end but no shade is still filled.
+  void EndRecharge();
+  // Seconds until rechargeEnd; 0 when none runs or it has passed.
+  float RemainTime() const;
+  void UpdateSpecialEnergy();
+  // Stops the item's routines and shrinks it away (half a second), then
+  // destroys it and saves the board.
+  void Hide();
+
+  // ---- helpers
+  bool InBubble() const;
+  bool IsGenerator() const { return maxEnergy > 0; }
+  // The cell this item sits in (its nearest FieldCell ancestor), or none.
+  FieldCell* Cell() const;
+  Image* image() const;
+  // What happens when a new item is shown: a generator starts full.
+  void Show();
+  // Sets the recharge end from stored text; a stamp that does not parse is
+  // treated as missing (logged). Returns the value now in force.
+  const std::string& SetRechargeEnd(const std::string& stamp);
+  bool IsLoot() const;
+  bool IsFlyingAway() const;
+
+  void Start() override;
+  void Update() override;
+  void RemapRefs(const RefRemapper& r) override;
+
+ private:
+  void UpdateRecharge();
+  void UpdateFlight(float dt);
+  void UpdateScale(float dt);
+  void Land();
+  Routine ShrinkAway();
+  bool UseScript(GameField& field);
+  bool UseGenerator(GameField& field);
+  void FlyToCounter(GameField& field);
+  void Credit(GameField& field);
+  bool rechargeLogged_ = false;
+};
+
+}  // namespace mc

@@ -1,0 +1,82 @@
+// A character that can come to the board as a customer.
+//
+// A regular character (collectable false) orders random catalogue items, has
+// no level and a reward multiplier of 1; its completed orders are counted.
+// A story character (collectable true) orders the items of the current story
+// mission, collects experience (cards, bought levels), has a level, a reward
+// multiplier that grows with it, a level-up price and an order allowance.
+//
+// The character's object name is its identifier; its stored keys begin with
+// it: name+"_exp", name+"_order", name+"_max", name+"_unlock".
+//
+// Story orders come from the story runner through `storyOrders` and
+// `completeMission`. Until a story runner sets them, a story character has no
+// next order (GetNextOrder gives none) and CompleteOrder does nothing for it.
+#pragma once
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+
+namespace mc {
+
+class GameField;
+class Tile;
+
+class SpriteCharacter : public ComponentOf<SpriteCharacter> {
+ public:
+  // The current mission's item cost, or none when there is no mission to
+  // order (no chapter, past the last mission, status 100 or more).
+  static inline std::function<std::optional<std::vector<std::string>>()> storyOrders;
+  // Completes the current mission step (status + 100 when below 100).
+  static inline std::function<void()> completeMission;
+
+  float multiplier = 3;
+  std::string prefix;
+  bool collectable = false;
+  bool legendary = false;
+  int maxOrders = 0;
+  int addOrders = 0;
+  std::string avatar;               // portrait picture
+  std::vector<Ref<Tile>> orders;    // typical orders shown in the character window
+  std::vector<std::string> idle;    // portrait frames
+  std::vector<std::string> happy;
+  std::string currency = "star";    // "star" or "coin"
+  std::string card;                 // item name of the character's card, or empty
+
+  int GetExp() const;
+  void AddExp(int amount);
+  // Experience at which (0-based) level `lvl` begins.
+  static int GetExpForLvl(int lvl);
+  int GetLvl() const;
+  int GetLevelupExp() const;
+  void LevelupNoPlates();
+  int GetLevelupPrice() const;
+  float GetRewardMultiplier() const;
+  void CompleteOrder();
+  void AddMoreOrders(int c);
+  int GetRemainingOrders() const;
+  bool Unlocked() const;
+  void Unlock();
+  bool CollectableAndAvailable() const;
+  bool CanOrder() const { return true; }
+  // Item templates of the next order; none for a regular character.
+  std::optional<std::vector<Tile*>> GetNextOrder(GameField& field) const;
+
+  // Reads the configuration of a story character on a board (`boardConfig`
+  // of the board in front of the keys). Regular characters ignore it.
+  void ApplyConfig(GameField& field);
+
+  // Creation: a stored allowance replaces maxOrders.
+  void Awake() override;
+  // Board start: applies the configuration while a board controller exists.
+  void Start() override;
+
+ private:
+  std::string Key(const char* suffix) const;
+};
+
+}  // namespace mc
