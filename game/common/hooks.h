@@ -16,6 +16,9 @@ inline std::function<void(const std::string& name, float pitch)> sfx;
 inline std::function<bool()> chapterStarted;
 // Whether a story video plays or the chapter-begin window shows.
 inline std::function<bool()> storyPresentationShown;
+// The board controller's store prefix (empty on the main board); unset when
+// there is no board controller.
+inline std::function<std::string()> boardPrefix;
 
 inline void Sfx(const std::string& name, float pitch = 1) {
   if (sfx) sfx(name, pitch);

@@ -1,0 +1,153 @@
+// Builder of the start-up scene.
+#include "game/services/startup_scene.h"
+
+#include <string>
+
+#include "engine/core/input.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
+#include "game/common/window_animation.h"
+#include "game/localisation/localization_loader.h"
+#include "game/localisation/localized_string.h"
+#include "game/services/backend.h"
+#include "game/services/consent.h"
+#include "game/services/device_id.h"
+#include "game/services/loading.h"
+#include "game/services/music_settings_check.h"
+#include "game/services/new_version.h"
+#include "game/services/options.h"
+#include "game/services/version_id.h"
+
+namespace mc {
+namespace {
+
+constexpr int kFoodPictures = 4;
+const Vec3 kScreenCentre{Screen::width / 2.0f, Screen::height / 2.0f};
+const Color kPanel{0.16f, 0.12f, 0.2f, 1};
+const Color kButton{0.95f, 0.7f, 0.25f, 1};
+
+GameObject* Rect(const std::string& name, GameObject* parent, Vec3 pos, Vec3 size) {
+  GameObject* o = GameObject::Create(name, parent);
+  o->localPosition = pos;
+  o->AddComponent<RectTransform>()->size = size;
+  return o;
+}
+
+Image* Picture(GameObject* o, const std::string& sprite, Color color = Color::White()) {
+  Image* img = o->AddComponent<Image>();
+  img->sprite = sprite;
+  img->color = color;
+  return img;
+}
+
+// A label whose text is a key of the text tables.
+Text* KeyLabel(const std::string& name, GameObject* parent, Vec3 pos, const std::string& key,
+               float fontSize = 40) {
+  GameObject* o = Rect(name, parent, pos, {600, 80});
+  Text* t = o->AddComponent<Text>();
+  t->text = key;
+  t->fontSize = fontSize;
+  o->AddComponent<LocalizedString>();
+  return t;
+}
+
+Button* KeyButton(const std::string& name, GameObject* parent, Vec3 pos, const std::string& key,
+                  Vec3 size = {360, 110}) {
+  GameObject* o = Rect(name, parent, pos, size);
+  Picture(o, "button", kButton);
+  Button* b = o->AddComponent<Button>();
+  if (!key.empty()) KeyLabel("Label", o, {0, 0}, key, 36);
+  return b;
+}
+
+void BuildLoading() {
+  GameObject* root = Rect("Loading", nullptr, kScreenCentre, {Screen::width, Screen::height});
+  Picture(root, "loading_background", Color(0.1f, 0.08f, 0.14f, 1));
+  CanvasGroup* group = root->AddComponent<CanvasGroup>();
+  Loading* loading = root->AddComponent<Loading>();
+  loading->canvas = group;
+  GameObject* food = Rect("Food", root, {0, 120}, {600, 600});
+  for (int i = 0; i < kFoodPictures; ++i) {
+    GameObject* pic = Rect("Food" + std::to_string(i), food, {0, 0}, {600, 600});
+    Picture(pic, "loading_food_" + std::to_string(i));
+    loading->food.push_back(pic);
+  }
+  GameObject* icon = Rect("Icon", root, {0, -500}, {140, 140});
+  Picture(icon, "loading_spinner");
+  loading->icon = icon;
+}
+
+GameObject* StartupWindow(const std::string& name, const std::string& textKey) {
+  GameObject* root = Rect(name, nullptr, kScreenCentre, {900, 700});
+  Picture(root, "window_frame", kPanel);
+  root->AddComponent<CanvasGroup>();
+  KeyLabel("Text", root, {0, 120}, textKey);
+  return root;
+}
+
+void BuildStartupWindows() {
+  GameObject* nv = StartupWindow("NewVersion", "newversion");
+  Button* update = KeyButton("Update", nv, {0, -200}, "update");
+  nv->AddComponent<NewVersion>()->updateButton = update;
+
+  GameObject* consent = StartupWindow("Consent", "consent");
+  Button* agree = KeyButton("Agree", consent, {0, -200}, "agree");
+  consent->AddComponent<Consent>()->agreeButton = agree;
+}
+
+Options::Switch MakeSwitch(GameObject* frame, const std::string& name, float y,
+                           const std::string& labelKey, const std::string& key) {
+  GameObject* row = Rect(name, frame, {0, y}, {800, 120});
+  KeyLabel("Label", row, {-180, 0}, labelKey);
+  Options::Switch s;
+  s.key = key;
+  s.off = KeyButton("Off", row, {250, 0}, "on", {200, 100});
+  s.on = KeyButton("On", row, {250, 0}, "off", {200, 100});
+  return s;
+}
+
+void BuildOptions() {
+  GameObject* root = Rect("Options", nullptr, kScreenCentre, {Screen::width, Screen::height});
+  // A dark backdrop that keeps taps from reaching the screen below.
+  Picture(root, "", Color(0, 0, 0, 0.6f));
+  CanvasGroup* group = root->AddComponent<CanvasGroup>();
+  Options* options = root->AddComponent<Options>();
+  WindowAnimation* anim = root->AddComponent<WindowAnimation>();
+  GameObject* frame = Rect("Frame", root, {0, 0}, {900, 1200});
+  Picture(frame, "window_frame", kPanel);
+  anim->frame = frame;
+  anim->group = group;
+  options->window = anim;
+
+  KeyLabel("Title", frame, {0, 500}, "settings", 56);
+  // The "off" button of a switch reads "on": pressing it switches the effect off.
+  options->vibrate = MakeSwitch(frame, "Vibrate", 300, "vibration", "NoVibrate");
+  options->sound = MakeSwitch(frame, "Sound", 150, "sound", "NoSound");
+  options->music = MakeSwitch(frame, "Music", 0, "music", "NoMusic");
+  options->contactButton = KeyButton("Contact", frame, {0, -170}, "contactus");
+  options->closeButton = KeyButton("Close", frame, {380, 540}, "", {100, 100});
+  options->backButton = KeyButton("Back", frame, {0, -330}, "back");
+
+  GameObject* id = Rect("DeviceID", frame, {-200, -520}, {400, 60});
+  id->AddComponent<Text>()->fontSize = 28;
+  id->AddComponent<Image>()->color = Color::Clear();
+  id->AddComponent<Button>();
+  id->AddComponent<DeviceID>();
+  GameObject* version = Rect("VersionID", frame, {250, -520}, {300, 60});
+  version->AddComponent<Text>()->fontSize = 28;
+  version->AddComponent<VersionID>();
+}
+
+}  // namespace
+
+void BuildStartupScene(Scene& /*scene*/) {
+  GameObject::Create("Backend")->AddComponent<Backend>();
+  GameObject::Create("LocalizationLoader")->AddComponent<LocalizationLoader>();
+  BuildStartupWindows();
+  BuildOptions();
+  // The overlay comes last so it draws above every window.
+  BuildLoading();
+  GameObject::Create("Music")->AddComponent<MusicSettingsCheck>();
+}
+
+}  // namespace mc
