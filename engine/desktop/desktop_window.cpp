@@ -1,0 +1,189 @@
+// SDL2 window, events and presentation.
+#include "engine/desktop/desktop_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/desktop/desktop_device.h"
+#include "engine/desktop/sdl_handles.h"
+
+namespace mc {
+
+struct DesktopWindow::Impl {
+  bool video = false;
+  sdl::Window window;
+  sdl::RendererPtr sdl;
+  std::unique_ptr<Renderer> renderer;
+
+  ~Impl() {
+    renderer.reset();
+    sdl.reset();
+    window.reset();
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+};
+
+DesktopWindow::DesktopWindow() : DesktopWindow(Settings{}) {}
+
+DesktopWindow::DesktopWindow(Settings settings)
+    : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {}
+
+DesktopWindow::~DesktopWindow() = default;
+
+bool DesktopWindow::isOpen() const { return impl_->renderer != nullptr; }
+
+bool DesktopWindow::Open(const std::string& title) {
+  if (isOpen()) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("Window: no display: ") + SDL_GetError());
+    return false;
+  }
+  impl_->video = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  impl_->window.reset(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                       SDL_WINDOWPOS_CENTERED, settings_.width, settings_.height,
+                                       SDL_WINDOW_RESIZABLE));
+  if (!impl_->window) {
+    Log::Error(std::string("Window: cannot open: ") + SDL_GetError());
+    return false;
+  }
+  Uint32 flags = SDL_RENDERER_ACCELERATED | (settings_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  impl_->sdl.reset(SDL_CreateRenderer(impl_->window.get(), -1, flags));
+  if (!impl_->sdl) impl_->sdl.reset(SDL_CreateRenderer(impl_->window.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!impl_->sdl) {
+    Log::Error(std::string("Window: no renderer: ") + SDL_GetError());
+    return false;
+  }
+  impl_->renderer = std::make_unique<Renderer>(impl_->sdl.get(), settings_.renderer);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(impl_->sdl.get(), &info);
+  Log::Info(std::string("Window open (") + SDL_GetCurrentVideoDriver() + ", " +
+            (info.name ? info.name : "?") + ")");
+  return true;
+}
+
+void DesktopWindow::UpdatePause() {
+  bool want = minimized_ || !focused_;
+  if (want == paused_) return;
+  paused_ = want;
+  if (Engine* e = Engine::CurrentOrNull()) e->SetPaused(want);
+}
+
+bool DesktopWindow::PumpEvents() {
+  if (!isOpen()) return !quit_;
+  // A press and release within one frame still reach the game as a click:
+  // the release is held back to the next frame.
+  if (releaseNext_) {
+    held_ = false;
+    releaseNext_ = false;
+  }
+  bool pressedNow = false;
+  Engine* engine = Engine::CurrentOrNull();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+          default: break;
+        }
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: minimized_ = true; break;
+      case SDL_APP_DIDENTERFOREGROUND: minimized_ = false; break;
+      // The renderer has already turned mouse coordinates into canvas units (y down).
+      case SDL_MOUSEMOTION:
+        pointerX_ = static_cast<float>(ev.motion.x);
+        pointerY_ = static_cast<float>(Screen::height - ev.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        pointerX_ = static_cast<float>(ev.button.x);
+        pointerY_ = static_cast<float>(Screen::height - ev.button.y);
+        held_ = true;
+        releaseNext_ = false;
+        pressedNow = true;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button != SDL_BUTTON_LEFT) break;
+        pointerX_ = static_cast<float>(ev.button.x);
+        pointerY_ = static_cast<float>(Screen::height - ev.button.y);
+        if (pressedNow) {
+          releaseNext_ = true;
+        } else {
+          held_ = false;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (ev.key.repeat || !engine) break;
+        SDL_Keycode k = ev.key.keysym.sym;
+        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
+        if (k == SDLK_SPACE) engine->input().PressKey(Key::Space);
+        if (k == SDLK_F5) {
+          engine->input().PressKey(Key::F5);
+          shotPending_ = true;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (engine) engine->input().SetPointer(Vec3{pointerX_, pointerY_, 0}, held_);
+  UpdatePause();
+  return !quit_;
+}
+
+void DesktopWindow::Present() {
+  if (!isOpen()) return;
+  impl_->renderer->Draw();
+  if (shotPending_) {
+    shotPending_ = false;
+    SaveTimestampedShot();
+  }
+  SDL_RenderPresent(impl_->sdl.get());
+}
+
+void DesktopWindow::SaveTimestampedShot() {
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.screenshotDir, ec);
+  std::string path =
+      settings_.screenshotDir + "/screenshot" + DesktopDevice::SystemNow().ToStamp() + ".png";
+  if (SaveScreenshot(path)) {
+    lastShot_ = path;
+    Log::Info("Screenshot " + path);
+  }
+}
+
+bool DesktopWindow::SaveScreenshot(const std::string& path) {
+  if (!isOpen()) return false;
+  SDL_Renderer* r = impl_->sdl.get();
+  impl_->renderer->Draw();
+  // Read the whole window, letterbox included: drop the canvas scaling for the read.
+  SDL_RenderSetLogicalSize(r, 0, 0);
+  SDL_RenderSetScale(r, 1, 1);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  sdl::Surface shot(w > 0 && h > 0
+                        ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888)
+                        : nullptr);
+  bool ok = shot && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
+                                         shot->pitch) == 0;
+  SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
+  if (ok && IMG_SavePNG(shot.get(), path.c_str()) != 0) ok = false;
+  if (!ok) Log::Error("Window: cannot save screenshot " + path + ": " + SDL_GetError());
+  return ok;
+}
+
+}  // namespace mc

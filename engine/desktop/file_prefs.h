@@ -1,0 +1,73 @@
+// The device preference store as one file in the user's data folder.
+//
+// File format ("prefs.dat"), a text file of lines ended by "\n":
+//   mergecase-prefs 1
+//   I <key> <decimal int> <crc>
+//   S <key> <value> <crc>
+// <key> and <value> are escaped: every byte below 0x21, 0x7F, '%' and ' '
+// is written as '%' and two upper-case hex digits; other bytes (UTF-8
+// included) are written as they are, so any bytes round-trip and no field
+// ever holds a space or a line break. An empty key or value is an empty
+// field. <crc> is the CRC-32 (IEEE) of the line before its last space, as
+// eight lower-case hex digits. A line whose check fails or that does not
+// parse is skipped and logged, so a damaged file still yields every intact
+// entry; a key met twice takes the later line.
+//
+// Durability: writes stay in memory until Flush(), which writes the whole
+// store to "prefs.dat.tmp" in the same folder, fsyncs it, renames it over
+// "prefs.dat" and fsyncs the folder. A process killed at any moment leaves
+// either the old or the new file, never a mix.
+#pragma once
+#include <map>
+#include <string>
+
+#include "engine/device/platform.h"
+
+namespace mc {
+
+class FilePrefs : public DevicePrefs {
+ public:
+  static constexpr const char* kFileName = "prefs.dat";
+  static constexpr const char* kTempName = "prefs.dat.tmp";
+
+  // Loads `folder`/prefs.dat (creating the folder when missing).
+  explicit FilePrefs(std::string folder);
+  // Persists what is still pending.
+  ~FilePrefs() override;
+  FilePrefs(const FilePrefs&) = delete;
+  FilePrefs& operator=(const FilePrefs&) = delete;
+
+  int GetInt(const std::string& key, int def) const override;
+  void SetInt(const std::string& key, int value) override;
+  std::string GetString(const std::string& key, const std::string& def) const override;
+  void SetString(const std::string& key, const std::string& value) override;
+  bool HasKey(const std::string& key) const override;
+  void DeleteKey(const std::string& key) override;
+  void DeleteAll() override;
+  std::vector<std::pair<std::string, Value>> All() const override;
+  // Writes the store when something changed since the last successful write.
+  void Flush() override;
+
+  // True when changes wait for Flush (also after a failed write).
+  bool dirty() const { return dirty_; }
+  // Lines of the file that could not be read at construction.
+  int skippedLines() const { return skipped_; }
+  const std::string& path() const { return path_; }
+
+  // The file's text for a set of values (also used by tests).
+  static std::string Serialise(const std::map<std::string, Value>& values);
+  // Reads a file's text; returns the number of lines skipped.
+  static int Parse(const std::string& text, std::map<std::string, Value>& out);
+
+ private:
+  void Load();
+  bool WriteFile(const std::string& text);
+
+  std::string folder_, path_, tempPath_;
+  std::map<std::string, Value> values_;
+  bool dirty_ = false;
+  bool failing_ = false;  // the last write failed (logged once per streak)
+  int skipped_ = 0;
+};
+
+}  // namespace mc

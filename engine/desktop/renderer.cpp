@@ -1,0 +1,348 @@
+// Scene-tree drawing with SDL2, SDL2_image and SDL2_ttf.
+#include "engine/desktop/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/desktop/sdl_handles.h"
+#include "engine/ui/ui.h"
+
+namespace mc {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr std::size_t kMaxTextCache = 4096;
+
+// The accumulated transform and opacity of an object while walking the tree,
+// composed the way GameObject::position() composes it.
+struct Xf {
+  Vec3 pos;
+  Vec3 scale = Vec3::One();
+  float rot = 0;
+  float alpha = 1;
+};
+
+Vec3 RotateZ(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  float r = degrees * kPi / 180.f;
+  float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+bool SafeArtName(const std::string& s) {
+  return !s.empty() && s.front() != '/' && s.find("..") == std::string::npos &&
+         s.find('\\') == std::string::npos && s.find('\0') == std::string::npos;
+}
+
+// A rectangle in canvas units before rotation: left, bottom, width, height,
+// and the pivot it turns about.
+struct Quad {
+  float left, bottom, w, h;
+  Vec3 pivot;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  SDL_Renderer* r;
+  Settings settings;
+  std::string fontPath;
+  bool ttf = false;
+  bool fontMissingLogged = false;
+  long frame = 0;
+  sdl::Texture white;
+
+  struct Sprite { sdl::Texture tex; int w = 0, h = 0; };
+  std::unordered_map<std::string, Sprite> sprites;  // misses are kept too
+  std::map<int, sdl::Font> fonts;                      // by pixel size
+  struct Label { sdl::Texture tex; int w = 0, h = 0; long used = 0; };
+  std::unordered_map<std::string, Label> labels;
+
+  Impl(SDL_Renderer* target, Settings s) : r(target), settings(std::move(s)) {
+    fontPath = settings.fontPath.empty() ? DefaultFontPath() : settings.fontPath;
+    ttf = TTF_Init() == 0;
+    if (!ttf) Log::Error(std::string("Renderer: TTF_Init failed: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG);
+    SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    white.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    if (white) {
+      const Uint32 px = 0xFFFFFFFFu;
+      SDL_UpdateTexture(white.get(), nullptr, &px, 4);
+      SDL_SetTextureBlendMode(white.get(), SDL_BLENDMODE_BLEND);
+    }
+  }
+
+  ~Impl() {
+    labels.clear();
+    fonts.clear();
+    sprites.clear();
+    white.reset();
+    if (ttf) TTF_Quit();
+  }
+
+  // --- resources
+
+  Sprite& SpriteFor(const std::string& name) {
+    auto it = sprites.find(name);
+    if (it != sprites.end()) return it->second;
+    Sprite& s = sprites[name];
+    if (!SafeArtName(name)) {
+      Log::Warn("Renderer: bad sprite name '" + name + "'");
+      return s;
+    }
+    std::string path = settings.contentDir + "/art/" + name + ".png";
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return s;  // a plain rectangle
+    sdl::Surface surf(IMG_Load(path.c_str()));
+    if (!surf) {
+      Log::Warn("Renderer: cannot read " + path + ": " + IMG_GetError());
+      return s;
+    }
+    s.w = surf->w;
+    s.h = surf->h;
+    Sprites::SetSize(name, static_cast<float>(s.w), static_cast<float>(s.h));
+    s.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
+    if (s.tex) SDL_SetTextureBlendMode(s.tex.get(), SDL_BLENDMODE_BLEND);
+    return s;
+  }
+
+  TTF_Font* FontFor(int px) {
+    auto it = fonts.find(px);
+    if (it != fonts.end()) return it->second.get();
+    sdl::Font f(ttf && !fontPath.empty() ? TTF_OpenFont(fontPath.c_str(), px) : nullptr);
+    if (!f && !fontMissingLogged) {
+      Log::Error("Renderer: no font at '" + fontPath + "'; labels are not drawn");
+      fontMissingLogged = true;
+    }
+    return fonts.emplace(px, std::move(f)).first->second.get();
+  }
+
+  Label* LabelFor(const std::string& text, int px, int wrap, TextAlign align) {
+    std::string key = std::to_string(px) + ':' + std::to_string(wrap) + ':' +
+                      std::to_string(static_cast<int>(align)) + ':' + text;
+    auto it = labels.find(key);
+    if (it != labels.end()) {
+      it->second.used = frame;
+      return it->second.tex ? &it->second : nullptr;
+    }
+    TTF_Font* font = FontFor(px);
+    if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+    // Drawn white; the label's colour is applied as a modulation when drawn.
+    sdl::Surface surf(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                   static_cast<Uint32>(std::max(wrap, 0))));
+    Label l;
+    l.used = frame;
+    if (surf) {
+      l.w = surf->w;
+      l.h = surf->h;
+      l.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
+      if (l.tex) SDL_SetTextureBlendMode(l.tex.get(), SDL_BLENDMODE_BLEND);
+    }
+    auto& slot = labels[key] = std::move(l);
+    return slot.tex ? &slot : nullptr;
+  }
+
+  void EvictLabels() {
+    const long keep = std::max(1, settings.textCacheFrames);
+    std::erase_if(labels, [&](const auto& kv) { return frame - kv.second.used > keep; });
+    // Labels that change every frame (timers) must not pile up either.
+    if (labels.size() > kMaxTextCache)
+      std::erase_if(labels, [&](const auto& kv) { return kv.second.used < frame; });
+  }
+
+  // --- drawing
+
+  // Canvas (y up) to SDL target coordinates (y down).
+  static SDL_FPoint ToTarget(Vec3 p) { return {p.x, static_cast<float>(Screen::height) - p.y}; }
+
+  // Copies `src` of `tex` onto the quad turned by `rot` degrees about its pivot.
+  void Copy(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, float rot, bool flipX, bool flipY) {
+    SDL_FRect dst{q.left, static_cast<float>(Screen::height) - (q.bottom + q.h), q.w, q.h};
+    SDL_FPoint pivot = ToTarget(q.pivot);
+    SDL_FPoint center{pivot.x - dst.x, pivot.y - dst.y};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // Canvas angles turn anticlockwise with y up; SDL's turn clockwise with y down.
+    SDL_RenderCopyExF(r, tex, src, &dst, -rot, &center, static_cast<SDL_RendererFlip>(flip));
+  }
+
+  // A pie from the top, clockwise, over `fill` of the full turn.
+  void Pie(SDL_Texture* tex, const Quad& q, float rot, float fill, SDL_Color c, bool flipX, bool flipY) {
+    const float hw = q.w / 2, hh = q.h / 2;
+    const Vec3 mid{q.left + hw, q.bottom + hh};
+    const float sweep = fill * 2 * kPi;
+    // Sample at the rectangle's corners so every segment stays on one edge.
+    const float corner = std::atan2(hw, hh);
+    std::vector<float> angles{0};
+    for (float a : {corner, kPi - corner, kPi + corner, 2 * kPi - corner})
+      if (a < sweep) angles.push_back(a);
+    angles.push_back(sweep);
+    auto vertex = [&](Vec3 p) {
+      float u = q.w > 0 ? (p.x - q.left) / q.w : 0, v = q.h > 0 ? (q.bottom + q.h - p.y) / q.h : 0;
+      if (flipX) u = 1 - u;
+      if (flipY) v = 1 - v;
+      Vec3 turned = q.pivot + RotateZ(p - q.pivot, rot);
+      return SDL_Vertex{ToTarget(turned), c, SDL_FPoint{u, v}};
+    };
+    std::vector<SDL_Vertex> verts{vertex(mid)};
+    for (float a : angles) {
+      float dx = std::sin(a), dy = std::cos(a);
+      float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                         std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+      verts.push_back(vertex(mid + Vec3{dx * t, dy * t}));
+    }
+    std::vector<int> idx;
+    for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+  }
+
+  void DrawImage(GameObject& o, const Image& img, const Xf& xf) {
+    const float alpha = std::clamp(img.color.a * xf.alpha, 0.f, 1.f);
+    const float fill = std::clamp(img.fillAmount, 0.f, 1.f);
+    if (alpha < 0.5f / 255.f || fill <= 0) return;
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!rt && img.sprite.empty()) return;
+    Vec3 size = rt ? rt->size : Sprites::Size(img.sprite);
+    Vec3 pivotIn = rt ? rt->pivot : Vec3{0.5f, 0.5f};
+    float w = size.x * std::fabs(xf.scale.x), h = size.y * std::fabs(xf.scale.y);
+    if (w <= 0 || h <= 0) return;
+    Quad q{xf.pos.x - pivotIn.x * w, xf.pos.y - pivotIn.y * h, w, h, xf.pos};
+
+    Sprite* sp = img.sprite.empty() ? nullptr : &SpriteFor(img.sprite);
+    SDL_Texture* tex = sp && sp->tex ? sp->tex.get() : white.get();
+    if (!tex) return;
+    int tw = sp && sp->tex ? sp->w : 1, th = sp && sp->tex ? sp->h : 1;
+    const bool flipX = xf.scale.x < 0, flipY = xf.scale.y < 0;
+    SDL_Color c{Byte(img.color.r), Byte(img.color.g), Byte(img.color.b), Byte(alpha)};
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+
+    if (fill < 1 && img.fillMethod == FillMethod::Radial360) {
+      Pie(tex, q, xf.rot, fill, c, flipX, flipY);
+      return;
+    }
+    SDL_Rect src{0, 0, tw, th};
+    if (fill < 1 && img.fillMethod == FillMethod::Horizontal) {
+      // The left part shows; with a mirrored picture that is the picture's right part.
+      q.w *= fill;
+      src.w = std::max(1, static_cast<int>(std::lround(tw * fill)));
+      if (flipX) src.x = tw - src.w;
+    } else if (fill < 1 && img.fillMethod == FillMethod::Vertical) {
+      q.h *= fill;
+      src.h = std::max(1, static_cast<int>(std::lround(th * fill)));
+      if (!flipY) src.y = th - src.h;
+    }
+    Copy(tex, &src, q, xf.rot, flipX, flipY);
+  }
+
+  void DrawText(GameObject& o, const Text& t, const Xf& xf) {
+    const float alpha = std::clamp(t.color.a * xf.alpha, 0.f, 1.f);
+    if (t.text.empty() || alpha < 0.5f / 255.f) return;
+    const float scale = std::fabs(xf.scale.y);
+    const int px = std::min(512, static_cast<int>(std::lround(t.fontSize * scale)));
+    if (px < 2) return;
+    auto* rt = o.GetComponent<RectTransform>();
+    float boxW = 0, boxH = 0, left = 0, bottom = 0;
+    if (rt) {
+      boxW = rt->size.x * std::fabs(xf.scale.x);
+      boxH = rt->size.y * scale;
+      left = xf.pos.x - rt->pivot.x * boxW;
+      bottom = xf.pos.y - rt->pivot.y * boxH;
+    }
+    const int wrap = rt ? std::max(1, static_cast<int>(boxW)) : 0;
+    Label* l = LabelFor(t.text, px, wrap, t.align);
+    if (!l) return;
+    const float w = static_cast<float>(l->w), h = static_cast<float>(l->h);
+    float x;
+    float y;  // bottom of the label
+    if (rt) {
+      x = t.align == TextAlign::Left    ? left
+          : t.align == TextAlign::Right ? left + boxW - w
+                                        : left + (boxW - w) / 2;
+      y = bottom + (boxH - h) / 2;
+    } else {
+      x = xf.pos.x - w / 2;
+      y = xf.pos.y - h / 2;
+    }
+    SDL_SetTextureColorMod(l->tex.get(), Byte(t.color.r), Byte(t.color.g), Byte(t.color.b));
+    SDL_SetTextureAlphaMod(l->tex.get(), Byte(alpha));
+    Copy(l->tex.get(), nullptr, Quad{x, y, w, h, xf.pos}, xf.rot, false, false);
+  }
+
+  void DrawTree(GameObject& o, Xf xf) {
+    if (auto* g = o.GetComponent<CanvasGroup>()) xf.alpha *= g->alpha;
+    // Nothing below a fully faded group can show.
+    if (xf.alpha <= 0) return;
+    if (auto* img = o.GetComponent<Image>(); img && img->enabled) DrawImage(o, *img, xf);
+    if (auto* t = o.GetComponent<Text>(); t && t->enabled) DrawText(o, *t, xf);
+    for (const auto& child : o.children()) {
+      if (!child->activeSelf()) continue;
+      Xf c = xf;
+      c.pos = xf.pos + RotateZ(Vec3::Scale(xf.scale, child->localPosition), xf.rot);
+      c.scale = Vec3::Scale(xf.scale, child->localScale);
+      c.rot = xf.rot + child->localRotation;
+      DrawTree(*child, c);
+    }
+  }
+
+  void DrawEngine(Engine* engine) {
+    ++frame;
+    const Color& bg = settings.background;
+    SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
+    SDL_RenderClear(r);
+    if (engine) {
+      for (Scene* s : engine->scenes().loadedScenes()) {
+        if (!s) continue;
+        for (const auto& root : s->roots) {
+          if (!root->activeSelf()) continue;
+          DrawTree(*root, Xf{root->localPosition, root->localScale, root->localRotation, 1});
+        }
+      }
+    }
+    EvictLabels();
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* target) : Renderer(target, Settings{}) {}
+
+Renderer::Renderer(SDL_Renderer* target, Settings settings)
+    : impl_(std::make_unique<Impl>(target, std::move(settings))) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(Engine& engine) { impl_->DrawEngine(&engine); }
+void Renderer::Draw() { impl_->DrawEngine(Engine::CurrentOrNull()); }
+
+std::size_t Renderer::cachedTexts() const { return impl_->labels.size(); }
+std::size_t Renderer::cachedSprites() const { return impl_->sprites.size(); }
+
+std::string Renderer::DefaultFontPath() {
+  for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                        "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+                        "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                        "/usr/local/share/fonts/DejaVuSans.ttf"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+}  // namespace mc

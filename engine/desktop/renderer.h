@@ -1,0 +1,65 @@
+// Draws the scene tree of an engine onto an SDL renderer.
+//
+// The canvas is the logical portrait screen (Screen::width x Screen::height,
+// origin bottom left, y up), scaled to the target by SDL's logical size.
+// Every loaded scene is drawn in load order, each root depth-first with
+// children after their parent, so what comes later lies on top; inactive
+// objects and their subtrees are skipped. Images are pictures from
+// <content>/art/<sprite>.png (or plain rectangles) tinted and faded by their
+// fading groups; labels are DejaVuSans through SDL2_ttf.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/vec.h"
+
+struct SDL_Renderer;
+
+namespace mc {
+
+class Engine;
+
+#ifdef MC_CONTENT_DIR
+inline constexpr const char* kDefaultContentDir = MC_CONTENT_DIR;
+#else
+inline constexpr const char* kDefaultContentDir = "content";
+#endif
+
+class Renderer {
+ public:
+  struct Settings {
+    std::string contentDir = kDefaultContentDir;
+    std::string fontPath;  // empty: DejaVuSans from the system's fonts
+    Color background = Color::Black();
+    // A label texture unused for this many frames is dropped.
+    int textCacheFrames = 120;
+  };
+
+  // Draws onto `target`, which stays owned by the caller and must outlive this.
+  explicit Renderer(SDL_Renderer* target);
+  Renderer(SDL_Renderer* target, Settings settings);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears to the background and draws every loaded scene of `engine`.
+  void Draw(Engine& engine);
+  // The same for the current engine; only clears when there is none.
+  void Draw();
+
+  std::size_t cachedTexts() const;
+  std::size_t cachedSprites() const;
+
+  // Reads the size of every PNG under <contentDir>/art from its header and
+  // registers it with Sprites, named by its path below art/ without ".png".
+  // Needs no window and no SDL. Returns how many were registered.
+  static int RegisterArtSizes(const std::string& contentDir);
+  // The first DejaVuSans found in the usual system folders, or empty.
+  static std::string DefaultFontPath();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mc
