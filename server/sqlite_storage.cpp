@@ -1,10 +1,11 @@
 // sqlite_storage.cpp - SQLite-backed records: WAL, prepared statements with
-// bound parameters only, one commit per Put.
+// bound parameters only, a reply only after the commit.
 #include "server/sqlite_storage.h"
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <semaphore>
 
 namespace mc::server {
 
@@ -23,6 +24,14 @@ constexpr const char* kUpsert =
 // How long a connection waits for a lock held by another process (a second
 // server on the same file, a backup tool) before reporting failure.
 constexpr int kBusyTimeoutMs = 5000;
+
+// WAL size (in pages) after which a commit asks for a checkpoint; SQLite's
+// own default threshold.
+constexpr int kCheckpointPages = 1000;
+
+// Bounds of one transaction of queued uploads.
+constexpr std::size_t kMaxBatchRecords = 128;
+constexpr std::size_t kMaxBatchBytes = 16 << 20;
 
 // sqlite3_bind_* take an int length.
 constexpr std::size_t kMaxBindBytes = 0x7fffffff;
@@ -49,6 +58,15 @@ struct SqliteStorage::Connection {
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 };
 
+// One upload waiting for the writer thread; lives on the caller's stack until
+// `done` is released.
+struct SqliteStorage::PendingPut {
+  const std::string& name;
+  const std::string& data;
+  bool ok = false;
+  std::binary_semaphore done{0};
+};
+
 // Hands a pooled reader back when the lookup is done, whatever path it took.
 class SqliteStorage::ReaderLease {
  public:
@@ -66,10 +84,29 @@ class SqliteStorage::ReaderLease {
 SqliteStorage::SqliteStorage(const std::string& path, SqliteSync sync, LogSink log)
     : path_(path), sync_(sync), log_(std::move(log)) {
   writer_ = Open(true);
-  ok_ = writer_ != nullptr;
+  if (writer_) checkpointer_ = Open(false);
+  ok_ = writer_ && checkpointer_;
+  if (!ok_) return;
+  // Replaces SQLite's automatic checkpoint, which would run inside a commit.
+  sqlite3_wal_hook(writer_->db, &SqliteStorage::OnCommit, this);
+  writerThread_ = std::thread([this] { WriterLoop(); });
+  checkpointThread_ = std::thread([this] { CheckpointLoop(); });
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(queueMutex_);
+    writerStopping_ = true;
+  }
+  queueReady_.notify_one();
+  if (writerThread_.joinable()) writerThread_.join();
+  {
+    std::lock_guard lock(checkpointMutex_);
+    checkpointStopping_ = true;
+  }
+  checkpointWanted_.notify_one();
+  if (checkpointThread_.joinable()) checkpointThread_.join();
+}
 
 bool SqliteStorage::ok() const { return ok_; }
 
@@ -171,20 +208,108 @@ bool SqliteStorage::Put(const std::string& name, const std::string& data) {
     Log("store refused: record larger than SQLite can bind");
     return false;
   }
-  std::lock_guard lock(writeMutex_);
+  PendingPut put{name, data};
+  {
+    std::lock_guard lock(queueMutex_);
+    if (writerStopping_) return false;
+    queue_.push_back(&put);
+  }
+  queueReady_.notify_one();
+  put.done.acquire();
+  return put.ok;
+}
+
+void SqliteStorage::WriterLoop() {
+  std::vector<PendingPut*> batch;
+  while (true) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queueReady_.wait(lock, [this] { return !queue_.empty() || writerStopping_; });
+      if (queue_.empty()) return;  // stopping, and every upload is answered
+      std::size_t bytes = 0;
+      while (!queue_.empty() && batch.size() < kMaxBatchRecords &&
+             (batch.empty() || bytes + queue_.front()->data.size() <= kMaxBatchBytes)) {
+        bytes += queue_.front()->data.size();
+        batch.push_back(queue_.front());
+        queue_.pop_front();
+      }
+    }
+    {
+      std::lock_guard writeLock(writeMutex_);
+      WriteBatch(batch);
+    }
+    // After release the caller may return and its PendingPut is gone.
+    for (PendingPut* put : batch) put->done.release();
+    batch.clear();
+  }
+}
+
+bool SqliteStorage::Upsert(const PendingPut& put) {
   sqlite3_stmt* upsert = writer_->upsert;
-  sqlite3_bind_text(upsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+  sqlite3_bind_text(upsert, 1, put.name.data(), static_cast<int>(put.name.size()), SQLITE_STATIC);
   // A zero-length blob must still be a blob, not NULL: bind a valid pointer.
-  sqlite3_bind_blob(upsert, 2, data.empty() ? "" : data.data(), static_cast<int>(data.size()),
-                    SQLITE_STATIC);
+  sqlite3_bind_blob(upsert, 2, put.data.empty() ? "" : put.data.data(),
+                    static_cast<int>(put.data.size()), SQLITE_STATIC);
   sqlite3_bind_int64(upsert, 3, NowUnixSeconds());
-  // Outside an explicit transaction the statement is its own transaction:
-  // SQLITE_DONE means it has been committed to the WAL.
   int rc = sqlite3_step(upsert);
   if (rc != SQLITE_DONE) Log("store failed: " + writer_->Error());
   sqlite3_reset(upsert);
   sqlite3_clear_bindings(upsert);
   return rc == SQLITE_DONE;
+}
+
+void SqliteStorage::WriteBatch(const std::vector<PendingPut*>& batch) {
+  // Outside an explicit transaction a statement is its own transaction:
+  // SQLITE_DONE means it has been committed to the WAL.
+  if (batch.size() > 1 && writer_->Exec("BEGIN IMMEDIATE")) {
+    bool all = true;
+    for (PendingPut* put : batch) {
+      if (!(all = Upsert(*put))) break;
+    }
+    if (all && writer_->Exec("COMMIT")) {
+      for (PendingPut* put : batch) put->ok = true;
+      return;
+    }
+    // One record failed (or the commit did): undo the batch and store the
+    // records one by one, so each upload gets its own true answer.
+    writer_->Exec("ROLLBACK");
+  }
+  for (PendingPut* put : batch) put->ok = Upsert(*put);
+}
+
+int SqliteStorage::OnCommit(void* self, sqlite3*, const char*, int walPages) {
+  if (walPages >= kCheckpointPages) {
+    auto& storage = *static_cast<SqliteStorage*>(self);
+    {
+      std::lock_guard lock(storage.checkpointMutex_);
+      storage.checkpointDue_ = true;
+    }
+    storage.checkpointWanted_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void SqliteStorage::CheckpointLoop() {
+  while (true) {
+    {
+      std::unique_lock lock(checkpointMutex_);
+      checkpointWanted_.wait(lock, [this] { return checkpointDue_ || checkpointStopping_; });
+      if (checkpointStopping_) return;
+      checkpointDue_ = false;
+    }
+    // The long pass runs beside the writer: it copies what the WAL held when
+    // it began. The short pass, with the writer held off, copies what was
+    // added meanwhile, so the whole WAL is in the file and the next commit
+    // starts it over from the beginning instead of letting it grow.
+    int rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                       nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      std::lock_guard writeLock(writeMutex_);
+      rc = sqlite3_wal_checkpoint_v2(checkpointer_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                     nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log("checkpoint failed: " + checkpointer_->Error());
+  }
 }
 
 }  // namespace mc::server

@@ -1,0 +1,162 @@
+// main.cpp - mergecase-server: serves the game's saves, configuration and time
+// over HTTP until SIGINT or SIGTERM.
+//
+//   mergecase-server --listen ADDR:PORT --db FILE --config FILE
+//                    [--threads N] [--max-data BYTES]
+#include <signal.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/http_server.h"
+#include "server/save_service.h"
+#include "server/sqlite_storage.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: mergecase-server --listen ADDR:PORT --db FILE --config FILE\n"
+    "                        [--threads N] [--max-data BYTES]\n"
+    "  --listen ADDR:PORT  address to serve on (PORT 0 picks a free port;\n"
+    "                      IPv6 as [::1]:PORT)\n"
+    "  --db FILE           SQLite file holding the saves (created when missing)\n"
+    "  --config FILE       configuration text served as getScore.php?name=config\n"
+    "  --threads N         worker threads (default: one per core)\n"
+    "  --max-data BYTES    largest accepted save (default 1048576)\n";
+
+struct Arguments {
+  std::string address;
+  int port = -1;
+  std::string db;
+  std::string config;
+  int threads = 0;
+  std::size_t maxData = 1 << 20;
+};
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text, Number low, Number high) {
+  Number value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "127.0.0.1:8080", "[::1]:8080", ":8080" (all addresses).
+bool ParseListen(std::string_view text, Arguments& args) {
+  std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view host = text.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  auto port = ParseNumber<int>(text.substr(colon + 1), 0, 65535);
+  if (!port) return false;
+  args.address = host.empty() ? "0.0.0.0" : std::string(host);
+  args.port = *port;
+  return true;
+}
+
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view flag = argv[i];
+    if (i + 1 >= argc) {
+      std::cerr << "mergecase-server: " << flag << " needs a value\n";
+      return std::nullopt;
+    }
+    std::string_view value = argv[++i];
+    bool ok = true;
+    if (flag == "--listen") {
+      ok = ParseListen(value, args);
+    } else if (flag == "--db") {
+      args.db = value;
+      ok = !value.empty();
+    } else if (flag == "--config") {
+      args.config = value;
+      ok = !value.empty();
+    } else if (flag == "--threads") {
+      auto threads = ParseNumber<int>(value, 0, 1024);
+      ok = threads.has_value();
+      if (ok) args.threads = *threads;
+    } else if (flag == "--max-data") {
+      auto bytes = ParseNumber<std::size_t>(value, 1, std::size_t{256} << 20);
+      ok = bytes.has_value();
+      if (ok) args.maxData = *bytes;
+    } else {
+      std::cerr << "mergecase-server: unknown option " << flag << "\n";
+      return std::nullopt;
+    }
+    if (!ok) {
+      std::cerr << "mergecase-server: bad value for " << flag << ": " << value << "\n";
+      return std::nullopt;
+    }
+  }
+  if (args.port < 0 || args.db.empty() || args.config.empty()) {
+    std::cerr << "mergecase-server: --listen, --db and --config are required\n";
+    return std::nullopt;
+  }
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  auto args = ParseArguments(argc, argv);
+  if (!args) {
+    std::cerr << kUsage;
+    return 2;
+  }
+
+  // Block the stop signals before any thread starts, so every worker inherits
+  // the mask and the main thread alone takes them, in sigwait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  mc::server::SqliteStorage storage(args->db);
+  if (!storage.ok()) {
+    std::cerr << "mergecase-server: cannot use the database " << args->db << "\n";
+    return 1;
+  }
+  mc::server::ServiceOptions serviceOptions;
+  serviceOptions.configPath = args->config;
+  serviceOptions.maxDataBytes = args->maxData;
+  mc::server::SaveService service(storage, serviceOptions);
+
+  mc::server::HttpServerOptions httpOptions;
+  httpOptions.address = args->address;
+  httpOptions.port = args->port;
+  httpOptions.threads = args->threads;
+  // The request bound follows the data bound: a save of the largest accepted
+  // size still fits when every byte of it is percent-encoded.
+  httpOptions.maxRequestBytes = std::max(httpOptions.maxRequestBytes, 3 * args->maxData + (64 << 10));
+  mc::server::HttpServer server(service, httpOptions);
+  if (!server.Start()) {
+    std::cerr << "mergecase-server: cannot listen on " << args->address << ":" << args->port << "\n";
+    return 1;
+  }
+  bool v6 = args->address.find(':') != std::string::npos;
+  std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", args->address.c_str(), v6 ? "]" : "",
+              server.Port());
+  std::fflush(stdout);
+
+  int received = 0;
+  while (sigwait(&stopSignals, &received) != 0) {
+  }
+  std::cerr << "mergecase-server: stopping on signal " << received << "\n";
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,256 @@
+// server_load.cpp - load run of the save server: many keep-alive clients
+// uploading and downloading cloud copies over loopback, for a bounded time.
+// Prints requests per second and latency percentiles.
+//
+//   bench_server_load [--clients 64] [--seconds 5] [--size 20480]
+//                     [--upload-percent 50] [--threads 0] [--storage sqlite|memory]
+//                     [--target 127.0.0.1:PORT] [--log]
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "server/http_client.h"
+#include "server/http_server.h"
+#include "server/memory_storage.h"
+#include "server/save_service.h"
+#include "server/sqlite_storage.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+  int clients = 64;
+  double seconds = 5;
+  std::size_t size = 20 * 1024;
+  int uploadPercent = 50;
+  int threads = 0;
+  std::string storage = "sqlite";
+  std::string targetHost;
+  int targetPort = 0;
+  bool log = false;
+};
+
+// The hard bounds: a run never lasts longer or opens more connections.
+constexpr double kMaxSeconds = 120;
+constexpr int kMaxClients = 1024;
+constexpr int kNamesPerClient = 4;
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: bench_server_load [--clients N] [--seconds S] [--size BYTES]\n"
+               "                         [--upload-percent P] [--threads N]\n"
+               "                         [--storage sqlite|memory] [--target ADDR:PORT] [--log]\n"
+               "  --target runs against a server already listening on a loopback address\n");
+}
+
+template <typename T>
+bool ParseValue(std::string_view text, T& out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseSettings(int argc, char** argv, Settings& s) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view flag = argv[i];
+    if (flag == "--log") {
+      s.log = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    std::string_view value = argv[++i];
+    bool ok = true;
+    if (flag == "--clients") {
+      ok = ParseValue(value, s.clients) && s.clients > 0 && s.clients <= kMaxClients;
+    } else if (flag == "--seconds") {
+      ok = ParseValue(value, s.seconds) && s.seconds > 0 && s.seconds <= kMaxSeconds;
+    } else if (flag == "--size") {
+      ok = ParseValue(value, s.size) && s.size >= 64 && s.size <= (1u << 20);
+    } else if (flag == "--upload-percent") {
+      ok = ParseValue(value, s.uploadPercent) && s.uploadPercent >= 0 && s.uploadPercent <= 100;
+    } else if (flag == "--threads") {
+      ok = ParseValue(value, s.threads) && s.threads >= 0;
+    } else if (flag == "--storage") {
+      s.storage = value;
+      ok = value == "sqlite" || value == "memory";
+    } else if (flag == "--target") {
+      std::size_t colon = value.rfind(':');
+      ok = colon != std::string_view::npos && ParseValue(value.substr(colon + 1), s.targetPort);
+      if (ok) s.targetHost = value.substr(0, colon);
+      // Load goes to this machine only.
+      ok = ok && (s.targetHost.rfind("127.", 0) == 0 || s.targetHost == "localhost" ||
+                  s.targetHost == "::1");
+    } else {
+      ok = false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// A cloud copy of the given size: "2.0" and key=value lines like the game's.
+std::string CloudCopy(int client, long version, std::size_t size) {
+  std::string text = "2.0\nVersion=!" + std::to_string(version) + "\nClient=!" + std::to_string(client) + "\n";
+  for (int line = 0; text.size() < size; ++line) {
+    text += "Board" + std::to_string(line) + "=crate_1,bread_" + std::to_string(line % 7) +
+            ",!" + std::to_string(line * 37 % 1000) + ";coffee_2,empty\n";
+  }
+  text.resize(size - 1);
+  text.push_back('\n');
+  return text;
+}
+
+struct ClientResult {
+  std::vector<float> latencyUs;
+  long uploads = 0;
+  long downloads = 0;
+  long errors = 0;
+};
+
+void RunClient(const Settings& s, const std::string& host, int port, int index,
+               std::atomic<bool>& go, Clock::time_point& deadline, ClientResult& result) {
+  mc::server::HttpClient client(host, port, 10000);
+  std::mt19937 random(static_cast<unsigned>(index) * 7919u + 1);
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::string prefix = "load-c" + std::to_string(index) + "-n";
+  // Every name exists before the clock starts, so downloads find a copy.
+  for (int n = 0; n < kNamesPerClient; ++n) {
+    auto reply = client.PostForm("/vesperin/addScore.php",
+                                 {{"name", prefix + std::to_string(n)}, {"data", CloudCopy(index, 0, s.size)}});
+    if (!reply || reply->status != 200) ++result.errors;
+  }
+  while (!go.load()) std::this_thread::yield();
+  result.latencyUs.reserve(200000);
+  for (long i = 1;; ++i) {
+    auto start = Clock::now();
+    if (start >= deadline) break;
+    std::string name = prefix + std::to_string(i % kNamesPerClient);
+    bool ok;
+    if (percent(random) < s.uploadPercent) {
+      auto reply = client.PostForm("/vesperin/addScore.php", {{"name", name}, {"data", CloudCopy(index, i, s.size)}});
+      ok = reply && reply->status == 200;
+      ++result.uploads;
+    } else {
+      auto reply = client.Get("/vesperin/getScore.php?name=" + name);
+      ok = reply && reply->status == 200 && reply->body.size() == s.size;
+      ++result.downloads;
+    }
+    auto micros = std::chrono::duration<float, std::micro>(Clock::now() - start).count();
+    result.latencyUs.push_back(micros);
+    if (!ok) ++result.errors;
+  }
+}
+
+double Percentile(const std::vector<float>& sorted, double p) {
+  if (sorted.empty()) return 0;
+  std::size_t at = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1));
+  return sorted[at] / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings s;
+  if (!ParseSettings(argc, argv, s)) {
+    Usage();
+    return 2;
+  }
+
+  // The in-process server, unless a running one was named.
+  std::string tempDir;
+  std::unique_ptr<mc::server::Storage> storage;
+  std::unique_ptr<mc::server::SaveService> service;
+  std::unique_ptr<mc::server::HttpServer> server;
+  std::atomic<long> logLines{0};
+  std::string host = s.targetHost;
+  int port = s.targetPort;
+  if (host.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "mc_server_load_XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("mkdtemp");
+      return 1;
+    }
+    tempDir = pattern;
+    if (s.storage == "memory") {
+      storage = std::make_unique<mc::server::MemoryStorage>();
+    } else {
+      auto sqlite = std::make_unique<mc::server::SqliteStorage>(tempDir + "/load.db");
+      if (!sqlite->ok()) return 1;
+      storage = std::move(sqlite);
+    }
+    mc::server::LogSink sink;
+    if (!s.log) sink = [&logLines](std::string_view) { logLines.fetch_add(1, std::memory_order_relaxed); };
+    mc::server::ServiceOptions serviceOptions;
+    serviceOptions.configPath = tempDir + "/config.txt";
+    serviceOptions.log = sink;
+    service = std::make_unique<mc::server::SaveService>(*storage, serviceOptions);
+    mc::server::HttpServerOptions httpOptions;
+    httpOptions.threads = s.threads;
+    httpOptions.log = sink;
+    server = std::make_unique<mc::server::HttpServer>(*service, httpOptions);
+    if (!server->Start()) return 1;
+    host = "127.0.0.1";
+    port = server->Port();
+  }
+
+  std::printf("save server load: %d clients, %.1f s, %zu-byte copies, %d%% uploads, %s storage, "
+              "%u cores, server threads %s\n",
+              s.clients, s.seconds, s.size, s.uploadPercent,
+              s.targetHost.empty() ? s.storage.c_str() : "external",
+              std::thread::hardware_concurrency(),
+              s.threads > 0 ? std::to_string(s.threads).c_str() : "one per core");
+
+  std::atomic<bool> go{false};
+  Clock::time_point deadline = Clock::time_point::max();
+  std::vector<ClientResult> results(static_cast<std::size_t>(s.clients));
+  std::vector<std::thread> threads;
+  for (int c = 0; c < s.clients; ++c) {
+    threads.emplace_back(RunClient, std::cref(s), std::cref(host), port, c, std::ref(go),
+                         std::ref(deadline), std::ref(results[static_cast<std::size_t>(c)]));
+  }
+  // Let the clients make their connections and first uploads, then start the clock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto start = Clock::now();
+  deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s.seconds));
+  go.store(true);
+  for (auto& thread : threads) thread.join();
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+
+  std::vector<float> all;
+  long uploads = 0, downloads = 0, errors = 0;
+  for (auto& r : results) {
+    all.insert(all.end(), r.latencyUs.begin(), r.latencyUs.end());
+    uploads += r.uploads;
+    downloads += r.downloads;
+    errors += r.errors;
+  }
+  std::sort(all.begin(), all.end());
+  double rps = static_cast<double>(all.size()) / elapsed;
+  double p50 = Percentile(all, 50), p99 = Percentile(all, 99);
+  std::printf("requests: %zu in %.2f s (%ld uploads, %ld downloads), errors: %ld\n", all.size(),
+              elapsed, uploads, downloads, errors);
+  std::printf("throughput: %.0f requests/s, %.1f MB/s of copies\n", rps,
+              rps * static_cast<double>(s.size) / 1e6);
+  std::printf("latency ms: p50 %.3f, p90 %.3f, p99 %.3f, p99.9 %.3f, max %.3f\n", p50,
+              Percentile(all, 90), p99, Percentile(all, 99.9), all.empty() ? 0.0 : all.back() / 1000.0);
+  std::printf("goal (>= 5000 requests/s, p99 <= 10 ms): %s\n",
+              rps >= 5000 && p99 <= 10 ? "met" : "NOT met");
+
+  if (server) server->Stop();
+  if (!tempDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDir, ignored);
+  }
+  return errors == 0 ? 0 : 1;
+}
