@@ -13,6 +13,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -43,6 +44,14 @@ std::int64_t NowMs() {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
+// The cores this process may run on: a container or taskset may allow fewer
+// than the machine has.
+int UsableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 // What a connection is doing, read by the sweep to pick its timeout.
 enum class Phase { Idle, Reading, Writing, Draining };
 
@@ -59,6 +68,10 @@ struct Connection {
   std::atomic<Phase> phase{Phase::Idle};
   std::atomic<std::int64_t> lastActivityMs;
   std::atomic<bool> expired{false};
+  // Written just before the socket is re-armed and read first by the worker
+  // that takes it next: the hand-over between workers goes through the
+  // kernel's epoll, which thread checkers cannot see; this makes it visible.
+  std::atomic<std::uint32_t> handoff{0};
 };
 
 std::string SerializeResponse(const HttpResponse& response, bool close) {
@@ -183,11 +196,15 @@ bool HttpServer::Impl::Listen() {
   return true;
 }
 
+// Hands the connection back to the epoll set. Once epoll_ctl returns another
+// worker may own (and even close) it: nothing may touch `c` after this call.
 void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
+  const int fd = c.fd;
   epoll_event event{};
   event.events = events | EPOLLONESHOT;
   event.data.ptr = &c;
-  ::epoll_ctl(epollFd, EPOLL_CTL_MOD, c.fd, &event);
+  c.handoff.fetch_add(1, std::memory_order_release);
+  ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event);
 }
 
 void HttpServer::Impl::WorkerLoop() {
@@ -247,6 +264,7 @@ void HttpServer::Impl::AcceptAll() {
 }
 
 void HttpServer::Impl::Serve(Connection& c) {
+  c.handoff.load(std::memory_order_acquire);
   c.lastActivityMs.store(NowMs());
   if (c.phase.load() == Phase::Draining) {
     Drain(c);
@@ -495,8 +513,7 @@ bool HttpServer::Start() {
     s.Log("http: cannot watch the listen socket: " + ErrnoText());
     return false;
   }
-  int threads = s.options.threads > 0 ? s.options.threads
-                                      : static_cast<int>(std::thread::hardware_concurrency());
+  int threads = s.options.threads > 0 ? s.options.threads : UsableCores();
   threads = std::max(threads, 1);
   for (int i = 0; i < threads; ++i) s.workers.emplace_back([&s] { s.WorkerLoop(); });
   s.Log("http: listening on port " + std::to_string(s.port) + " with " + std::to_string(threads) +

@@ -15,7 +15,7 @@ namespace mc::server {
 struct HttpServerOptions {
   std::string address = "127.0.0.1";
   int port = 0;     // 0 = any free port
-  int threads = 0;  // 0 = hardware
+  int threads = 0;  // 0 = hardware (the cores this process may use)
   std::size_t maxRequestBytes = 2 << 20;  // request line, headers and body
   std::size_t maxHeaderBytes = 64 << 10;  // request line and headers
   int idleTimeoutMs = 60000;     // a kept-alive connection with nothing pending

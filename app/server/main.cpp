@@ -2,7 +2,7 @@
 // over HTTP until SIGINT or SIGTERM.
 //
 //   mergecase-server --listen ADDR:PORT --db FILE --config FILE
-//                    [--threads N] [--max-data BYTES]
+//                    [--threads N] [--max-data BYTES] [--sync normal|full]
 #include <signal.h>
 
 #include <charconv>
@@ -20,13 +20,16 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: mergecase-server --listen ADDR:PORT --db FILE --config FILE\n"
-    "                        [--threads N] [--max-data BYTES]\n"
-    "  --listen ADDR:PORT  address to serve on (PORT 0 picks a free port;\n"
+    "                        [--threads N] [--max-data BYTES] [--sync normal|full]\n"
+    "  --listen ADDR:PORT  numeric address to serve on (PORT 0 picks a free port;\n"
     "                      IPv6 as [::1]:PORT)\n"
     "  --db FILE           SQLite file holding the saves (created when missing)\n"
     "  --config FILE       configuration text served as getScore.php?name=config\n"
     "  --threads N         worker threads (default: one per core)\n"
-    "  --max-data BYTES    largest accepted save (default 1048576)\n";
+    "  --max-data BYTES    largest accepted save (default 1048576)\n"
+    "  --sync normal|full  normal (default): an answered upload survives a killed\n"
+    "                      server; full: it also survives a power cut (one fsync\n"
+    "                      per commit)\n";
 
 struct Arguments {
   std::string address;
@@ -35,6 +38,7 @@ struct Arguments {
   std::string config;
   int threads = 0;
   std::size_t maxData = 1 << 20;
+  mc::server::SqliteSync sync = mc::server::SqliteSync::Normal;
 };
 
 template <typename Number>
@@ -88,6 +92,9 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       auto bytes = ParseNumber<std::size_t>(value, 1, std::size_t{256} << 20);
       ok = bytes.has_value();
       if (ok) args.maxData = *bytes;
+    } else if (flag == "--sync") {
+      ok = value == "normal" || value == "full";
+      args.sync = value == "full" ? mc::server::SqliteSync::Full : mc::server::SqliteSync::Normal;
     } else {
       std::cerr << "mergecase-server: unknown option " << flag << "\n";
       return std::nullopt;
@@ -126,7 +133,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  mc::server::SqliteStorage storage(args->db);
+  mc::server::SqliteStorage storage(args->db, args->sync);
   if (!storage.ok()) {
     std::cerr << "mergecase-server: cannot use the database " << args->db << "\n";
     return 1;

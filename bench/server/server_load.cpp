@@ -4,7 +4,12 @@
 //
 //   bench_server_load [--clients 64] [--seconds 5] [--size 20480]
 //                     [--upload-percent 50] [--threads 0] [--storage sqlite|memory]
-//                     [--target 127.0.0.1:PORT] [--log]
+//                     [--target 127.0.0.1:PORT] [--rate R] [--log]
+// Without --rate every client sends its next request as soon as the last one
+// is answered (the most the server can take). With --rate the clients share R
+// requests per second on a fixed schedule, and latency counts from the moment
+// a request was due, so a server that falls behind shows it.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +44,7 @@ struct Settings {
   std::string storage = "sqlite";
   std::string targetHost;
   int targetPort = 0;
+  double rate = 0;
   bool log = false;
 };
 
@@ -47,11 +53,19 @@ constexpr double kMaxSeconds = 120;
 constexpr int kMaxClients = 1024;
 constexpr int kNamesPerClient = 4;
 
+// Cores this process may run on (fewer than the machine's under taskset).
+int UsableCores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: bench_server_load [--clients N] [--seconds S] [--size BYTES]\n"
                "                         [--upload-percent P] [--threads N]\n"
-               "                         [--storage sqlite|memory] [--target ADDR:PORT] [--log]\n"
+               "                         [--storage sqlite|memory] [--target ADDR:PORT]\n"
+               "                         [--rate REQUESTS_PER_SECOND] [--log]\n"
                "  --target runs against a server already listening on a loopback address\n");
 }
 
@@ -81,6 +95,8 @@ bool ParseSettings(int argc, char** argv, Settings& s) {
       ok = ParseValue(value, s.uploadPercent) && s.uploadPercent >= 0 && s.uploadPercent <= 100;
     } else if (flag == "--threads") {
       ok = ParseValue(value, s.threads) && s.threads >= 0;
+    } else if (flag == "--rate") {
+      ok = ParseValue(value, s.rate) && s.rate >= 0;
     } else if (flag == "--storage") {
       s.storage = value;
       ok = value == "sqlite" || value == "memory";
@@ -132,9 +148,19 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
   }
   while (!go.load()) std::this_thread::yield();
   result.latencyUs.reserve(200000);
+  // Paced clients start spread over one interval, so the load is even.
+  const auto interval = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(s.rate > 0 ? s.clients / s.rate : 0));
+  auto due = Clock::now() + interval * index / s.clients;
   for (long i = 1;; ++i) {
-    auto start = Clock::now();
-    if (start >= deadline) break;
+    if (s.rate > 0) {
+      std::this_thread::sleep_until(due);
+    } else {
+      due = Clock::now();
+    }
+    auto start = due;
+    due += interval;
+    if (Clock::now() >= deadline) break;
     std::string name = prefix + std::to_string(i % kNamesPerClient);
     bool ok;
     if (percent(random) < s.uploadPercent) {
@@ -204,12 +230,13 @@ int main(int argc, char** argv) {
     port = server->Port();
   }
 
-  std::printf("save server load: %d clients, %.1f s, %zu-byte copies, %d%% uploads, %s storage, "
-              "%u cores, server threads %s\n",
-              s.clients, s.seconds, s.size, s.uploadPercent,
+  std::string pace = s.rate > 0 ? "paced at " + std::to_string(static_cast<long>(s.rate)) + " requests/s"
+                                : std::string("unpaced");
+  std::printf("save server load: %d clients %s, %.1f s, %zu-byte copies, %d%% uploads, %s storage, "
+              "%d cores, server threads %s\n",
+              s.clients, pace.c_str(), s.seconds, s.size, s.uploadPercent,
               s.targetHost.empty() ? s.storage.c_str() : "external",
-              std::thread::hardware_concurrency(),
-              s.threads > 0 ? std::to_string(s.threads).c_str() : "one per core");
+              UsableCores(), s.threads > 0 ? std::to_string(s.threads).c_str() : "one per core");
 
   std::atomic<bool> go{false};
   Clock::time_point deadline = Clock::time_point::max();

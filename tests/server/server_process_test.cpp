@@ -68,6 +68,7 @@ TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--threads", "many"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-data", "0"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--verbose"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--sync", "sometimes"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -123,7 +124,7 @@ TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  constexpr int kRounds = 4;
+  constexpr int kRounds = 5;
   constexpr int kClients = 8;
   struct Answered {
     int round;
@@ -138,7 +139,7 @@ TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
     int port = server.WaitListening();
     ASSERT_GT(port, 0);
 
-    const long killAfter = std::uniform_int_distribution<long>(20, 600)(random);
+    const long killAfter = std::uniform_int_distribution<long>(20, 1500)(random);
     std::mutex mutex;
     std::condition_variable progress;
     long answered = 0;
