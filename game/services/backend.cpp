@@ -108,7 +108,8 @@ Routine Backend::StartupSequence() {
     c->Check();
     while (Consent::instance && Consent::instance->shown()) co_await FixedStep();
   }
-  co_await LoadGameScene("", 1);
+  Routine load = LoadGameScene({}, 1);
+  co_await load;
 }
 
 void Backend::RunLoadingOverlay(float dt) {

@@ -7,6 +7,7 @@
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
 #include "game/services/backend.h"
+#include "game/services/web_wait.h"
 
 namespace mc {
 
@@ -96,7 +97,8 @@ Routine Backend::GetServerTime() {
   _timeRecieved = false;
   for (;;) {
     auto req = Platform::Get().web->Get(url() + "time.php");
-    co_await Until([req] { return req->done; });
+    auto reply = ReplyOf(req);
+    co_await reply;
     if (!req->ok()) {
       Log::Warn("Server time request failed: " + Describe(*req));
       continue;
@@ -173,7 +175,8 @@ Routine Backend::LoadAsync() {
   double pause = 1;
   for (;;) {
     auto req = Platform::Get().web->Get(url() + "getScore.php?name=" + EscapeQuery(GetDeviceID()));
-    co_await Until([req] { return req->done; });
+    auto reply = ReplyOf(req);
+    co_await reply;
     if (req->ok()) {
       ReadCloudReply(*req);
       break;
@@ -209,7 +212,8 @@ Routine Backend::SaveAsync() {
   if (playerPrefs->Erase("ForceReload")) SavePlayerPrefs();
   auto req = Platform::Get().web->PostForm(
       url() + "addScore.php", {{"name", GetDeviceID()}, {"data", BuildCloudCopy(*playerPrefs)}});
-  co_await Until([req] { return req->done; });
+  auto reply = ReplyOf(req);
+  co_await reply;
   if (!req->ok()) Log::Warn("Cloud upload failed: " + Describe(*req));
 }
 
@@ -256,7 +260,8 @@ void Backend::LoadScene(const std::string& scene) {
 
 Routine Backend::LoadSceneAfterTimeFetch(std::string scene) {
   co_await RealSeconds(1);
-  co_await LoadGameScene(std::move(scene));
+  Routine load = LoadGameScene(std::move(scene));
+  co_await load;
 }
 
 Routine Backend::LoadGameScene(std::string scene, int buildIndex) {
@@ -264,7 +269,10 @@ Routine Backend::LoadGameScene(std::string scene, int buildIndex) {
   loading = true;
   auto& scenes = Engine::Current().scenes();
   auto op = scene.empty() ? scenes.LoadSceneAsync(buildIndex) : scenes.LoadSceneAsync(scene);
-  if (op) co_await Until([op] { return op->isDone; });
+  if (op) {
+    auto done = DoneOf(op);
+    co_await done;
+  }
   loading = false;
 }
 

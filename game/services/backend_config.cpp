@@ -9,6 +9,7 @@
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
 #include "game/services/game_version.h"
+#include "game/services/web_wait.h"
 
 namespace mc {
 namespace {
@@ -165,7 +166,8 @@ Routine Backend::LoadConfig() {
   ReloadConfigFromPlayerPrefs();
   for (int attempt = 1; attempt <= 3; ++attempt) {
     auto req = Platform::Get().web->Get(url() + "getScore.php?name=config");
-    co_await Until([req] { return req->done; });
+    auto reply = ReplyOf(req);
+    co_await reply;
     if (!req->ok()) {
       Log::Warn("Config download failed (attempt " + std::to_string(attempt) + "): " +
                 (req->networkError ? req->error : "HTTP status " + std::to_string(req->status)));
