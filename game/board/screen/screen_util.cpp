@@ -1,0 +1,38 @@
+// Shared helpers of the board screen.
+#include "game/board/screen/screen_util.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/ui/ui.h"
+#include "game/common/hooks.h"
+#include "game/localisation/localization_loader.h"
+#include "game/services/game_events.h"
+
+namespace mc {
+
+std::string Localized(const std::string& key) { return LocalizationLoader::Localize(key, false); }
+
+void ScreenSfx(const std::string& name, float pitch) { hooks::Sfx(name, pitch); }
+
+void ReportEvent(const std::string& ev, const std::string& p1, const std::string& p2,
+                 const std::string& p3) {
+  GameEvents::Event(ev, p1, p2, p3);
+}
+
+void Wire(Button* b, std::function<void()> action) {
+  if (!b) return;
+  b->RemoveAllListeners();
+  b->AddListener(std::move(action));
+}
+
+void SetShown(GameObject* o, bool shown) {
+  if (o) o->SetActive(shown);
+}
+
+void SetText(Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+bool IsShown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+}  // namespace mc

@@ -1,0 +1,72 @@
+// Energy window.
+#include "game/customers/buy_energy.h"
+
+#include <algorithm>
+
+#include "game/board/screen/message_box.h"
+#include "game/board/screen/screen_util.h"
+#include "game/customers/energy_recharge.h"
+#include "game/customers/stored_time.h"
+#include "game/services/backend.h"
+
+namespace mc {
+
+int BuyEnergy::CurrentPrice() { return EnergyPriceFor(Backend::GetInt("EnergyCount", 0)); }
+
+int BuyEnergy::AdvertEnergy() { return std::max(5, 40 - 10 * Backend::GetInt("EnergyForReward", 0)); }
+
+void BuyEnergy::ResetDailyAdvertCounter() {
+  auto start = ReadStoredTime("EnergyForRewardStart");
+  if (!start) return;
+  if (Backend::currentTime().SecondsSince(*start) >= 24 * 3600.0) {
+    Backend::DeleteKey("EnergyForReward");
+    Backend::DeleteKey("EnergyForRewardStart");
+  }
+}
+
+void BuyEnergy::WireButtons() {
+  Wire(buy, [this] { Buy(); });
+  Wire(advert, [this] { Advert(); });
+  Wire(close, [this] { CloseByButton(); });
+  Wire(background, [this] { CloseByBackground(); });
+}
+
+void BuyEnergy::Show() {
+  if (!anim) anim = GetComponent<WindowAnimation>();
+  WireButtons();
+  ScreenSfx("window");
+  if (anim) anim->Show(); else gameObject()->SetActive(true);
+  SetText(price, std::to_string(CurrentPrice()));
+  ResetDailyAdvertCounter();
+  SetText(adAmount, std::to_string(AdvertEnergy()));
+}
+
+void BuyEnergy::Buy() {
+  if (closing()) return;
+  ScreenSfx("btn");
+  int p = CurrentPrice();
+  if (Backend::GetInt("Gems", 0) < p) return;
+  Backend::SetInt("EnergyCount", Backend::GetInt("EnergyCount", 0) + 1);
+  Backend::SetInt("Energy", Backend::GetInt("Energy", 0) + kEnergyPerPurchase);
+  Backend::SetInt("Gems", Backend::GetInt("Gems", 0) - p);
+  ReportEvent("spend_hard", std::to_string(p), "energy");
+  if (anim) anim->Close();
+}
+
+void BuyEnergy::Advert() {
+  if (closing()) return;
+  MessageBox::Open("buyenergy", "adisnotready");
+}
+
+void BuyEnergy::CloseByButton() {
+  ScreenSfx("btn");
+  ScreenSfx("window");
+  if (anim) anim->Close();
+}
+
+void BuyEnergy::CloseByBackground() {
+  if (!Backend::RemoteGetBool("CloseEnergyWindow", false)) return;
+  CloseByButton();
+}
+
+}  // namespace mc

@@ -1,0 +1,29 @@
+// The out-of-stars window: explains that stars come from orders on the board
+// and offers to go there.
+#pragma once
+#include "engine/core/game_object.h"
+#include "engine/ui/ui.h"
+#include "game/common/window_animation.h"
+
+namespace mc {
+
+class GameField;
+
+class Coins : public ComponentOf<Coins> {
+ public:
+  Ref<Button> play, close, back;
+  Ref<WindowAnimation> anim;
+  Ref<GameField> board;
+
+  void Show(GameField& field);
+  void PlayPressed();
+  void CloseWindow();
+  bool visible() const { return gameObject()->activeInHierarchy(); }
+
+  void RemapRefs(const RefRemapper& r) override { r(play); r(close); r(back); r(anim); r(board); }
+};
+
+// Opens the out-of-stars window of `field` after `delay` seconds.
+void ShowCoinsWindow(GameField& field, float delay);
+
+}  // namespace mc

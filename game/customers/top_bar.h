@@ -1,0 +1,20 @@
+// The top bar's counters and notification dots, refreshed once a frame.
+#pragma once
+#include "engine/core/game_object.h"
+
+namespace mc {
+
+class GameField;
+
+class TopBar : public ComponentOf<TopBar> {
+ public:
+  Ref<GameField> board;  // the GameField on this object when none
+
+  // Stars, gems, energy, the shop's and the map's dots, and the level label
+  // (the level + 1; the experience on an event board).
+  void UpdateTopBar();
+
+  void RemapRefs(const RefRemapper& r) override { r(board); }
+};
+
+}  // namespace mc
