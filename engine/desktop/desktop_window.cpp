@@ -37,6 +37,10 @@ DesktopWindow::~DesktopWindow() = default;
 
 bool DesktopWindow::isOpen() const { return impl_->renderer != nullptr; }
 
+unsigned DesktopWindow::windowId() const {
+  return impl_->window ? SDL_GetWindowID(impl_->window.get()) : 0;
+}
+
 bool DesktopWindow::Open(const std::string& title) {
   if (isOpen()) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -43,6 +43,8 @@ class DesktopWindow {
   bool isOpen() const;
   bool quitRequested() const { return quit_; }
   bool paused() const { return paused_; }
+  // SDL's id of the window (0 when closed), for events made by tests.
+  unsigned windowId() const;
   // Where the last F5 screenshot went (empty before the first).
   const std::string& lastScreenshot() const { return lastShot_; }
 

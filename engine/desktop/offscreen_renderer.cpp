@@ -45,6 +45,7 @@ OffscreenRenderer::OffscreenRenderer(Settings settings) : impl_(std::make_unique
 OffscreenRenderer::~OffscreenRenderer() = default;
 
 bool OffscreenRenderer::ok() const { return impl_->renderer != nullptr; }
+const Renderer* OffscreenRenderer::renderer() const { return impl_->renderer.get(); }
 int OffscreenRenderer::width() const { return impl_->surface ? impl_->surface->w : 0; }
 int OffscreenRenderer::height() const { return impl_->surface ? impl_->surface->h : 0; }
 

@@ -50,6 +50,8 @@ class OffscreenRenderer {
   bool RenderToPNG(const std::string& path);
 
   Pixels ReadPixels() const;
+  // The scene drawer (none when !ok()).
+  const Renderer* renderer() const;
   // The pixel under a canvas point (canvas units, y up).
   std::array<std::uint8_t, 4> PixelAt(Vec3 canvasPoint) const;
 
