@@ -12,6 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/device/headless.h"
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
@@ -84,8 +85,7 @@ class ServicesTest : public ::testing::Test {
     platform.audio = std::move(a);
     platform.FillHeadless();
     Platform::Set(&platform);
-    engine = std::make_unique<Engine>();
-    engine->AddFramePump([this] { platform.web->Pump(); });
+    NewEngine();
     web->SetHandler([this](const WebRequest& r) { return server.Answer(r); });
     Backend::ResetProcessState();
     Backend::SetServerUrl(kBase);
@@ -106,6 +106,20 @@ class ServicesTest : public ::testing::Test {
     hooks::boardPrefix = nullptr;
     hooks::sfx = nullptr;
   }
+
+  // A fresh engine (the old one goes first: engines nest).
+  void NewEngine() {
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    engine->AddFramePump([this] { platform.web->Pump(); });
+    RegisterScenes(engine->scenes());
+  }
+  // The application restarting on the same device.
+  void NewProcess() {
+    NewEngine();
+    Backend::ResetProcessState();
+  }
+  virtual void RegisterScenes(SceneManager&) {}
 
   // A finished tutorial, so the service keeps the store when it starts.
   void TutorialDone() { prefs->SetInt("Tutorial", -1); }
