@@ -77,6 +77,8 @@ struct Renderer::Impl {
     ttf = TTF_Init() == 0;
     if (!ttf) Log::Error(std::string("Renderer: TTF_Init failed: ") + TTF_GetError());
     IMG_Init(IMG_INIT_PNG);
+    // Pictures are scaled smoothly, in the window and in screenshots alike.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     white.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1));

@@ -3,8 +3,20 @@
 // client call that blocked would never get its answer.
 #include "engine/desktop/curl_web.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/desktop/test_util.h"
 
 #include "tests/desktop/test_http_server.h"
 
@@ -117,7 +129,9 @@ TEST(CurlWeb, NoReplyAtAllIsANetworkError) {
   auto timedOut = web.Get(server.Url("/hang"));
   auto badScheme = web.Get("file:///etc/passwd");
   auto garbage = web.Get("not a url at all");
-  const Requests all{refused, timedOut, badScheme, garbage};
+  // TLS to a server that speaks none: the handshake never completes.
+  auto noTls = web.Get("https://127.0.0.1:" + std::to_string(server.port()) + "/hello");
+  const Requests all{refused, timedOut, badScheme, garbage, noTls};
   ASSERT_TRUE(PumpUntilDone(web, &server, all));
   for (const auto& r : all) {
     EXPECT_TRUE(r->networkError) << r->url;
@@ -186,6 +200,69 @@ TEST(CurlWeb, DestroyingTheClientAbortsWhatIsInFlight) {
   EXPECT_TRUE(r->done);
   EXPECT_TRUE(r->networkError);
   EXPECT_EQ(r->error, "aborted");
+}
+
+// Runs a program with its output discarded; returns its pid.
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), ::environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+bool Accepts(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// An HTTPS server with a self-signed certificate (openssl s_server): the
+// client must refuse it, because certificates are always checked.
+TEST(CurlWeb, SelfSignedCertificateIsRefused) {
+  std::error_code ec;
+  if (!std::filesystem::exists("/usr/bin/openssl", ec)) GTEST_SKIP() << "no openssl program";
+  test::TempDir dir;
+  const std::string key = dir / "key.pem", cert = dir / "cert.pem";
+  pid_t gen = Spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                     "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out", cert,
+                     "-days", "1", "-subj", "/CN=127.0.0.1"});
+  ASSERT_GT(gen, 0);
+  int status = 0;
+  ::waitpid(gen, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl req failed";
+  const int port = TestHttpServer::ClosedPort();
+  pid_t server = Spawn({"openssl", "s_server", "-quiet", "-www", "-accept", std::to_string(port),
+                        "-cert", cert, "-key", key});
+  ASSERT_GT(server, 0);
+  bool up = false;
+  for (int i = 0; i < 2500 && !up; ++i) {
+    up = Accepts(port);
+    if (!up) ::poll(nullptr, 0, 2);
+  }
+  if (up) {
+    CurlWeb web;
+    auto r = web.Get("https://127.0.0.1:" + std::to_string(port) + "/");
+    EXPECT_TRUE(PumpUntilDone(web, nullptr, {r}));
+    EXPECT_TRUE(r->networkError);
+    EXPECT_NE(r->error.find("certificate"), std::string::npos) << r->error;
+    EXPECT_TRUE(r->text.empty());
+  }
+  ::kill(server, SIGTERM);
+  ::waitpid(server, &status, 0);
+  ASSERT_TRUE(up) << "the TLS server did not start";
 }
 
 }  // namespace
