@@ -136,16 +136,34 @@ class GameField : public ComponentOf<GameField> {
   std::string sfxMerge, sfxWoosh, sfxBtn, sfxBox, sfxOrder, sfxChapter, sfxMissionApply,
       sfxNewLvl;
 
-  // ------------------------------------------------------ hooks of later subsystems
-  // Each may be empty; the board then does only its own part.
-  std::function<void()> onUpdateCustomers;        // refresh the customers area
-  std::function<void()> onUpdateOrders;           // re-match orders against the board
-  std::function<void(bool)> onInventoryChanged;   // inventory refreshed (false) / first item ever (true)
-  std::function<void(SpriteCharacter*, bool)> showCustomerInfo;  // character window (addExp)
-  std::function<void()> showEnergyWindow;         // the energy window
-  std::function<void(const std::string&)> closeTutorialStep;  // tutorial overlay closes
-  std::function<void(const std::string&, int, const std::string&, const std::string&)>
-      analytics;                                   // (event, value, place, text)
+  // ------------------------------------------------------ hooks of the screen
+  // The subsystems around the board (customers, story, windows, tutorial)
+  // plug in here; each may be empty and the board then does only its part.
+  struct ScreenHooks {
+    std::function<void()> updateCustomers;        // refresh the customers area
+    std::function<void()> restoreCustomers;       // after Load: restore and sort the row
+    std::function<void()> updateOrders;           // re-match every order against the board
+    std::function<bool(Tile*)> isOrdered;         // an order (card or delivery) wants the item
+    std::function<void()> cloudCopyPrompt;        // frame step: the cloud-copy message box
+    std::function<void()> deliveryRush;           // frame step
+    std::function<void()> adverts;                // frame step, after the bubble timer
+    std::function<void()> quitPrompt;             // back key on an unpaused screen
+    std::function<void()> levelBar;               // frame step: level bar and level-up
+    std::function<void()> energy;                 // frame step: energy recharge and timers
+    std::function<void()> tutorial;               // frame step: the board tutorial
+    std::function<void()> startScreen;            // start-up: exp floor, buttons, hides
+    std::function<bool()> scriptRunning;          // a story script runs
+    std::function<bool()> hasChaptersLeft;        // the story has chapters left
+    std::function<void()> map;                    // the map button's press
+    std::function<void()> showEnergyWindow;       // no energy for a drop
+    std::function<void(SpriteCharacter*, bool)> showCustomerInfo;  // character window (addExp)
+    std::function<void(const std::string&, const std::string&)> showChain;  // chain window
+    std::function<void(bool)> closeTutorial;      // the tutorial overlay closes (reset)
+    std::function<void()> inventoryHelp;          // the one-time inventory help
+    std::function<void()> customersHelp;          // the one-time customers-row help
+    std::function<void(const std::string&, const std::string&)> messageBox;  // OK-only (title, text)
+  };
+  ScreenHooks screenHooks;
 
   // ================================================================ lookups
   MergeSequence* FindSequence(const std::string& name);
@@ -202,6 +220,13 @@ class GameField : public ComponentOf<GameField> {
   void UpdateInfo(Tile* item);
   Tile* CurrentInfoTile() const { return infoTile.get(); }
   void ShowInfo(const std::string& itemName);
+  // The panel's item actions.
+  void SellItem(Tile* item);
+  void UndoSell();
+  void DuplicateItem(Tile* item, int price);
+  void UnlockItem(Tile* item);
+  void SkipRecharge(Tile* item, int price);
+  void WatchBubble(Tile* item);
   void UpdateHints(float delay);
   void UpdateHintsNow();
   void SetUpdateOrders() { updateOrders = true; }
@@ -209,7 +234,16 @@ class GameField : public ComponentOf<GameField> {
   bool IsPaused() const;
   bool IsPlaying() const { return mode == 0; }
   void Play();
+  // Location mode (the map button's effect).
+  void Map();
   void waitThenCallback(float seconds, std::function<void()> action);
+  // Per-frame bubble timer: a bubble bursts 60 seconds after it was made.
+  void UpdateAds();
+  bool CanShowHelpHand() const;
+  void UpdateBoardCheckmarsk();
+  // Tutorial steps the board itself moves on.
+  void AdvanceTutorial(int step);
+  void CompleteTutorial();
   // Bursts the bubble now, or right after the drop when its item is dragged.
   void BurstBubble();
   static float easeInOutBack(float x);
@@ -283,6 +317,20 @@ class GameField : public ComponentOf<GameField> {
   Tile* ChainTemplate(const std::string& chain, int level);
 
   Routine WaitThen(float seconds, std::function<void()> action);
+  void UpdateHand(float dt);
+  void SearchHints();
+  void MoveSelectionTo(FieldCell* cell);
+  void ShowSelection();
+  bool TutorialAllowsUse(const Tile* item) const;
+  GameObject* AttachOverlay(const Ref<GameObject>& overlay, Tile* item, bool shown);
+  void EnterLocationMode();
+  static bool Shown(const Ref<GameObject>& obj);
+
+  Vec3 topBase_, bottomBase_;
+  bool basesKnown_ = false;
+  int undoCell_ = -1;
+  std::string undoName_;
+  std::vector<std::pair<std::string, int>> sfxHandles_;
 
   bool layoutDone_ = false;
   bool burstAfterDrop_ = false;

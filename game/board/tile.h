@@ -106,11 +106,15 @@ class Tile : public ComponentOf<Tile> {
   void UpdateScale(float dt);
   void Land();
   Routine ShrinkAway();
-  bool UseScript(GameField& field);
+  bool HasAddScript() const;
+  bool OpenAsLoot(GameField& field);
+  bool UseCollectible(GameField& field);
   bool UseGenerator(GameField& field);
-  void FlyToCounter(GameField& field);
+  // The generator's use is done: stored now, so a restart never gives the
+  // drop again or loses the recharge.
+  bool Used(GameField& field, bool stays);
   void Credit(GameField& field);
-  bool rechargeLogged_ = false;
+  Vec3 CounterPosition(const GameField& field) const;
 };
 
 }  // namespace mc

@@ -1,0 +1,532 @@
+// GameField: creation, board-screen start, the frame loop and the screen's
+// small shared operations (sounds, vibration, pause rule, modes).
+#include "game/board/game_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/text_util.h"
+#include "engine/device/platform.h"
+#include "game/common/hooks.h"
+#include "game/common/window_animation.h"
+#include "game/customers/sprite_character.h"
+#include "game/services/backend.h"
+#include "game/services/loading.h"
+
+namespace mc {
+
+// ---------------------------------------------------------- creation
+
+void GameField::Awake() {
+  if (instance && instance.get() != this) {
+    duplicate_ = true;
+    GameObject::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  GameObject::DontDestroyOnLoad(gameObject());
+  Ref<GameField> self(this);
+  hooks::reinitTilesOnBoard = [self] {
+    if (GameField* f = self.get()) f->ReinitTilesOnBoard();
+  };
+  hooks::sfx = [self](const std::string& name, float pitch) {
+    if (GameField* f = self.get()) f->Sfx(name, pitch);
+  };
+  for (auto& l : locations)
+    if (l) l->SetActive(false);
+  if (boardIsFull) boardIsFull->SetActive(false);
+  CreateField();
+}
+
+void GameField::OnDestroy() {
+  if (duplicate_) return;
+  hooks::reinitTilesOnBoard = nullptr;
+  hooks::sfx = nullptr;
+  if (instance.get() == this) instance.reset();
+}
+
+void GameField::CreateField() {
+  if (!field.empty() || !fieldTransform || (!fieldCell1 && !fieldCell2)) return;
+  for (int y = 0; y < fieldHeight; ++y) {
+    for (int x = 0; x < fieldWidth; ++x) {
+      const int index = x + fieldWidth * y;
+      const Ref<GameObject>& tmpl = (index % 2 == 0 || !fieldCell2) ? fieldCell1 : fieldCell2;
+      const GameObject* source = tmpl ? tmpl.get() : fieldCell2.get();
+      GameObject* obj = GameObject::Instantiate(*source, fieldTransform.get());
+      obj->name = std::to_string(index);
+      obj->localScale = Vec3::One();
+      obj->SetActive(true);
+      auto* cell = obj->GetComponent<FieldCell>();
+      if (!cell) cell = obj->AddComponent<FieldCell>();
+      cell->index = index;
+      cell->board = this;
+      field.emplace_back(cell);
+    }
+  }
+  if (fieldCell1) fieldCell1->SetActive(false);
+  if (fieldCell2) fieldCell2->SetActive(false);
+  if (auto* grid = fieldTransform->GetComponent<GridLayout>()) grid->Apply();
+}
+
+void GameField::RemapRefs(const RefRemapper& r) {
+  r(fieldTransform); r(fieldCell1); r(fieldCell2); r(field);
+  for (auto& s : sequence) r(s.tiles);
+  r(containerOnMergeMax); r(onMergeRandomTile); r(characters);
+  r(selection); r(cursor); r(locked); r(energyIcon); r(specialEnergyIcon); r(timerIcon);
+  r(bubble); r(checkmark); r(boardIsFull); r(lootBox);
+  r(selectedTile); r(activeTile); r(parentCell); r(currentCell); r(bubbleAd);
+  r(fieldCG); r(topUI); r(bottomUI); r(backgrounds); r(locations); r(menu);
+  r(lvlLabel); r(energyLabel); r(coinsLabel); r(gemsLabel); r(lvlFill); r(energyTimer);
+  r(energyTimerLabel); r(unlimEnergy); r(shopNotification); r(mapNotification);
+  r(settings); r(addEnergy); r(addCoins); r(addLvl); r(storage); r(shop); r(collectables);
+  r(cafes); r(renovation); r(renovationBack); r(map); r(play); r(deliveryRushPlay);
+  r(deliveryRushMainScreen); r(maingame); r(tutorialCustomer);
+  r(infoWindow); r(infoHeader); r(infoHeaderCenter); r(info); r(infoIcon); r(infoImage);
+  r(infoButton); r(sell); r(duplicate); r(unlock); r(skip); r(watch); r(undo); r(sellPrice);
+  r(duplicatePrice); r(unlockPrice); r(skipPrice); r(skipTime); r(watchTimer); r(itemInfo);
+  r(infoTile); r(inventory); r(inventoryIcon); r(inventoryCount); r(inventoryCountLabel);
+  r(storageWindow); r(coinsWindow); r(energyWindow); r(messageBox); r(newLevelWindow);
+  r(newLocationWindow); r(chapterTitle); r(videoPlayer); r(locationCaption); r(tasksWindow);
+  r(optionsWindow); r(tutorialWindow); r(customers);
+  if (hintTiles) { r(hintTiles->a); r(hintTiles->b); }
+  r(hand);
+}
+
+// ------------------------------------------------------ screen start
+
+void GameField::Start() {
+  if (duplicate_) return;
+  ReadStartConfig();
+  if (Platform::Get().vibration) Platform::Get().vibration->Init();
+  if (tutorialCustomer) tutorialCustomer->SetActive(false);
+  ApplyFirstStartDefaults();
+  if (unlimEnergy) unlimEnergy->SetActive(false);
+  if (menu) menu->SetActive(false);
+  if (energyTimer) energyTimer->SetActive(false);
+  if (screenHooks.startScreen) screenHooks.startScreen();
+  // Narrow screens: the top bar moves down to clear the notch.
+  if (topUI && static_cast<float>(Screen::width) / Screen::height < 0.6f)
+    topUI->localPosition.y -= 100;
+  mousePosition = Input::mousePosition();
+  HideTemplates();
+  Load();
+  ReadMergeConfig();
+  if (TutorialStep() != -1) startInCafeMode = true;
+  if (startInCafeMode) {
+    Map();
+  } else {
+    ShowBackground();
+  }
+  startInCafeMode = false;
+}
+
+void GameField::ReadStartConfig() {
+  const std::string table = Backend::RemoteGetString(boardConfig + "LvlForExp", "");
+  if (!table.empty()) {
+    std::vector<int> values;
+    bool ok = true;
+    for (const auto& piece : text::Split(table, ',')) {
+      auto v = text::ParseInt(piece);
+      if (!v) {
+        ok = false;
+        break;
+      }
+      values.push_back(*v);
+    }
+    if (ok) {
+      lvlForExp = std::move(values);
+    } else {
+      Log::Warn("LvlForExp \"" + table + "\" is not a list of integers; ignored");
+    }
+  }
+  determinatedDrop = Backend::RemoteGetBool(boardConfig + "DeterminatedDrop", determinatedDrop);
+  boardDroplist = Backend::RemoteGetString(boardConfig + "DropList", boardDroplist);
+  if (boardCustomers.empty()) boardCustomers.assign(locations.size(), "");
+  for (std::size_t n = 1; n <= locations.size(); ++n) {
+    std::string list = Backend::RemoteGetString(boardConfig + "Customers_" + std::to_string(n), "");
+    if (list.empty()) continue;
+    if (boardCustomers.size() < n) boardCustomers.resize(n);
+    boardCustomers[n - 1] = list;
+  }
+}
+
+void GameField::ApplyFirstStartDefaults() {
+  if (!Backend::HasKey("Energy")) {
+    Backend::SetInt("Energy", 100);
+    Backend::SetInt("NoVibrate", 1);
+  }
+  if (!Backend::HasKey("Gems")) Backend::SetInt("Gems", 50);
+}
+
+void GameField::HideTemplates() {
+  for (auto& s : sequence)
+    for (auto& t : s.tiles)
+      if (t) t->gameObject()->SetActive(false);
+  for (const Ref<GameObject>* o : {&selection, &locked, &bubble, &checkmark, &timerIcon,
+                                   &energyIcon, &specialEnergyIcon, &inventory, &cursor})
+    if (*o) (*o)->SetActive(false);
+  if (hand) hand->gameObject()->SetActive(false);
+}
+
+// A list of item names from configuration replaces a template list entry by
+// entry; an unknown name keeps the old entry, or "energy_1" when there is none.
+static void ReadTemplateList(GameField& f, const std::string& key, std::vector<Ref<Tile>>& list) {
+  const std::string text = Backend::RemoteGetString(key, "");
+  if (text.empty()) return;
+  std::vector<Ref<Tile>> made;
+  auto pieces = text::Split(text, ',');
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (Tile* t = f.FindTile(pieces[i])) {
+      made.emplace_back(t);
+    } else if (i < list.size()) {
+      made.push_back(list[i]);
+    } else {
+      made.emplace_back(f.FindTile("energy_1"));
+    }
+  }
+  list = std::move(made);
+}
+
+void GameField::ReadMergeConfig() {
+  onMergeRandomChance = Backend::RemoteGetInt(boardConfig + "MergeRandomChance", onMergeRandomChance);
+  ReadTemplateList(*this, boardConfig + "MergeRandom", onMergeRandomTile);
+  ReadTemplateList(*this, boardConfig + "MergeMax", containerOnMergeMax);
+}
+
+void GameField::ShowBackground() {
+  Scene* scene = Engine::Current().scenes().activeScene();
+  const std::string sceneName = scene ? scene->name : "";
+  auto pass = [&](const std::string& word) -> GameObject* {
+    for (auto& b : backgrounds) {
+      if (!b) continue;
+      const bool match = !word.empty() && text::Contains(b->name, word);
+      b->SetActive(match);
+      if (match) return b.get();
+    }
+    return nullptr;
+  };
+  GameObject* shown = pass(sceneName);
+  if (!shown) shown = pass("default");
+  if (shown) shown->localPosition = {static_cast<float>(Random::Range(-1000, 1000)), 0, 0};
+}
+
+// ------------------------------------------------------------- frame
+
+void GameField::Update() {
+  if (duplicate_ || !Backend::timeRecieved()) return;
+  const float dt = Time::deltaTime();
+  UpdateCustomers();
+  UpdateCloudCopyPrompt();
+  UpdateEventsLatch(dt);
+  UpdateDeliveryRushAndAdverts();
+  UpdateBackKey();
+  UpdateBars(dt);
+  UpdateBoardLayout();
+  if (updateOrders) {
+    updateOrders = false;
+    UpdateOrders();
+  }
+  UpdateMenu();
+  UpdateDraggedTile();
+  UpdateHintsNow();
+  UpdateTopBar();
+  UpdateLevelBar();
+  UpdateInfoCountdown(dt);
+  UpdateEnergy();
+  UpdateModeFade(dt);
+  UpdateTutorial();
+  mousePosition = Input::mousePosition();
+}
+
+void GameField::UpdateCustomers() {
+  if (screenHooks.updateCustomers) screenHooks.updateCustomers();
+}
+
+void GameField::UpdateCloudCopyPrompt() {
+  if (Time::realtimeSinceStartup() > 2 && !IsPaused() && screenHooks.cloudCopyPrompt)
+    screenHooks.cloudCopyPrompt();
+}
+
+void GameField::UpdateEventsLatch(float dt) {
+  if (IsPaused() || Time::realtimeSinceStartup() <= 1 || canShowExtranOffers) return;
+  eventsDelay -= dt;
+  if (eventsDelay <= 0) {
+    canShowExtranOffers = true;
+    eventsDelay = Backend::EventsShow * 60.0f;
+  }
+}
+
+void GameField::UpdateDeliveryRushAndAdverts() {
+  if (screenHooks.deliveryRush) screenHooks.deliveryRush();
+  UpdateAds();
+  if (screenHooks.adverts) screenHooks.adverts();
+}
+
+void GameField::UpdateBackKey() {
+  if (!Input::GetKeyDown(kBackKey)) return;
+  if (Shown(renovationBack)) {
+    if (auto* b = renovationBack->GetComponent<Button>()) b->Click();
+    return;
+  }
+  if (!IsPaused() && screenHooks.quitPrompt) screenHooks.quitPrompt();
+}
+
+void GameField::UpdateBars(float dt) {
+  if (!basesKnown_) {
+    if (topUI) topBase_ = topUI->localPosition;
+    if (bottomUI) bottomBase_ = bottomUI->localPosition;
+    basesKnown_ = true;
+  }
+  const bool hide = TutorialStep() != -1 || (screenHooks.scriptRunning && screenHooks.scriptRunning());
+  auto fade = [&](const Ref<GameObject>& bar, Vec3 base, float slide) {
+    if (!bar) return;
+    auto* g = bar->GetComponent<CanvasGroup>();
+    if (!g) return;
+    g->alpha = std::clamp(g->alpha + (hide ? -2 : 2) * dt, 0.0f, 1.0f);
+    bar->localPosition = base + Vec3::Up() * (slide * (1 - g->alpha));
+  };
+  // Both bars slide off their edge of the screen as they fade.
+  fade(bottomUI, bottomBase_, -200);
+  fade(topUI, topBase_, 200);
+}
+
+void GameField::UpdateBoardLayout() {
+  if (layoutDone_) return;
+  layoutDone_ = true;
+  if (!fieldCG) return;
+  const float s = static_cast<float>(Screen::width) / Screen::height <= 0.7f ? 1.08f : 1.0f;
+  fieldCG->gameObject()->localScale = {s, s, 1};
+}
+
+void GameField::UpdateOrders() {
+  if (screenHooks.updateOrders) screenHooks.updateOrders();
+  UpdateBoardCheckmarsk();
+  UpdateHints(1);
+  Save();
+}
+
+void GameField::UpdateMenu() {
+  if (!Shown(menu)) return;
+  const bool outside = Input::GetMouseButtonDown(0) && [&] {
+    GameObject* hit = EventSystem::HitTest(Input::mousePosition());
+    return !hit || !hit->IsChildOf(menu.get());
+  }();
+  if (outside || Input::GetKeyDown(kBackKey)) menu->SetActive(false);
+}
+
+void GameField::UpdateDraggedTile() {
+  if (Tile* t = activeTile.get()) t->gameObject()->SetPosition(mousePosition);
+}
+
+void GameField::UpdateTopBar() {
+  auto show = [](const Ref<Text>& label, int value) {
+    if (label) label->text = std::to_string(value);
+  };
+  show(coinsLabel, Backend::GetInt(boardPrefix + "Coins", 0));
+  show(gemsLabel, Backend::GetInt("Gems", 0));
+  show(energyLabel, Backend::GetInt("Energy", 0));
+  if (energyLabel) energyLabel->gameObject()->SetActive(true);
+  if (shopNotification) shopNotification->SetActive(Backend::GetInt("ShopNotification", 0) == 1);
+  if (mapNotification)
+    mapNotification->SetActive(Backend::GetInt(boardPrefix + "MapNotification", 0) == 1);
+  if (boardConfig.empty()) {
+    show(lvlLabel, Backend::GetInt(boardPrefix + "Lvl", 0) + 1);
+  } else {
+    show(lvlLabel, Backend::GetInt(boardPrefix + "Exp", 0));
+  }
+}
+
+void GameField::UpdateLevelBar() {
+  if (screenHooks.levelBar) screenHooks.levelBar();
+}
+
+void GameField::UpdateInfoCountdown(float dt) {
+  if (updateInfo <= 0) return;
+  updateInfo -= dt;
+  if (updateInfo <= 0) {
+    updateInfo = 0;
+    UpdateInfo(infoTile.get());
+  }
+}
+
+void GameField::UpdateEnergy() {
+  if (screenHooks.energy) screenHooks.energy();
+}
+
+void GameField::UpdateModeFade(float dt) {
+  if (!fieldCG) return;
+  GameObject* area = fieldCG->gameObject();
+  if (mode == 1) {
+    fieldCG->alpha = std::max(0.0f, fieldCG->alpha - 2 * dt);
+    if (fieldCG->alpha <= 0) area->SetActive(false);
+  } else {
+    area->SetActive(true);
+    fieldCG->alpha = std::min(1.0f, fieldCG->alpha + 2 * dt);
+  }
+}
+
+void GameField::UpdateTutorial() {
+  if (screenHooks.tutorial) screenHooks.tutorial();
+}
+
+// ------------------------------------------------------ bubble timer
+
+void GameField::UpdateAds() {
+  bubbleAdDelay -= Time::deltaTime();
+  if (bubbleAd && bubbleAdDelay <= -60) BurstBubble();
+}
+
+void GameField::BurstBubble() {
+  Tile* item = bubbleAd.get();
+  if (!item) return;
+  if (activeTile.get() == item) {
+    // Bursting a dragged item would leave the drag holding nothing; it bursts
+    // as soon as it is dropped.
+    burstAfterDrop_ = true;
+    return;
+  }
+  burstAfterDrop_ = false;
+  if (infoTile.get() == item) {
+    UpdateInfo(nullptr);
+    currentCell.reset();
+    HideSelection();
+  }
+  SetUpdateOrders();
+  ForgetTile(item);
+  DetachToBoard(item);
+  item->Hide();
+  bubbleAd.reset();
+  bubbleAdDelay = static_cast<float>(Backend::BubbleAd);
+}
+
+// ----------------------------------------------------------- screen
+
+bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInHierarchy(); }
+
+bool GameField::IsPaused() const {
+  if (TutorialStep() != -1) return true;
+  for (const Ref<GameObject>* w : {&storageWindow, &itemInfo, &coinsWindow, &energyWindow,
+                                   &messageBox, &newLevelWindow, &newLocationWindow,
+                                   &chapterTitle, &videoPlayer, &locationCaption, &tasksWindow,
+                                   &optionsWindow, &menu})
+    if (Shown(*w)) return true;
+  return false;
+}
+
+void GameField::Play() {
+  if (mode == 1) ShowBackground();
+  Sfx("btn");
+  Sfx("window");
+  mode = 0;
+  for (const Ref<GameObject>* b : {&map, &shop, &storage})
+    if (*b) (*b)->SetActive(true);
+  for (const Ref<GameObject>* b : {&play, &renovation, &renovationBack, &cafes, &collectables})
+    if (*b) (*b)->SetActive(false);
+  if (customers && customers->childCount() > 2 && Backend::GetInt("Tutorial9", 0) == 0 &&
+      screenHooks.customersHelp) {
+    auto help = screenHooks.customersHelp;
+    waitThenCallback(1, help);
+  }
+  UpdateInventory();
+}
+
+void GameField::Map() {
+  if (screenHooks.map) {
+    screenHooks.map();
+    return;
+  }
+  EnterLocationMode();
+}
+
+void GameField::EnterLocationMode() {
+  mode = 1;
+  for (const Ref<GameObject>* b : {&inventory, &map, &storage, &shop, &renovationBack})
+    if (*b) (*b)->SetActive(false);
+  for (const Ref<GameObject>* b : {&play, &renovation, &cafes, &collectables})
+    if (*b) (*b)->SetActive(true);
+  Backend::SetInt(boardPrefix + "MapNotification", 0);
+}
+
+void GameField::Sfx(const std::string& name, float pitch) {
+  if (name.empty() || Backend::HasKey("NoSound") || Loading::Visible()) return;
+  AudioService* audio = Platform::Get().audio.get();
+  if (!audio) return;
+  const std::string* clip = nullptr;
+  if (name == "merge") clip = &sfxMerge;
+  else if (name == "box") clip = &sfxBox;
+  else if (name == "window") clip = &sfxWoosh;
+  else if (name == "order") clip = &sfxOrder;
+  else if (name == "newlvl") clip = &sfxNewLvl;
+  else if (name == "btn") clip = &sfxBtn;
+  else if (name == "chaptertitle") clip = &sfxChapter;
+  else if (name == "missionapply") clip = &sfxMissionApply;
+  if (!clip || clip->empty()) return;
+  // Merges and boxes play as overlapping one-shots; every other sound
+  // restarts its one source.
+  if (name == "merge") {
+    audio->Play(*clip, pitch * 0.5f, 1, false);
+    return;
+  }
+  if (name == "box") {
+    audio->Play(*clip, 1, 0.5f, false);
+    return;
+  }
+  const bool keepPitch = name == "chaptertitle" || name == "missionapply";
+  auto it = std::find_if(sfxHandles_.begin(), sfxHandles_.end(),
+                         [&](const auto& h) { return h.first == name; });
+  if (it != sfxHandles_.end()) {
+    audio->Stop(it->second);
+    it->second = audio->Play(*clip, keepPitch ? 1 : pitch, 1, false);
+  } else {
+    sfxHandles_.emplace_back(name, audio->Play(*clip, keepPitch ? 1 : pitch, 1, false));
+  }
+}
+
+void GameField::Vibrate(bool peek) {
+  if (Backend::GetInt("NoVibrate", 0) == 1) return;
+  Vibration* v = Platform::Get().vibration.get();
+  if (!v) return;
+  if (peek) {
+    v->Peek();
+  } else {
+    v->Pop();
+  }
+}
+
+void GameField::waitThenCallback(float seconds, std::function<void()> action) {
+  if (!action) return;
+  StartRoutine(WaitThen(seconds, std::move(action)));
+}
+
+Routine GameField::WaitThen(float seconds, std::function<void()> action) {
+  co_await Seconds(seconds);
+  action();
+}
+
+float GameField::easeInOutBack(float x) { return EaseInOutBack(x); }
+
+void GameField::AdvanceTutorial(int step) {
+  if (screenHooks.closeTutorial) screenHooks.closeTutorial(true);
+  Backend::SetInt("Tutorial", step);
+}
+
+void GameField::CompleteTutorial() {
+  if (screenHooks.closeTutorial) screenHooks.closeTutorial(false);
+  Backend::SetInt("Tutorial", -1);
+  for (const Ref<GameObject>* o : {&shop, &map, &inventory, &storage, &topUI, &infoWindow})
+    if (*o) (*o)->SetActive(true);
+  UpdateInventory();
+}
+
+// ---------------------------------------------------------- helpers
+
+int GameField::BoardLvl() const { return Backend::GetInt(boardPrefix + "Lvl", 0); }
+int GameField::BoardLocation() const { return Backend::GetInt(boardPrefix + "Location", 0); }
+int GameField::TutorialStep() const { return Backend::GetInt("Tutorial", 0); }
+
+}  // namespace mc

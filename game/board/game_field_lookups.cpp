@@ -1,0 +1,161 @@
+// Catalogue and board lookups. Catalogue lookups walk the chains in order and
+// each chain's templates in order and return the first match; board lookups
+// walk the cells in index order. Names compare exactly.
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "game/board/game_field.h"
+#include "game/services/backend.h"
+
+namespace mc {
+
+MergeSequence* GameField::FindSequence(const std::string& name) {
+  for (auto& s : sequence)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+MergeSequence* GameField::FindSequenceFromTile(const std::string& itemName) {
+  for (auto& s : sequence)
+    if (s.LevelOf(itemName) > 0) return &s;
+  return nullptr;
+}
+
+Tile* GameField::FindTile(const std::string& itemName) {
+  for (auto& s : sequence)
+    for (auto& t : s.tiles)
+      if (t && t->gameObject()->name == itemName) return t.get();
+  return nullptr;
+}
+
+int GameField::TileLvl(const std::string& itemName) {
+  MergeSequence* s = FindSequenceFromTile(itemName);
+  return s ? s->LevelOf(itemName) : 0;
+}
+
+int GameField::TileGeneratorLvl(const std::string& itemName) {
+  MergeSequence* s = FindSequenceFromTile(itemName);
+  if (!s) return 0;
+  const int level = s->LevelOf(itemName);
+  int count = 0;
+  for (int i = 0; i < level; ++i)
+    if (s->tiles[i] && s->tiles[i]->energy) ++count;
+  return count;
+}
+
+int GameField::TileValue(const std::string& itemName) {
+  const int l = TileLvl(itemName);
+  return l * l;
+}
+
+bool GameField::TileMaxLvl(const std::string& itemName) {
+  MergeSequence* s = FindSequenceFromTile(itemName);
+  return s && s->LevelOf(itemName) == s->maxLvl();
+}
+
+std::string GameField::TileSequenceName(const std::string& itemName) {
+  MergeSequence* s = FindSequenceFromTile(itemName);
+  return s ? s->name : std::string();
+}
+
+bool GameField::IsEnergyTile(const std::string& itemName) {
+  MergeSequence* s = FindSequenceFromTile(itemName);
+  return s && s->IsEnergy();
+}
+
+bool GameField::SameType(Tile* a, Tile* b) {
+  if (!a || !b || a->InBubble() || b->InBubble()) return false;
+  if (a->gameObject()->name != b->gameObject()->name) return false;
+  const int step = TutorialStep();
+  if (step == -1) return true;
+  FieldCell* cell = a->Cell();
+  const int at = cell ? cell->index : -1;
+  return (step == 2 && at == 23) || ((step == 4 || step == 5) && at == 22);
+}
+
+bool GameField::HasTileOnBoard(const std::string& itemName) {
+  for (auto& c : field) {
+    Tile* t = c ? c->tile() : nullptr;
+    if (t && !t->InBubble() && t->gameObject()->name == itemName) return true;
+  }
+  return false;
+}
+
+Tile* GameField::FindAnyGeneratorOfType(const std::string& chain) {
+  for (auto& c : field) {
+    Tile* t = c ? c->tile() : nullptr;
+    if (t && t->maxEnergy > 0 && TileSequenceName(t->gameObject()->name) == chain) return t;
+  }
+  if (MergeSequence* s = FindSequence(chain))
+    for (auto& t : s->tiles)
+      if (t && t->rechargeTimer > 0) return t.get();
+  return nullptr;
+}
+
+std::vector<std::string> GameField::FindGenerator(const std::string& chain, bool any) {
+  std::vector<std::string> out;
+  for (auto& source : sequence) {
+    for (auto& g : source.tiles) {
+      if (!g || g->maxEnergy <= 0 || (g->rechargeTimer <= 0 && !any)) continue;
+      for (auto& entry : g->container) {
+        if (!entry || TileSequenceName(entry->gameObject()->name) != chain) continue;
+        out.push_back(source.name);
+        if (!any) return out;
+      }
+    }
+  }
+  if (out.empty()) out.emplace_back();
+  return out;
+}
+
+std::vector<Tile*> GameField::GetAllGenerators() {
+  std::vector<Tile*> out;
+  for (auto& c : field) {
+    Tile* t = c ? c->tile() : nullptr;
+    if (t && !t->InBubble() && !t->rechargeEnd.empty()) out.push_back(t);
+  }
+  return out;
+}
+
+void GameField::RemoveTileFromBoard(const std::string& itemName) {
+  for (auto& c : field) {
+    Tile* t = c ? c->tile() : nullptr;
+    if (t && !t->InBubble() && t->gameObject()->name == itemName) DestroyTile(t);
+  }
+  UpdateCustomers();
+  SetUpdateOrders();
+  UpdateInfo(nullptr);
+}
+
+FieldCell* GameField::Cell(int x, int y) const {
+  if (x < 0 || x >= fieldWidth || y < 0 || y >= fieldHeight) return nullptr;
+  return Cell(x + fieldWidth * y);
+}
+
+FieldCell* GameField::Cell(int index) const {
+  if (index < 0 || index >= static_cast<int>(field.size())) return nullptr;
+  return field[index].get();
+}
+
+FieldCell* GameField::CellOf(const Tile* item) const { return item ? item->Cell() : nullptr; }
+
+Tile* GameField::TileAt(int index) const {
+  FieldCell* c = Cell(index);
+  return c ? c->tile() : nullptr;
+}
+
+std::vector<Tile*> GameField::Candidates(const std::vector<Ref<Tile>>& list, bool mainBoardKeys,
+                                         bool skipGenerators) {
+  const int lvl = mainBoardKeys ? Backend::GetInt("Lvl", 0) : BoardLvl();
+  const int location = mainBoardKeys ? Backend::GetInt("Location", 0) : BoardLocation();
+  std::vector<Tile*> out;
+  for (auto& r : list) {
+    Tile* t = r.get();
+    if (!t || t->minLvlForOrder > lvl || t->minLocation > location) continue;
+    if (skipGenerators && IsEnergyTile(t->gameObject()->name)) continue;
+    out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace mc

@@ -1,0 +1,138 @@
+// The board record in the store: save, load, the starting boards, and the
+// re-application of configuration.
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+#include "game/board/board_record.h"
+#include "game/board/game_field.h"
+#include "game/services/backend.h"
+
+namespace mc {
+
+std::string GameField::BoardText() const {
+  std::string out;
+  out.reserve(field.size() * 24);
+  for (const auto& ref : field) {
+    const FieldCell* c = ref.get();
+    if (!c) continue;
+    // An item flying here (or dragged from here) is written as the cell's item.
+    const Tile* t = c->tile();
+    if (!t && c->reserved()) t = c->incoming.get();
+    if (!t || t->InBubble()) continue;
+    out += FormatBoardRecord(c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
+                             t->rechargeEnd);
+  }
+  return out;
+}
+
+void GameField::Save() {
+  std::string text = BoardText();
+  // An empty board is stored as ";" so that it reads back as empty, not as a
+  // board to be set up anew.
+  if (text.empty()) text = ";";
+  Backend::SetString(boardPrefix + "Board", text);
+  Backend::Save(5);
+}
+
+void GameField::Load() {
+  const std::string stored = Backend::GetString(boardPrefix + "Board", "");
+  if (stored.empty()) {
+    LoadDefault();
+    return;
+  }
+  for (const auto& record : text::Split(stored, ';')) LoadRecord(record);
+  if (!Backend::GetString(boardPrefix + "Customers", "").empty() && screenHooks.restoreCustomers)
+    screenHooks.restoreCustomers();
+}
+
+void GameField::LoadRecord(const std::string& record) {
+  auto f = text::Split(record, ',');
+  auto skip = [&](const char* why) { Log::Warn("Board record \"" + record + "\" skipped: " + why); };
+  if (f.size() < 3) return skip("too few fields");
+  auto x = text::ParseInt(f[0]);
+  auto y = text::ParseInt(f[1]);
+  if (!x || !y) return skip("column or row is not a number");
+  FieldCell* cell = Cell(*x, *y);
+  if (!cell) return skip("outside the board");
+  if (!cell->IsFree()) return skip("the cell holds an item already");
+  Tile* tmpl = FindTile(f[2]);
+  if (!tmpl) return skip("no such item");
+  // Collectibles that pay at once do not survive a reload.
+  if (text::Contains(f[2], "xp") || text::Contains(f[2], "coin")) return;
+  const bool isLocked = f.size() > 3 && f[3] == "1";
+  int energy = 0;
+  if (f.size() > 4) {
+    if (auto e = text::ParseInt(f[4])) {
+      energy = *e;
+    } else {
+      Log::Warn("Board record \"" + record + "\": energy is not a number, read as 0");
+    }
+  }
+  Tile* t = Spawn(tmpl, cell, isLocked);
+  if (!t) return;
+  std::string end = t->SetRechargeEnd(f.size() > 5 ? f[5] : std::string());
+  if (energy == 0 && t->maxEnergy > 0 && end.empty() && t->rechargeTimer > 0)
+    end = Backend::currentTime().AddMinutes(t->rechargeTimer).ToStamp();
+  t->rechargeEnd = end;
+  t->currentEnergy = energy;
+  t->UpdateSpecialEnergy();
+  if (!end.empty()) t->StartRecharge();
+}
+
+Tile* GameField::ChainTemplate(const std::string& chain, int level) {
+  MergeSequence* s = FindSequence(chain);
+  Tile* t = s ? s->At(level) : nullptr;
+  if (!t) Log::Warn("Starting board: no level " + std::to_string(level) + " in chain " + chain);
+  return t;
+}
+
+void GameField::LoadDefault() {
+  const bool fair = boardConfig == "fair";
+  const bool christmas = boardConfig == "christmas";
+  auto open = [](int x, int y) {
+    // The cross in the middle: one cell wide in rows 2 and 6, three in rows 3 to 5.
+    if (y == 2 || y == 6) return x == 3;
+    return y >= 3 && y <= 5 && x >= 2 && x <= 4;
+  };
+  for (int i = 0; i < kCells && i < static_cast<int>(field.size()); ++i) {
+    FieldCell* cell = field[i].get();
+    if (!cell) continue;
+    const int x = cell->x(), y = cell->y();
+    Tile* tmpl = nullptr;
+    bool isLocked = false;
+    if (x == 3 && y == 4) {
+      tmpl = fair ? ChainTemplate("tent", 1)
+                  : christmas ? ChainTemplate("christmashouse", 1) : ChainTemplate("bag", 5);
+    } else if (x == 2 && y == 3) {
+      if (!fair && !christmas) {
+        tmpl = ChainTemplate("optic", 1);
+        isLocked = true;
+      }
+    } else if (!open(x, y)) {
+      tmpl = ChainTemplate("crate", 1);
+    }
+    if (tmpl) Spawn(tmpl, cell, isLocked);
+  }
+}
+
+void GameField::ReinitTilesOnBoard() {
+  for (auto& s : sequence)
+    for (auto& t : s.tiles)
+      if (t) t->Init(*this);
+  for (auto& c : field) {
+    if (!c) continue;
+    Tile* t = c->tile();
+    if (!t && c->reserved()) t = c->incoming.get();
+    if (t) t->Init(*this);
+  }
+}
+
+void GameField::DeleteBoardKeys(const std::string& prefix) {
+  // Every key contains the empty text: that would wipe the whole game.
+  if (prefix.empty()) {
+    Log::Warn("DeleteBoardKeys: an empty prefix would delete every key; ignored");
+    return;
+  }
+  Backend::DeleteKeys(prefix);
+}
+
+}  // namespace mc
