@@ -222,13 +222,14 @@ struct Renderer::Impl {
     if (alpha < 0.5f / 255.f || fill <= 0) return;
     auto* rt = o.GetComponent<RectTransform>();
     if (!rt && img.sprite.empty()) return;
+    Sprite* sp = img.sprite.empty() ? nullptr : &SpriteFor(img.sprite);
+    // Without a rectangle a picture shows at its natural size.
     Vec3 size = rt ? rt->size : Sprites::Size(img.sprite);
     Vec3 pivotIn = rt ? rt->pivot : Vec3{0.5f, 0.5f};
     float w = size.x * std::fabs(xf.scale.x), h = size.y * std::fabs(xf.scale.y);
     if (w <= 0 || h <= 0) return;
     Quad q{xf.pos.x - pivotIn.x * w, xf.pos.y - pivotIn.y * h, w, h, xf.pos};
 
-    Sprite* sp = img.sprite.empty() ? nullptr : &SpriteFor(img.sprite);
     SDL_Texture* tex = sp && sp->tex ? sp->tex.get() : white.get();
     if (!tex) return;
     int tw = sp && sp->tex ? sp->w : 1, th = sp && sp->tex ? sp->h : 1;

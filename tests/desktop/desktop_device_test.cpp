@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -123,6 +127,33 @@ TEST(DesktopDevice, OpenURLLogsAndHandsOnlyWebAndMailAddressesOn) {
   Log::ClearCaptured();
   d.OpenURL("https://example.com/page");
   EXPECT_TRUE(Log::Contains("Open URL https://example.com/page"));
+}
+
+// With opening allowed, the address reaches xdg-open as one argument and no
+// shell ever sees it. A stand-in xdg-open on PATH records its arguments.
+TEST(DesktopDevice, OpenURLPassesTheAddressAsOneArgumentWithoutAShell) {
+  TempDir dir;
+  const std::string record = dir / "args.txt", marker = dir / "pwned";
+  WriteFile(dir / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + ".tmp' && mv '" +
+                                  record + ".tmp' '" + record + "'\n");
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", (dir.path() + ":" + saved).c_str(), 1);
+
+  DesktopDevice::Settings allow;
+  allow.allowOpenURL = true;
+  DesktopDevice d(dir / "data", "1.4", std::nullopt, allow);
+  const std::string url = "https://example.com/a b?x=1&y=$(touch " + marker + ");`touch " + marker + "`|cat";
+  d.OpenURL(url);
+  d.OpenURL("file:///etc/passwd");  // refused before any program runs
+  ::setenv("PATH", saved.c_str(), 1);
+
+  // xdg-open runs detached; wait (bounded) for its record.
+  for (int i = 0; i < 2500 && !std::filesystem::exists(record); ++i) ::poll(nullptr, 0, 2);
+  ASSERT_TRUE(std::filesystem::exists(record)) << "xdg-open was not run";
+  EXPECT_EQ(ReadFile(record), "1\n" + url + "\n");
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "the address went through a shell";
 }
 
 }  // namespace
