@@ -206,3 +206,41 @@ TEST_F(Config, AbGroupsSplitRoughlyEvenly) {
 
 }  // namespace
 }  // namespace mc::test
+
+namespace mc::test {
+namespace {
+
+// The built-in configuration reads cleanly and agrees with the class defaults.
+TEST_F(Config, BuiltInConfigurationMatchesDefaults) {
+  const std::string path = std::string(MC_CONTENT_DIR) + "/config/config.txt";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f) << path;
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  OrderedMap m = Backend::GetConfigFromString(text);
+  EXPECT_GT(m.size(), 50u);
+  EXPECT_FALSE(m.Has("ABTests"));  // given empty
+  EXPECT_EQ(m.Get("FirstAd"), "24");  // the developer line is not read
+  EXPECT_EQ(m.Get("gentools_2_timer"), "20");
+  for (const auto& [key, value] : m) {
+    EXPECT_EQ(key.find(';'), std::string::npos) << key;
+    EXPECT_FALSE(value.empty()) << key;
+  }
+  TutorialDone();
+  prefs->SetString("LastLoadedConfig", text);
+  Backend* b = MakeBackend();
+  const int energy = Backend::EnergyPrice, bubble = Backend::BubbleAdLvl;
+  const bool sell = Backend::DisableGeneratorSell, ad = Backend::ShowAdWhenEndRenovation;
+  b->ReloadConfigFromPlayerPrefs();
+  EXPECT_EQ(Backend::EnergyPrice, energy);
+  EXPECT_EQ(Backend::BubbleAdLvl, bubble);
+  EXPECT_EQ(Backend::DisableGeneratorSell, sell);
+  EXPECT_EQ(Backend::ShowAdWhenEndRenovation, ad);
+  prefs->SetInt("DeveloperMode", 1);
+  EXPECT_EQ(Backend::GetConfigFromString(text).Get("FirstAd"), "0");
+}
+
+}  // namespace
+}  // namespace mc::test
