@@ -121,13 +121,10 @@ bool Backend::InitPlayerPrefs() {
   return true;
 }
 
-void Backend::SavePlayerPrefs() {
-  if (!playerPrefs) return;
-  Prefs().SetString(kPrefsKey, SerializePlayerPrefs(*playerPrefs));
-}
-
-std::string Backend::SerializePlayerPrefs(const OrderedMap& prefs) {
-  std::string out;
+namespace {
+// One pass into a buffer sized up front.
+void SerializeInto(const OrderedMap& prefs, std::string& out) {
+  out.clear();
   out.reserve(prefs.textSize() + 2 * prefs.size());
   for (const auto& [key, held] : prefs) {
     out += key;
@@ -135,6 +132,21 @@ std::string Backend::SerializePlayerPrefs(const OrderedMap& prefs) {
     out += held;
     out += '|';
   }
+}
+}  // namespace
+
+void Backend::SavePlayerPrefs() {
+  if (!playerPrefs) return;
+  // Every store write rebuilds the text; the buffer is kept between writes
+  // so that this costs no allocation once the mirror has its size.
+  static std::string text;
+  SerializeInto(*playerPrefs, text);
+  Prefs().SetString(kPrefsKey, text);
+}
+
+std::string Backend::SerializePlayerPrefs(const OrderedMap& prefs) {
+  std::string out;
+  SerializeInto(prefs, out);
   return out;
 }
 
