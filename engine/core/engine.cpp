@@ -2,6 +2,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/game_object.h"
@@ -43,6 +44,10 @@ double Time::fixedTime() { return g_current ? g_current->fixedTime : 0.0; }
 long Time::frameCount() { return g_current ? g_current->frameCount : 0; }
 float Time::timeScale() { return g_current ? g_current->timeScale : 1.f; }
 void Time::SetTimeScale(float s) {
+  if (!std::isfinite(s)) {
+    Log::Warn("Time scale must be a finite number; keeping " + std::to_string(timeScale()));
+    return;
+  }
   if (g_current) g_current->timeScale = s < 0 ? 0 : s;
 }
 
@@ -97,16 +102,24 @@ void Engine::QueueDestroy(GameObject* obj) { destroyObjects_.push_back(obj); }
 void Engine::QueueDestroy(Component* c) { destroyComponents_.push_back(c); }
 
 void Engine::Step(double dt) {
+  if (!std::isfinite(dt)) {
+    // An endless frame would never finish its fixed steps.
+    Log::Warn("Engine::Step: frame time is not a finite number; the frame takes no time");
+    dt = 0;
+  }
   if (dt < 0) dt = 0;
+  // The clocks add the frame in double: summing the float deltaTime would
+  // drift from the true elapsed time and make Seconds waits late.
+  const double scaled = dt * timeScale;
   unscaledDeltaTime = static_cast<float>(dt);
-  deltaTime = static_cast<float>(dt * timeScale);
+  deltaTime = static_cast<float>(scaled);
   unscaledTime += dt;
   realtime += dt;
-  time += deltaTime;
+  time += scaled;
   ++frameCount;
 
   input_.BeginFrame();
-  RunFixedSteps();
+  RunFixedSteps(scaled);
   if (pointerPhase_) Guard("Pointer events", pointerPhase_);
   for (auto& p : pumps_) Guard("Frame pump", p);
   StartNew();
@@ -127,14 +140,18 @@ void Engine::Advance(double seconds, double frame) {
   if (rest > 1e-9) Step(rest);
 }
 
-void Engine::RunFixedSteps() {
-  fixedAccumulator_ += deltaTime;
+void Engine::RunFixedSteps(double scaled) {
+  // Counted in double: float frame times summed against 0.02f run ahead of
+  // the real clock and gain a step every few hours. fixedTime comes from the
+  // step count, so it never drifts. The tolerance keeps frames whose times sum to an exact
+  // multiple of the step (six of 1/60 s) from losing a step to rounding.
+  constexpr double kStep = 0.02;
+  fixedAccumulator_ += scaled;
   const float frameDelta = deltaTime;
-  // A small tolerance keeps 50 frames of 0.02 s from losing a step to rounding.
-  while (fixedAccumulator_ + 1e-7 >= Time::fixedDeltaTime) {
-    fixedAccumulator_ -= Time::fixedDeltaTime;
-    fixedTime += Time::fixedDeltaTime;
+  while (fixedAccumulator_ >= kStep - 1e-9) {
+    fixedAccumulator_ -= kStep;
     ++fixedSteps_;
+    fixedTime = static_cast<double>(fixedSteps_) * kStep;
     deltaTime = Time::fixedDeltaTime;
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -85,7 +85,7 @@ class Engine {
   long frameCount = 0;
 
  private:
-  void RunFixedSteps();
+  void RunFixedSteps(double scaledFrame);
   void StartNew();
   void UpdateAll();
   void ResumeRoutines(bool fixedPhase);
