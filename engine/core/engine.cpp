@@ -98,8 +98,8 @@ void Engine::Quit() {
       Guard("OnApplicationQuit", [&] { c->OnApplicationQuit(); });
 }
 
-void Engine::QueueDestroy(GameObject* obj) { destroyObjects_.push_back(obj); }
-void Engine::QueueDestroy(Component* c) { destroyComponents_.push_back(c); }
+void Engine::QueueDestroy(GameObject* obj) { destroyObjects_.emplace_back(obj); }
+void Engine::QueueDestroy(Component* c) { destroyComponents_.emplace_back(c); }
 
 void Engine::Step(double dt) {
   if (!std::isfinite(dt)) {
@@ -220,8 +220,8 @@ void Engine::DestroyQueued() {
   for (int guard = 0; guard < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty());
        ++guard) {
     // Refs, because an earlier destroy may already have taken a queued object.
-    std::vector<Ref<Component>> comps(destroyComponents_.begin(), destroyComponents_.end());
-    std::vector<Ref<GameObject>> objs(destroyObjects_.begin(), destroyObjects_.end());
+    std::vector<Ref<Component>> comps = std::move(destroyComponents_);
+    std::vector<Ref<GameObject>> objs = std::move(destroyObjects_);
     destroyComponents_.clear();
     destroyObjects_.clear();
     for (auto& rc : comps) {

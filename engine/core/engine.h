@@ -99,8 +99,10 @@ class Engine {
   std::vector<Component*> components_;  // creation order; null when gone
   std::size_t live_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;
-  std::vector<GameObject*> destroyObjects_;
-  std::vector<Component*> destroyComponents_;
+  // Held by Ref: a queued object may be freed before the end of the frame
+  // (DestroyImmediate of an ancestor, a scene unload).
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
   double fixedAccumulator_ = 0;
   long fixedSteps_ = 0;
   bool inFixed_ = false;
