@@ -41,8 +41,6 @@ void Backend::Start() {
   CancelAllNotifications();
 }
 
-void Backend::OnDestroy() {}
-
 void Backend::Update() {
   const float dt = Time::deltaTime();
   RunUploadTimer(dt);

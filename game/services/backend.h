@@ -191,7 +191,6 @@ class Backend : public ComponentOf<Backend> {
   void Awake() override;
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
 
   // Back to what a fresh process starts with: no mirror, default statics,
