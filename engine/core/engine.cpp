@@ -228,7 +228,10 @@ void Engine::DestroyQueued() {
       Component* c = rc.get();
       if (!c || !c->owner_) continue;
       c->dying_ = true;
-      Guard("OnDestroy", [&] { c->OnDestroy(); });
+      if (!c->destroyNotified_) {
+        c->destroyNotified_ = true;
+        Guard("OnDestroy", [&] { c->OnDestroy(); });
+      }
       auto& list = c->owner_->components_;
       auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);

@@ -295,20 +295,36 @@ void GameObject::MarkDying() {
   for (auto& ch : children_) ch->MarkDying();
 }
 
+void GameObject::CollectUnnotified(std::vector<Ref<Component>>& out) const {
+  for (auto& c : components_)
+    if (!c->destroyNotified_) out.emplace_back(c.get());
+  for (auto& ch : children_) ch->CollectUnnotified(out);
+}
+
 void GameObject::DestroyImmediate(GameObject* obj) {
   if (!obj || obj->dying_) return;
-  std::vector<Component*> all;
-  obj->GetComponentsInChildren<Component>(all, true);
+  // Held by Ref: an OnDestroy may free part of this subtree (or all of it,
+  // through an ancestor, which then tells whoever is left) before the loop
+  // gets there.
+  std::vector<Ref<Component>> all;
+  obj->CollectUnnotified(all);
   obj->MarkDying();
-  for (Component* c : all) {
+  Ref<GameObject> self(obj);
+  for (auto& rc : all) {
+    Component* c = rc.get();
+    if (!c || c->destroyNotified_) continue;
+    c->destroyNotified_ = true;
     try {
       c->OnDestroy();
     } catch (const std::exception& ex) {
       Log::Error(std::string("OnDestroy failed: ") + ex.what());
+    } catch (...) {
+      Log::Error("OnDestroy failed");
     }
   }
-  auto self = obj->DetachFromOwner();
-  self.reset();
+  if (!self) return;
+  auto owned = obj->DetachFromOwner();
+  owned.reset();
 }
 
 void GameObject::DontDestroyOnLoad(GameObject* obj) {

@@ -84,6 +84,7 @@ class Component : public Object {
   std::size_t slot_ = static_cast<std::size_t>(-1);  // place in the engine's update order
   bool started_ = false;
   bool awoken_ = false;
+  bool destroyNotified_ = false;  // OnDestroy has been called (at most once)
 };
 
 // CRTP helper: gives a component its Clone().
@@ -180,9 +181,11 @@ class GameObject : public Object {
       if (auto* t = o->GetComponent<T>()) return t;
     return nullptr;
   }
+  // Every matching component of this object and its subtree, depth first.
   template <typename T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
-    if (auto* t = GetComponent<T>()) out.push_back(t);
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) out.push_back(t);
     for (auto& ch : children_)
       if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
@@ -200,6 +203,8 @@ class GameObject : public Object {
   void AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<GameObject> self);
   static std::unique_ptr<GameObject> CloneTree(const GameObject& src, RefRemapper& map,
                                                std::vector<Component*>& made);
+  // Components of the subtree that have not yet heard OnDestroy.
+  void CollectUnnotified(std::vector<Ref<Component>>& out) const;
   void MarkDying();
 
   bool active_ = true;
