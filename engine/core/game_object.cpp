@@ -167,6 +167,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
   }
   Vec3 world = worldPositionStays ? position() : Vec3{};
   Vec3 worldScale = worldPositionStays ? lossyScale() : Vec3{};
+  float worldRotation = worldPositionStays ? rotation() : 0.f;
   Scene* sc = scene();
   auto self = DetachFromOwner();
   if (!self) return;
@@ -176,6 +177,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Vec3 ps = newParent ? newParent->lossyScale() : Vec3::One();
     auto safe = [](float v) { return v == 0 ? 1.f : v; };
     localScale = {worldScale.x / safe(ps.x), worldScale.y / safe(ps.y), worldScale.z / safe(ps.z)};
+    localRotation = worldRotation - (newParent ? newParent->rotation() : 0.f);
   }
 }
 

@@ -142,7 +142,7 @@ class GameObject : public Object {
   std::size_t childCount() const { return children_.size(); }
   GameObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   // Moves under `parent` (none = root of the object's scene). With
-  // worldPositionStays the on-screen position is kept.
+  // worldPositionStays the on-screen position, scale and rotation are kept.
   void SetParent(GameObject* parent, bool worldPositionStays = false);
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
