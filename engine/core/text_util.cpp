@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -87,6 +88,9 @@ std::optional<double> ParseDouble(std::string_view s) {
   char* end = nullptr;
   double v = std::strtod(copy.c_str(), &end);
   if (end != copy.c_str() + copy.size()) return std::nullopt;
+  // Too large for a double: strtod answers infinity, which no caller wants
+  // as a configured value.
+  if (std::isinf(v)) return std::nullopt;
   return v;
 }
 

@@ -17,7 +17,8 @@ std::vector<std::string> SplitAny(std::string_view s, std::string_view seps);
 // They report failure instead of guessing, so callers can fall back to defaults.
 std::optional<std::int32_t> ParseInt(std::string_view s);
 std::optional<std::int64_t> ParseInt64(std::string_view s);
-// Decimal number with an optional fraction and exponent, '.' as the point.
+// Decimal number with an optional fraction and exponent, '.' as the point;
+// fails when the value is beyond what a double holds.
 std::optional<double> ParseDouble(std::string_view s);
 
 std::string ToLower(std::string_view s);
