@@ -8,10 +8,10 @@
 // that moment bursts right after the drop instead of out of the finger.
 #pragma once
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 
 namespace mc {
 
-class GameField;
 
 class BubbleAds : public ComponentOf<BubbleAds> {
  public:

@@ -2,12 +2,12 @@
 // and offers to go there.
 #pragma once
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
 
 namespace mc {
 
-class GameField;
 
 class Coins : public ComponentOf<Coins> {
  public:

@@ -26,6 +26,11 @@ void AddTo(const std::string& key, int amount) {
 }
 }  // namespace
 
+void DeveloperPanel::RemapRefs(const RefRemapper& r) {
+  r(gems); r(stars); r(exp); r(item); r(addGemsStars); r(addItem); r(levels); r(activateEvents);
+  r(showInt); r(showReward); r(verboseLogs); r(disableDeveloperMode); r(window); r(board);
+}
+
 GameField* DeveloperPanel::Field() const {
   if (board) return board.get();
   if (window && window->board) return window->board.get();

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 
 namespace mc {
 
-class GameField;
 class NewLevel;
 
 class DeveloperPanel : public ComponentOf<DeveloperPanel> {
@@ -45,10 +45,7 @@ class DeveloperPanel : public ComponentOf<DeveloperPanel> {
   // more than one ":"; returns whether it was stored.
   static bool SetDeveloperKey(const std::string& text);
 
-  void RemapRefs(const RefRemapper& r) override {
-    r(gems); r(stars); r(exp); r(item); r(addGemsStars); r(addItem); r(levels); r(activateEvents);
-    r(showInt); r(showReward); r(verboseLogs); r(disableDeveloperMode); r(window); r(board);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   GameField* Field() const;

@@ -10,11 +10,11 @@
 #include <functional>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 
 namespace mc {
 
-class GameField;
 class NewLevel;
 
 class LevelBar : public ComponentOf<LevelBar> {

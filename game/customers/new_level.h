@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
 #include "game/customers/new_level_slot.h"
@@ -13,7 +14,6 @@
 namespace mc {
 
 class DeveloperPanel;
-class GameField;
 
 class NewLevel : public ComponentOf<NewLevel> {
  public:

@@ -1,10 +1,10 @@
 // The top bar's counters and notification dots, refreshed once a frame.
 #pragma once
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 
 namespace mc {
 
-class GameField;
 
 class TopBar : public ComponentOf<TopBar> {
  public:

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 
 namespace mc {
 
-class GameField;
 
 class BoardButtons : public ComponentOf<BoardButtons> {
  public:

@@ -32,7 +32,9 @@ void BoardSounds::PlayCopy(const Source& s, float pitch, float volume) {
 }
 
 Routine BoardSounds::RemoveCopy(int handle) {
-  co_await Seconds(kCopySeconds);
+  // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
+  auto wait = Seconds(kCopySeconds);
+  co_await wait;
   if (auto* audio = Platform::Get().audio.get()) audio->Stop(handle);
   --copies_;
 }

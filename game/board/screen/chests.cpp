@@ -42,7 +42,8 @@ Routine Chests::PulsePicture(Ref<GameObject> picture) {
     if (!picture) co_return;
     float s = 0.5f * (1 + 0.1f * std::sin(3.14159265f * p));
     picture->localScale = {s, s, 1};
-    co_await FixedStep();
+    auto step = FixedStep();  // named: GCC 12 destroys co_await temporaries twice
+    co_await step;
   }
   if (picture) picture->localScale = {0.5f, 0.5f, 1};
 }

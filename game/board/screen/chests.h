@@ -2,11 +2,11 @@
 // chest price or ten for nine times it.
 #pragma once
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 
 namespace mc {
 
-class GameField;
 
 class Chests : public ComponentOf<Chests> {
  public:

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 
 namespace mc {
 
-class GameField;
 struct MergeSequence;
 class Tile;
 

@@ -76,7 +76,9 @@ void InventoryButton::Press() {
 }
 
 Routine InventoryButton::WaitForLanding(Ref<Tile> item) {
-  co_await Until([item] { return !item || !item->moving; });
+  // A named awaiter: GCC 12 destroys temporaries of a co_await expression twice.
+  auto landed = Until([item] { return !item || !item->moving; });
+  co_await landed;
   dropping_ = false;
   GameField* f = Field();
   if (!f) co_return;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 
 namespace mc {
 
-class GameField;
 class Tile;
 
 class InventoryButton : public ComponentOf<InventoryButton> {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 #include "game/board/screen/storage_slot.h"
 #include "game/common/window_animation.h"
 
 namespace mc {
 
-class GameField;
 
 class Storage : public ComponentOf<Storage> {
  public:

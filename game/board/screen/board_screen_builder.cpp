@@ -1,0 +1,300 @@
+// The board screen builder.
+#include "game/board/screen/board_screen_builder.h"
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/device/platform.h"
+#include "game/adverts/bubble_ads.h"
+#include "game/board/game_field.h"
+#include "game/board/screen/board_buttons.h"
+#include "game/board/screen/board_sounds.h"
+#include "game/board/screen/info_panel.h"
+#include "game/board/screen/inventory_button.h"
+#include "game/board/screen/item_info.h"
+#include "game/board/screen/merge_hints.h"
+#include "game/board/screen/message_box.h"
+#include "game/board/screen/popup_window.h"
+#include "game/board/screen/screen_widgets.h"
+#include "game/board/screen/storage.h"
+#include "game/board/screen/window_builders.h"
+#include "game/common/hooks.h"
+#include "game/customers/buy_energy.h"
+#include "game/customers/coins.h"
+#include "game/customers/energy_recharge.h"
+#include "game/customers/level_bar.h"
+#include "game/customers/new_level.h"
+#include "game/customers/player_level.h"
+#include "game/customers/top_bar.h"
+#include "game/services/backend.h"
+
+namespace mc {
+using namespace widgets;
+
+namespace {
+const Color kBarButton{0.22f, 0.3f, 0.5f, 1};
+const Color kGreen{0.35f, 0.75f, 0.35f, 1};
+const Color kBlue{0.3f, 0.5f, 0.85f, 1};
+const Color kGold{0.95f, 0.75f, 0.25f, 1};
+const Color kDot{0.95f, 0.25f, 0.2f, 1};
+
+// Makes an existing object of the core a button with a pressable rectangle.
+GameObject* Pressable(GameObject* o, Vec3 size) {
+  if (!o) return nullptr;
+  auto* rt = o->GetComponent<RectTransform>();
+  if (!rt) rt = o->AddComponent<RectTransform>();
+  rt->size = size;
+  if (!o->GetComponent<Image>()) {
+    auto* img = o->AddComponent<Image>();
+    img->color = Color(1, 1, 1, 0.06f);
+  }
+  o->GetComponent<Image>()->raycastTarget = true;
+  if (!o->GetComponent<Button>()) o->AddComponent<Button>();
+  return o;
+}
+
+GameObject* Dot(GameObject* parent) {
+  GameObject* d = Picture(parent, "dot", {70, 35, 0}, {30, 30, 0}, "notification_dot", kDot)->gameObject();
+  d->SetActive(false);
+  return d;
+}
+
+void BuildBackground(GameObject* root, GameField& f) {
+  // Wide enough that the random sideways offset never shows an edge.
+  Image* bg = Picture(root, "Background_default", {}, {3200, Screen::height, 0}, "background_default",
+                      Color(0.12f, 0.14f, 0.22f, 1));
+  bg->gameObject()->SetAsFirstSibling();
+  f.backgrounds.emplace_back(bg->gameObject());
+}
+
+void BuildTopBar(GameObject* bar, GameField& f) {
+  GameObject* lvl = Pressable(bar->FindChild("Lvl"), {250, 110, 0});
+  GameObject* energy = Pressable(bar->FindChild("Energy"), {250, 110, 0});
+  GameObject* coins = Pressable(bar->FindChild("Coins"), {250, 110, 0});
+  f.addLvl = lvl;
+  f.addEnergy = energy;
+  f.addCoins = coins;
+  if (lvl) {
+    Image* back = Picture(lvl, "Bar", {0, -48, 0}, {200, 14, 0}, "level_bar_back", Color(0.1f, 0.1f, 0.15f, 1));
+    Image* fill = Picture(back->gameObject(), "Fill", {}, {200, 14, 0}, "level_bar_fill", kGreen);
+    fill->fillAmount = 0;
+    f.lvlFill = fill;
+  }
+  if (energy) {
+    GameObject* timer = Rect(energy, "Timer", {30, -46, 0}, {150, 40, 0});
+    f.energyTimerLabel = Label(timer, "Label", {}, {150, 40, 0}, "", 36, kGold);
+    f.energyTimer = timer;
+    timer->SetActive(false);
+    GameObject* unlim = Picture(energy, "Unlimited", {30, 0, 0}, {90, 60, 0}, "icon_infinity",
+                                Color(0.4f, 0.9f, 0.4f, 1))->gameObject();
+    Label(unlim, "Label", {}, {90, 60, 0}, "oo", 44);
+    f.unlimEnergy = unlim;
+    unlim->SetActive(false);
+  }
+  f.settings = MakeButton(bar, "settings", {470, -115, 0}, {90, 90, 0}, "button_settings", kBarButton,
+                          "=", 44)->gameObject();
+}
+
+void BuildBottomBar(GameObject* bar, GameField& f) {
+  auto button = [&](const char* name, float x, float w, Color c, const char* caption) {
+    return MakeButton(bar, name, {x, 0, 0}, {w, 100, 0}, std::string("button_") + name, c, caption, 40)
+        ->gameObject();
+  };
+  f.map = button("map", -420, 180, kBarButton, "Map");
+  f.shop = button("shop", -160, 180, kBarButton, "Shop");
+  f.mapNotification = Dot(f.map.get());
+  f.shopNotification = Dot(f.shop.get());
+  if (f.storage) {
+    f.storage->name = "storage";
+    Label(f.storage.get(), "label", {}, {180, 100, 0}, "Storage", 40);
+  }
+  // Location mode shares the bar's places with board mode.
+  f.play = button("play", 0, 240, kGreen, "Play");
+  f.renovation = button("renovation", -300, 240, kBarButton, "Renovate");
+  f.cafes = button("cafes", 300, 240, kBarButton, "Cafes");
+  f.renovationBack = button("renovationBack", 0, 240, kBlue, "Done");
+
+  GameObject* inv = MakeButton(bar, "inventory", {110, 0, 0}, {120, 100, 0}, "button_inventory",
+                               kBarButton)->gameObject();
+  f.inventoryIcon = Picture(inv, "icon", {}, {80, 80, 0}, "", Color::White());
+  GameObject* badge = Picture(inv, "count", {45, 35, 0}, {48, 48, 0}, "notification_dot", kDot)->gameObject();
+  f.inventoryCount = Label(badge, "label", {}, {48, 48, 0}, "", 36);
+  f.inventoryCountLabel = badge;
+  f.inventory = inv;
+  inv->SetActive(false);
+}
+
+Button* PanelButton(GameObject* panel, const char* name, float x, Color c, const char* caption) {
+  return MakeButton(panel, name, {x, 0, 0}, {160, 92, 0}, std::string("button_") + name, c, caption, 36);
+}
+
+void BuildInfoPanel(GameObject* root, GameField& f) {
+  GameObject* panel = Picture(root, "InfoPanel", {0, -790, 0}, {1080, 110, 0}, "info_panel",
+                              Color(0.1f, 0.11f, 0.17f, 0.9f), true)->gameObject();
+  f.infoWindow = panel;
+  GameObject* icon = MakeButton(panel, "icon", {-470, 0, 0}, {100, 100, 0}, "", Color(1, 1, 1, 0.08f))
+                         ->gameObject();
+  f.infoImage = Picture(icon, "image", {}, {90, 90, 0}, "", Color::White());
+  f.infoIcon = icon;
+  f.infoHeader = Label(panel, "header", {-130, 26, 0}, {600, 48, 0}, "", 36, kGold, TextAlign::Left);
+  f.info = Label(panel, "text", {-130, -26, 0}, {600, 48, 0}, "", 36, Color::White(), TextAlign::Left);
+  f.infoHeaderCenter = Label(panel, "headerCenter", {0, 0, 0}, {1000, 60, 0}, "", 40);
+  f.infoButton = MakeButton(panel, "infoButton", {190, 26, 0}, {56, 56, 0}, "button_info", kBlue, "i", 36)
+                     ->gameObject();
+  Button* dup = PanelButton(panel, "duplicate", 290, kBlue, "");
+  f.duplicatePrice = Label(dup->gameObject(), "price", {}, {150, 80, 0}, "", 36);
+  Button* sell = PanelButton(panel, "sell", 450, Color(0.8f, 0.45f, 0.3f, 1), "");
+  f.sellPrice = Label(sell->gameObject(), "price", {}, {150, 80, 0}, "", 36);
+  Button* unlock = PanelButton(panel, "unlock", 450, kGold, "");
+  f.unlockPrice = Label(unlock->gameObject(), "price", {}, {150, 80, 0}, "", 36);
+  Button* skip = PanelButton(panel, "skip", 450, kGreen, "");
+  f.skipTime = Label(skip->gameObject(), "time", {0, 22, 0}, {150, 42, 0}, "", 36);
+  f.skipPrice = Label(skip->gameObject(), "price", {0, -22, 0}, {150, 42, 0}, "", 36);
+  Button* watch = PanelButton(panel, "watch", 450, kBlue, "");
+  f.watchTimer = Label(watch->gameObject(), "timer", {}, {150, 80, 0}, "", 36);
+  Button* undo = PanelButton(panel, "undo", 450, kBarButton, "Undo");
+  f.duplicate = dup->gameObject();
+  f.sell = sell->gameObject();
+  f.unlock = unlock->gameObject();
+  f.skip = skip->gameObject();
+  f.watch = watch->gameObject();
+  f.undo = undo->gameObject();
+  for (GameObject* o : {f.duplicate.get(), f.sell.get(), f.unlock.get(), f.skip.get(), f.watch.get(),
+                        f.undo.get(), f.infoButton.get(), icon})
+    o->SetActive(false);
+}
+
+void BuildHand(GameObject* root, GameField& f) {
+  Image* hand = Picture(root, "Hand", {}, {120, 120, 0}, "hand", Color(1, 0.9f, 0.8f, 1));
+  f.hand = hand->gameObject()->AddComponent<CanvasGroup>();
+  f.hand->alpha = 0;
+  f.hand->blocksRaycasts = false;
+  hand->gameObject()->SetActive(false);
+}
+
+void BuildWindows(GameObject* root, GameField& f, BoardScreen& s) {
+  s.storage = BuildStorage(root);
+  s.itemInfo = BuildItemInfo(root);
+  s.buyEnergy = BuildBuyEnergy(root);
+  s.coins = BuildCoins(root);
+  s.newLevel = BuildNewLevel(root);
+  s.popup = BuildPopupWindow(root);
+  s.messageBox = BuildMessageBox(root);
+  f.storageWindow = s.storage->gameObject();
+  f.itemInfo = s.itemInfo->gameObject();
+  f.energyWindow = s.buyEnergy->gameObject();
+  f.coinsWindow = s.coins->gameObject();
+  f.newLevelWindow = s.newLevel->gameObject();
+  f.messageBox = s.messageBox->gameObject();
+}
+
+void BuildSystems(GameObject* root, GameField& f, BoardScreen& s) {
+  s.sounds = root->AddComponent<BoardSounds>();
+  s.sounds->sfxMerge.clip = f.sfxMerge;
+  s.sounds->sfxWoosh.clip = f.sfxWoosh;
+  s.sounds->sfxBtn.clip = f.sfxBtn;
+  s.sounds->sfxBox.clip = f.sfxBox;
+  s.sounds->sfxOrder.clip = f.sfxOrder;
+  s.sounds->sfxChapter.clip = f.sfxChapter;
+  s.sounds->sfxMissionApply.clip = f.sfxMissionApply;
+  s.sounds->sfxNewLvl.clip = f.sfxNewLvl;
+  s.buttons = root->AddComponent<BoardButtons>();
+  s.infoPanel = root->AddComponent<InfoPanel>();
+  s.hints = root->AddComponent<MergeHints>();
+  s.inventory = root->AddComponent<InventoryButton>();
+  s.levelBar = root->AddComponent<LevelBar>();
+  s.topBar = root->AddComponent<TopBar>();
+  s.bubbles = root->AddComponent<BubbleAds>();
+  s.energy = root->AddComponent<EnergyRecharge>();
+  s.energy->timer = f.energyTimer;
+  s.energy->timerText = f.energyTimerLabel;
+  s.energy->unlimited = f.unlimEnergy;
+  if (f.energyLabel) s.energy->energyNumber = f.energyLabel->gameObject();
+  s.buttons->board = &f;
+  s.infoPanel->board = &f;
+  s.hints->board = &f;
+  s.inventory->board = &f;
+  s.levelBar->board = &f;
+  s.topBar->board = &f;
+  s.bubbles->board = &f;
+}
+
+// What the screen does when the board starts, after the board read its
+// configuration: the experience floor, the buttons, the panel.
+void StartScreen(GameField& f, const BoardScreen& s) {
+  const std::string table = Backend::RemoteGetString(f.boardConfig + "LvlForExp", "");
+  if (!table.empty()) f.lvlForExp = ParseLvlForExp(table);
+  const bool ev = !f.boardConfig.empty();
+  const int floor = GetLvlExp(Backend::GetInt(f.boardPrefix + "Lvl", 0), f.lvlForExp, ev);
+  if (Backend::GetInt(f.boardPrefix + "Exp", 0) < floor) Backend::SetInt(f.boardPrefix + "Exp", floor);
+  s.buttons->WireAll();
+  s.inventory->WireButton();
+  s.infoPanel->UpdateInfo(nullptr);
+}
+
+void CloudCopyPrompt() {
+  Backend* b = Backend::instance.get();
+  if (!b || !b->CloudGameAvailable() || MessageBox::Shown()) return;
+  Ref<Backend> rb(b);
+  auto restore = [rb] { if (rb) rb->RestoreFromData(); };
+  if (b->CloudGameForceReload()) {
+    MessageBox::Open("cloudsaveheader", "profileupdated", restore, false);
+    return;
+  }
+  MessageBox::Open("cloudsaveheader", "cloudsave", restore, true, [rb] { if (rb) rb->ClearSavedData(); });
+}
+
+void WireHooks(GameField& f, BoardScreen& s) {
+  auto& h = f.screenHooks;
+  Ref<LevelBar> level(s.levelBar);
+  Ref<EnergyRecharge> energy(s.energy);
+  Ref<BoardButtons> buttons(s.buttons);
+  Ref<BuyEnergy> buy(s.buyEnergy);
+  Ref<ItemInfo> chain(s.itemInfo);
+  Ref<GameField> field(&f);
+  BoardScreen copy = s;
+  h.startScreen = [field, copy] { if (field) StartScreen(*field, copy); };
+  h.levelBar = [level] { if (level) level->Tick(); };
+  h.energy = [energy] { if (energy) energy->Tick(); };
+  h.map = [buttons] { if (buttons) buttons->Map(); };
+  h.showEnergyWindow = [buy] { if (buy) buy->Show(); };
+  h.showChain = [field, chain](const std::string& chainName, const std::string& item) {
+    MergeSequence* seq = field ? field->FindSequence(chainName) : nullptr;
+    if (seq && chain) chain->Show(*field, *seq, item);
+  };
+  h.messageBox = [](const std::string& title, const std::string& text) { MessageBox::Open(title, text); };
+  h.quitPrompt = [] {
+    MessageBox::Open("title", "quit", [] { Platform::Get().device->Quit(); }, true);
+  };
+  h.cloudCopyPrompt = CloudCopyPrompt;
+  // The screen's windows play through the screen's sound sources.
+  Ref<BoardSounds> sounds(s.sounds);
+  hooks::sfx = [sounds](const std::string& name, float pitch) {
+    if (sounds) sounds->Sfx(name, pitch);
+  };
+}
+}  // namespace
+
+BoardScreen BuildBoardScreen(Scene& scene) { return BuildBoardScreen(scene, BoardCoreOptions{}); }
+
+BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) {
+  BoardScreen s;
+  s.core = BuildBoardCore(options);
+  if (!s.core.ok()) {
+    s.error = s.core.error.empty() ? "board core was not built" : s.core.error;
+    return s;
+  }
+  GameField& f = *s.core.field;
+  GameObject* root = s.core.root;
+  s.field = &f;
+  BuildBackground(root, f);
+  if (s.core.topBar) BuildTopBar(s.core.topBar, f);
+  if (f.bottomUI) BuildBottomBar(f.bottomUI.get(), f);
+  BuildInfoPanel(root, f);
+  BuildHand(root, f);
+  BuildWindows(root, f, s);
+  BuildSystems(root, f, s);
+  WireHooks(f, s);
+  return s;
+}
+
+}  // namespace mc

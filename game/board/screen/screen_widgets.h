@@ -1,0 +1,52 @@
+// Building blocks of the board screen's builders: rectangles, pictures,
+// labels, buttons and windows, made the way the editor would make them.
+//
+// Pictures come from content/art by name; where no picture exists the
+// element is a plain rectangle in its tint. Sizes and positions are local
+// units of the parent.
+#pragma once
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/ui.h"
+#include "game/common/window_animation.h"
+
+namespace mc::widgets {
+
+// An object with a rectangle at `pos` (local) of `size`.
+GameObject* Rect(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size);
+// A rectangle with a picture: `sprite` when content/art has it, else the tint alone.
+Image* Picture(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
+               const std::string& sprite, Color tint, bool raycast = false);
+Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
+            const std::string& text, float fontSize, Color color = Color::White(),
+            TextAlign align = TextAlign::Center);
+// A picture that takes presses, with an optional label child named "label".
+Button* MakeButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
+                   const std::string& sprite, Color tint, const std::string& caption = "",
+                   float fontSize = 40);
+// The label child of a button made by MakeButton, or none.
+Text* CaptionOf(Button* b);
+// Whether content/art holds a picture of this name.
+bool HasArt(const std::string& sprite);
+
+// A window as every window of the game is made: a full-screen object with a
+// fading group and the window animation, a dimmed background that takes the
+// presses behind the window, and the frame that the animation scales. The
+// frame's units are screen pixels divided by 2.6 × scaleFactor, the frame's
+// scale when the window is fully open. The window starts hidden.
+struct Window {
+  GameObject* root = nullptr;
+  GameObject* frame = nullptr;
+  Button* background = nullptr;
+  WindowAnimation* anim = nullptr;
+  // Screen pixels to frame units.
+  float k = 2.6f;
+  float u(float px) const { return px / k; }
+  Vec3 u(float x, float y) const { return {x / k, y / k, 0}; }
+};
+Window MakeWindow(GameObject* parent, const std::string& name, float scaleFactor,
+                  Vec3 framePx, Color frameTint = Color(0.16f, 0.18f, 0.28f, 1),
+                  const std::string& frameSprite = "window_frame");
+
+}  // namespace mc::widgets
