@@ -16,7 +16,6 @@
 #include "game/common/window_animation.h"
 #include "game/customers/sprite_character.h"
 #include "game/services/backend.h"
-#include "game/services/loading.h"
 
 namespace mc {
 
@@ -92,7 +91,7 @@ void GameField::RemapRefs(const RefRemapper& r) {
   r(infoTile); r(inventory); r(inventoryIcon); r(inventoryCount); r(inventoryCountLabel);
   r(storageWindow); r(coinsWindow); r(energyWindow); r(messageBox); r(newLevelWindow);
   r(newLocationWindow); r(chapterTitle); r(videoPlayer); r(locationCaption); r(tasksWindow);
-  r(optionsWindow); r(tutorialWindow); r(customers);
+  r(optionsWindow); r(tutorialWindow); r(customersArea); r(customerSlot); r(vowels);
   if (hintTiles) { r(hintTiles->a); r(hintTiles->b); }
   r(hand);
 }
@@ -323,24 +322,6 @@ void GameField::UpdateDraggedTile() {
   if (Tile* t = activeTile.get()) t->gameObject()->SetPosition(mousePosition);
 }
 
-void GameField::UpdateTopBar() {
-  auto show = [](const Ref<Text>& label, int value) {
-    if (label) label->text = std::to_string(value);
-  };
-  show(coinsLabel, Backend::GetInt(boardPrefix + "Coins", 0));
-  show(gemsLabel, Backend::GetInt("Gems", 0));
-  show(energyLabel, Backend::GetInt("Energy", 0));
-  if (energyLabel) energyLabel->gameObject()->SetActive(true);
-  if (shopNotification) shopNotification->SetActive(Backend::GetInt("ShopNotification", 0) == 1);
-  if (mapNotification)
-    mapNotification->SetActive(Backend::GetInt(boardPrefix + "MapNotification", 0) == 1);
-  if (boardConfig.empty()) {
-    show(lvlLabel, Backend::GetInt(boardPrefix + "Lvl", 0) + 1);
-  } else {
-    show(lvlLabel, Backend::GetInt(boardPrefix + "Exp", 0));
-  }
-}
-
 void GameField::UpdateLevelBar() {
   if (screenHooks.levelBar) screenHooks.levelBar();
 }
@@ -374,36 +355,6 @@ void GameField::UpdateTutorial() {
   if (screenHooks.tutorial) screenHooks.tutorial();
 }
 
-// ------------------------------------------------------ bubble timer
-
-void GameField::UpdateAds() {
-  bubbleAdDelay -= Time::deltaTime();
-  if (bubbleAd && bubbleAdDelay <= -60) BurstBubble();
-}
-
-void GameField::BurstBubble() {
-  Tile* item = bubbleAd.get();
-  if (!item) return;
-  if (activeTile.get() == item) {
-    // Bursting a dragged item would leave the drag holding nothing; it bursts
-    // as soon as it is dropped.
-    burstAfterDrop_ = true;
-    return;
-  }
-  burstAfterDrop_ = false;
-  if (infoTile.get() == item) {
-    UpdateInfo(nullptr);
-    currentCell.reset();
-    HideSelection();
-  }
-  SetUpdateOrders();
-  ForgetTile(item);
-  DetachToBoard(item);
-  item->Hide();
-  bubbleAd.reset();
-  bubbleAdDelay = static_cast<float>(Backend::BubbleAd);
-}
-
 // ----------------------------------------------------------- screen
 
 bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInHierarchy(); }
@@ -427,7 +378,7 @@ void GameField::Play() {
     if (*b) (*b)->SetActive(true);
   for (const Ref<GameObject>* b : {&play, &renovation, &renovationBack, &cafes, &collectables})
     if (*b) (*b)->SetActive(false);
-  if (customers && customers->childCount() > 2 && Backend::GetInt("Tutorial9", 0) == 0 &&
+  if (customersArea && customersArea->childCount() > 2 && Backend::GetInt("Tutorial9", 0) == 0 &&
       screenHooks.customersHelp) {
     auto help = screenHooks.customersHelp;
     waitThenCallback(1, help);
@@ -450,41 +401,6 @@ void GameField::EnterLocationMode() {
   for (const Ref<GameObject>* b : {&play, &renovation, &cafes, &collectables})
     if (*b) (*b)->SetActive(true);
   Backend::SetInt(boardPrefix + "MapNotification", 0);
-}
-
-void GameField::Sfx(const std::string& name, float pitch) {
-  if (name.empty() || Backend::HasKey("NoSound") || Loading::Visible()) return;
-  AudioService* audio = Platform::Get().audio.get();
-  if (!audio) return;
-  const std::string* clip = nullptr;
-  if (name == "merge") clip = &sfxMerge;
-  else if (name == "box") clip = &sfxBox;
-  else if (name == "window") clip = &sfxWoosh;
-  else if (name == "order") clip = &sfxOrder;
-  else if (name == "newlvl") clip = &sfxNewLvl;
-  else if (name == "btn") clip = &sfxBtn;
-  else if (name == "chaptertitle") clip = &sfxChapter;
-  else if (name == "missionapply") clip = &sfxMissionApply;
-  if (!clip || clip->empty()) return;
-  // Merges and boxes play as overlapping one-shots; every other sound
-  // restarts its one source.
-  if (name == "merge") {
-    audio->Play(*clip, pitch * 0.5f, 1, false);
-    return;
-  }
-  if (name == "box") {
-    audio->Play(*clip, 1, 0.5f, false);
-    return;
-  }
-  const bool keepPitch = name == "chaptertitle" || name == "missionapply";
-  auto it = std::find_if(sfxHandles_.begin(), sfxHandles_.end(),
-                         [&](const auto& h) { return h.first == name; });
-  if (it != sfxHandles_.end()) {
-    audio->Stop(it->second);
-    it->second = audio->Play(*clip, keepPitch ? 1 : pitch, 1, false);
-  } else {
-    sfxHandles_.emplace_back(name, audio->Play(*clip, keepPitch ? 1 : pitch, 1, false));
-  }
 }
 
 void GameField::Vibrate(bool peek) {

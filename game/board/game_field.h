@@ -123,7 +123,11 @@ class GameField : public ComponentOf<GameField> {
   // Windows the pause rule looks at (each may be none).
   Ref<GameObject> coinsWindow, energyWindow, messageBox, newLevelWindow, newLocationWindow,
       chapterTitle, videoPlayer, locationCaption, tasksWindow, optionsWindow, tutorialWindow;
-  Ref<GameObject> customers;          // the customers row
+  Ref<GameObject> customersArea;      // the customers row (its first child is not a card)
+  Ref<GameObject> customerSlot;       // customer card template
+  int limitCustomers = 0;
+  float moveCustomersArea = 0;
+  std::vector<Ref<GameObject>> vowels;  // the "wow" pictures
   // Hints and the help hand.
   float hintUpdated = 1;
   std::optional<TilePair> hintTiles;
@@ -204,8 +208,6 @@ class GameField : public ComponentOf<GameField> {
   // Gives an item to the inventory ("Inventory" when primary).
   void AddItem(const std::string& itemName, bool primary);
   void UpdateInventory();
-  // Puts the first inventory item onto the board (the inventory button).
-  void TakeFromInventory();
 
   // ================================================================ persistence
   void Save();
@@ -217,16 +219,12 @@ class GameField : public ComponentOf<GameField> {
   std::string BoardText() const;
 
   // ================================================================ screen
+  // The screen's systems (item panel, hints, inventory button, top bar,
+  // sounds, bubble clock) are components on this object; these operations
+  // hand over to them and do only the board's own part when one is absent.
   void UpdateInfo(Tile* item);
   Tile* CurrentInfoTile() const { return infoTile.get(); }
   void ShowInfo(const std::string& itemName);
-  // The panel's item actions.
-  void SellItem(Tile* item);
-  void UndoSell();
-  void DuplicateItem(Tile* item, int price);
-  void UnlockItem(Tile* item);
-  void SkipRecharge(Tile* item, int price);
-  void WatchBubble(Tile* item);
   void UpdateHints(float delay);
   void UpdateHintsNow();
   void SetUpdateOrders() { updateOrders = true; }
@@ -237,14 +235,14 @@ class GameField : public ComponentOf<GameField> {
   // Location mode (the map button's effect).
   void Map();
   void waitThenCallback(float seconds, std::function<void()> action);
-  // Per-frame bubble timer: a bubble bursts 60 seconds after it was made.
+  // Per-frame bubble clock.
   void UpdateAds();
   bool CanShowHelpHand() const;
   void UpdateBoardCheckmarsk();
   // Tutorial steps the board itself moves on.
   void AdvanceTutorial(int step);
   void CompleteTutorial();
-  // Bursts the bubble now, or right after the drop when its item is dragged.
+  // Bursts the bubble now (the bubble clock decides when).
   void BurstBubble();
   static float easeInOutBack(float x);
 
@@ -275,8 +273,6 @@ class GameField : public ComponentOf<GameField> {
   // The world position of a cell's item place.
   Vec3 PlaceIn(FieldCell* cell, const Tile* item) const;
   void HideSelection();
-  // Frame-driven state that tests and the screen read.
-  bool bubblePending() const { return burstAfterDrop_; }
 
  private:
   // Start-up, in order.
@@ -317,8 +313,6 @@ class GameField : public ComponentOf<GameField> {
   Tile* ChainTemplate(const std::string& chain, int level);
 
   Routine WaitThen(float seconds, std::function<void()> action);
-  void UpdateHand(float dt);
-  void SearchHints();
   void MoveSelectionTo(FieldCell* cell);
   void ShowSelection();
   bool TutorialAllowsUse(const Tile* item) const;
@@ -328,12 +322,9 @@ class GameField : public ComponentOf<GameField> {
 
   Vec3 topBase_, bottomBase_;
   bool basesKnown_ = false;
-  int undoCell_ = -1;
-  std::string undoName_;
-  std::vector<std::pair<std::string, int>> sfxHandles_;
+
 
   bool layoutDone_ = false;
-  bool burstAfterDrop_ = false;
   bool duplicate_ = false;
 };
 

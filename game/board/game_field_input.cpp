@@ -129,7 +129,6 @@ void GameField::ClearDrag() {
   activeTile.reset();
   parentCell.reset();
   currentCell.reset();
-  if (burstAfterDrop_) BurstBubble();
 }
 
 bool GameField::PointerOverStorage() const {

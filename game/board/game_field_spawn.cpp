@@ -175,41 +175,4 @@ void GameField::AddItem(const std::string& itemName, bool primary) {
   }
 }
 
-void GameField::UpdateInventory() {
-  auto names = text::Split(Backend::GetString(boardPrefix + "Inventory", ""), ',');
-  if (inventory) {
-    inventory->SetActive(!names.empty());
-    if (!names.empty()) {
-      if (Tile* t = FindTile(names[0]); t && inventoryIcon) {
-        if (Image* img = t->image()) inventoryIcon->sprite = img->sprite;
-        inventoryIcon->SetNativeSize();
-      }
-      if (inventoryCount) inventoryCount->text = std::to_string(names.size());
-    }
-  }
-  UpdateCustomers();
-}
-
-void GameField::TakeFromInventory() {
-  Sfx("box");
-  const std::string key = boardPrefix + "Inventory";
-  auto names = text::Split(Backend::GetString(key, ""), ',');
-  if (names.empty()) return;
-  Tile* tmpl = FindTile(names[0]);
-  const Vec3 from = inventory ? inventory->position() : gameObject()->position();
-  if (tmpl) {
-    if (!Spawn(from, tmpl, false, 500, 0.5f)) {
-      Message("");
-      return;
-    }
-  } else {
-    Log::Warn("Inventory item " + names[0] + " is not in the catalogue; dropped");
-  }
-  std::string rest;
-  for (std::size_t i = 1; i < names.size(); ++i) rest += names[i] + ",";
-  Backend::SetString(key, rest);
-  UpdateInventory();
-  if (undo) undo->SetActive(false);
-}
-
 }  // namespace mc

@@ -1,0 +1,75 @@
+// The board's hand-over to the screen's systems on its object: the item
+// panel, merge hints and checkmarks, the inventory button, the top bar, the
+// named sounds and the bubble clock. A board without them (a bare board
+// core) keeps only its own state.
+#include "game/adverts/bubble_ads.h"
+#include "game/board/game_field.h"
+#include "game/board/screen/board_sounds.h"
+#include "game/board/screen/info_panel.h"
+#include "game/board/screen/inventory_button.h"
+#include "game/board/screen/merge_hints.h"
+#include "game/customers/top_bar.h"
+
+namespace mc {
+
+void GameField::UpdateInfo(Tile* item) {
+  if (auto* panel = GetComponent<InfoPanel>()) {
+    panel->UpdateInfo(item);
+    return;
+  }
+  updateInfo = 0;
+  infoTile = item;
+}
+
+void GameField::ShowInfo(const std::string& itemName) {
+  if (auto* panel = GetComponent<InfoPanel>()) {
+    panel->ShowInfo(itemName);
+    return;
+  }
+  MergeSequence* chain = FindSequenceFromTile(itemName);
+  if (chain && screenHooks.showChain) screenHooks.showChain(chain->name, itemName);
+}
+
+void GameField::UpdateHints(float delay) {
+  if (auto* hints = GetComponent<MergeHints>()) {
+    hints->UpdateHints(delay);
+    return;
+  }
+  hintUpdated = 1;
+}
+
+void GameField::UpdateHintsNow() {
+  if (auto* hints = GetComponent<MergeHints>()) hints->UpdateHintsNow();
+}
+
+bool GameField::CanShowHelpHand() const { return MergeHints::CanShowHelpHand(); }
+
+void GameField::UpdateBoardCheckmarsk() {
+  if (auto* hints = GetComponent<MergeHints>()) hints->UpdateBoardCheckmarsk();
+}
+
+void GameField::UpdateInventory() {
+  if (auto* button = GetComponent<InventoryButton>()) {
+    button->UpdateInventory();
+    return;
+  }
+  UpdateCustomers();
+}
+
+void GameField::UpdateTopBar() {
+  if (auto* bar = GetComponent<TopBar>()) bar->UpdateTopBar();
+}
+
+void GameField::Sfx(const std::string& name, float pitch) {
+  if (auto* sounds = GetComponent<BoardSounds>()) sounds->Sfx(name, pitch);
+}
+
+void GameField::UpdateAds() {
+  if (auto* bubbles = GetComponent<BubbleAds>()) bubbles->UpdateAds();
+}
+
+void GameField::BurstBubble() {
+  if (auto* bubbles = GetComponent<BubbleAds>()) bubbles->Burst();
+}
+
+}  // namespace mc
