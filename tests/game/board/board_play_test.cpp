@@ -300,7 +300,9 @@ TEST_F(Tutorial, TapsUseItemsOnlyAtStepsOneThreeAndNineAndDropIntoCellTwentyFour
     EXPECT_EQ(dropped, c.uses) << c.step << " " << c.item;
     EXPECT_EQ(Backend::GetInt("Tutorial", 0), c.next) << c.step << " " << c.item;
     // The drop goes to cell 24 although cells 30 and 32 are nearer to the generator.
-    if (c.uses && c.step != 9) EXPECT_EQ(NameAt(30), "");
+    if (c.uses && c.step != 9) {
+      EXPECT_EQ(NameAt(30), "");
+    }
   }
 }
 
