@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -122,77 +125,194 @@ bool BlocksRaycasts(const GameObject* obj) {
 // --------------------------------------------------------------- Hit test
 
 namespace {
-struct Walk {
-  Vec3 point;
-  std::vector<GameObject*> hits;  // in draw order; the last is topmost
+// What a component is to the pointer phase. Found once per dynamic type with
+// dynamic_cast and cached: the hit test looks at every component of every
+// shown object each frame, and a failing dynamic_cast costs a walk of the
+// class chain with name compares.
+enum Role : unsigned { kRect = 1, kImage = 2, kText = 4, kGroup = 8, kHandler = 16 };
+
+unsigned ComputeRoles(const Component* c) {
+  unsigned r = 0;
+  if (dynamic_cast<const RectTransform*>(c)) r |= kRect;
+  if (dynamic_cast<const Image*>(c)) r |= kImage;
+  if (dynamic_cast<const Text*>(c)) r |= kText;
+  if (dynamic_cast<const CanvasGroup*>(c)) r |= kGroup;
+  if (dynamic_cast<const PointerHandler*>(c)) r |= kHandler;
+  return r;
+}
+
+unsigned RolesOf(const Component* c) {
+  // Open addressing on the type_info address. A type seen through two
+  // type_info objects just gets two entries, each right.
+  constexpr std::size_t kSlots = 1024;
+  struct Slot {
+    const std::type_info* type = nullptr;
+    unsigned roles = 0;
+  };
+  static Slot table[kSlots];
+  static std::size_t used = 0;
+  const std::type_info* t = &typeid(*c);
+  std::size_t i = (reinterpret_cast<std::uintptr_t>(t) >> 4) % kSlots;
+  for (;; i = (i + 1) % kSlots) {
+    if (table[i].type == t) return table[i].roles;
+    if (!table[i].type) break;
+  }
+  const unsigned r = ComputeRoles(c);
+  // Keep a quarter free so probes stay short; past that, answer uncached.
+  if (used < kSlots * 3 / 4) {
+    table[i] = {t, r};
+    ++used;
+  }
+  return r;
+}
+
+// The first live component of each kind on an object, as GetComponent<T> finds it.
+struct Parts {
+  const RectTransform* rect = nullptr;
+  const Image* image = nullptr;
+  const Text* text = nullptr;
+  const CanvasGroup* group = nullptr;
 };
 
-void CollectHits(GameObject* o, Vec3 pos, Vec3 scale, float rot, bool raycasts, Walk& w) {
-  if (!o->activeSelf()) return;
-  // Children inherit the accumulated transform; rotation is ignored for
-  // rectangles (only spinners rotate, and they take no pointer events).
-  (void)rot;
-  if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) raycasts = false;
-  if (raycasts) {
-    bool target = false;
-    if (auto* img = o->GetComponent<Image>(); img && img->enabled && img->raycastTarget) target = true;
-    if (!target)
-      if (auto* t = o->GetComponent<Text>(); t && t->enabled && t->raycastTarget) target = true;
-    if (target)
-      if (auto* rt = o->GetComponent<RectTransform>(); rt && BoxAt(*rt, pos, scale).Contains(w.point))
-        w.hits.push_back(o);
+Parts PartsOf(const GameObject* o) {
+  Parts p;
+  for (auto& up : o->components()) {
+    const Component* c = up.get();
+    if (!c->alive()) continue;
+    unsigned r = RolesOf(c);
+    if ((r & kRect) && !p.rect) p.rect = static_cast<const RectTransform*>(c);
+    if ((r & kImage) && !p.image) p.image = static_cast<const Image*>(c);
+    if ((r & kText) && !p.text) p.text = static_cast<const Text*>(c);
+    if ((r & kGroup) && !p.group) p.group = static_cast<const CanvasGroup*>(c);
   }
-  for (std::size_t i = 0; i < o->childCount(); ++i) {
-    GameObject* c = o->GetChild(i);
-    Vec3 cp = pos + Vec3::Scale(scale, c->localPosition);
-    CollectHits(c, cp, Vec3::Scale(scale, c->localScale), rot + c->localRotation, raycasts, w);
+  return p;
+}
+
+// World placement as GameObject::position() and lossyScale() compute it.
+struct Placement {
+  Vec3 pos;
+  Vec3 scale;
+  float rot;
+};
+
+// The turn of a parent, worked out once for all its children.
+struct Turn {
+  float cs = 1, sn = 0;
+  explicit Turn(float degrees) {
+    if (degrees == 0) return;
+    const float r = degrees * 3.14159265358979f / 180.f;
+    cs = std::cos(r);
+    sn = std::sin(r);
+  }
+};
+
+Placement ChildPlacement(const Placement& parent, const Turn& turn, const GameObject* c) {
+  Vec3 off = Vec3::Scale(parent.scale, c->localPosition);
+  if (parent.rot != 0) off = {off.x * turn.cs - off.y * turn.sn, off.x * turn.sn + off.y * turn.cs, off.z};
+  return {parent.pos + off, Vec3::Scale(parent.scale, c->localScale), parent.rot + c->localRotation};
+}
+
+struct Walk {
+  Vec3 point;
+  bool firstOnly = false;
+  std::vector<GameObject*> hits;  // topmost first
+};
+
+// Visits the subtree topmost first: later children (with their subtrees) over
+// earlier ones, every child over its parent. Returns true to stop the walk.
+bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w) {
+  if (!o->activeSelf()) return false;
+  const Parts p = PartsOf(o);
+  if (p.group && !p.group->blocksRaycasts) raycasts = false;
+  if (const std::size_t n = o->childCount(); n > 0) {
+    const Turn turn(at.rot);
+    for (std::size_t i = n; i-- > 0;) {
+      GameObject* c = o->GetChild(i);
+      if (CollectHits(c, ChildPlacement(at, turn, c), raycasts, w)) return true;
+    }
+  }
+  if (!raycasts || !p.rect) return false;
+  // The first picture decides for pictures; a label only when there is no picture target.
+  bool target = p.image && p.image->enabled && p.image->raycastTarget;
+  if (!target) target = p.text && p.text->enabled && p.text->raycastTarget;
+  if (!target || !BoxAt(*p.rect, at.pos, at.scale).Contains(w.point)) return false;
+  w.hits.push_back(o);
+  return w.firstOnly;
+}
+
+void WalkScenes(Walk& w) {
+  Engine* e = Engine::CurrentOrNull();
+  if (!e) return;
+  // Drawn in load order with the persistent scene last, so walked backwards.
+  const std::vector<Scene*> scenes = e->scenes().loadedScenes();
+  for (std::size_t s = scenes.size(); s-- > 0;) {
+    const auto& roots = scenes[s]->roots;
+    for (std::size_t i = roots.size(); i-- > 0;) {
+      GameObject* r = roots[i].get();
+      if (CollectHits(r, {r->localPosition, r->localScale, r->localRotation}, true, w)) return;
+    }
   }
 }
 
 struct PointerState {
   std::vector<Ref<GameObject>> hovered;  // objects with handlers under the pointer
   Ref<GameObject> pressed;               // object whose handler took the press
-  Vec3 lastPos{-1e9f, -1e9f, 0};
-  bool lastHeld = false;
-  GameObject* lastHit = nullptr;
-  Ref<GameObject> lastHitRef;
 };
 PointerState& PS() {
   static PointerState s;
   return s;
 }
 
-std::vector<PointerHandler*> HandlersOf(GameObject* o) {
-  std::vector<PointerHandler*> out;
+bool HasHandler(const GameObject* o) {
   for (auto& c : o->components())
-    if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled())
-      out.push_back(h);
-  return out;
+    if ((RolesOf(c.get()) & kHandler) && c->isActiveAndEnabled()) return true;
+  return false;
 }
 
 GameObject* FirstWithHandler(GameObject* o) {
   for (; o; o = o->parent())
-    if (!HandlersOf(o).empty()) return o;
+    if (HasHandler(o)) return o;
   return nullptr;
+}
+
+bool Holds(const std::vector<Ref<GameObject>>& list, const GameObject* o) {
+  return std::any_of(list.begin(), list.end(), [o](const Ref<GameObject>& r) { return r.get() == o; });
+}
+
+// Calls `fn` on every handler of `o`. The handlers are held by Ref and checked
+// before each call: an earlier handler may destroy objects at once, disable a
+// handler or throw, and the others must neither crash nor miss the event.
+template <typename Fn>
+void Deliver(GameObject* o, const char* what, const Ref<GameObject>& hit, Vec3 pos, Fn fn) {
+  std::vector<Ref<Component>> handlers;
+  for (auto& c : o->components())
+    if (RolesOf(c.get()) & kHandler) handlers.emplace_back(c.get());
+  for (auto& rc : handlers) {
+    Component* c = rc.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    auto* h = dynamic_cast<PointerHandler*>(c);
+    const PointerEvent ev{pos, hit.get()};
+    try {
+      fn(*h, ev);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Pointer ") + what + " on " + c->name() + " failed: " + e.what());
+    } catch (...) {
+      Log::Error(std::string("Pointer ") + what + " on " + c->name() + " failed");
+    }
+  }
 }
 }  // namespace
 
 std::vector<GameObject*> EventSystem::HitTestAll(Vec3 point) {
-  Walk w{point, {}};
-  Engine* e = Engine::CurrentOrNull();
-  if (!e) return {};
-  for (Scene* s : e->scenes().loadedScenes())
-    for (std::size_t i = 0; i < s->roots.size(); ++i) {
-      GameObject* r = s->roots[i].get();
-      CollectHits(r, r->localPosition, r->localScale, r->localRotation, true, w);
-    }
-  std::reverse(w.hits.begin(), w.hits.end());
+  Walk w{point, false, {}};
+  WalkScenes(w);
   return w.hits;
 }
 
 GameObject* EventSystem::HitTest(Vec3 point) {
-  auto all = HitTestAll(point);
-  return all.empty() ? nullptr : all.front();
+  Walk w{point, true, {}};
+  WalkScenes(w);
+  return w.hits.empty() ? nullptr : w.hits.front();
 }
 
 bool EventSystem::IsPointerOverUI() { return HitTest(Input::mousePosition()) != nullptr; }
@@ -208,57 +328,40 @@ void EventSystem::Install() {
 
 void EventSystem::Process() {
   PointerState& ps = PS();
-  Engine& e = Engine::Current();
-  Input& in = e.input();
-  Vec3 pos = in.pointer();
-  bool moved = pos.x != ps.lastPos.x || pos.y != ps.lastPos.y;
-  bool edge = in.pressedThisFrame() || in.releasedThisFrame();
-  GameObject* hit = nullptr;
-  if (moved || edge || !ps.lastHitRef) {
-    hit = HitTest(pos);
-    ps.lastHitRef = Ref<GameObject>(hit);
-  } else {
-    hit = ps.lastHitRef.get();
-  }
-  ps.lastPos = pos;
-  PointerEvent ev{pos, hit};
+  Input& in = Engine::Current().input();
+  const Vec3 pos = in.pointer();
+  // Tested every frame, not only when the pointer moves: windows open, close
+  // and move under a still pointer.
+  const Ref<GameObject> hit(HitTest(pos));
 
   // Enter and exit: every object from the hit up to the root that handles events.
-  std::vector<GameObject*> now;
-  for (GameObject* o = hit; o; o = o->parent())
-    if (!HandlersOf(o).empty()) now.push_back(o);
-  for (auto& old : ps.hovered) {
-    GameObject* o = old.get();
-    if (o && std::find(now.begin(), now.end(), o) == now.end())
-      for (auto* h : HandlersOf(o)) h->OnPointerExit(ev);
-  }
-  for (GameObject* o : now) {
-    bool was = std::any_of(ps.hovered.begin(), ps.hovered.end(),
-                           [&](const Ref<GameObject>& r) { return r.get() == o; });
-    if (!was)
-      for (auto* h : HandlersOf(o)) h->OnPointerEnter(ev);
-  }
-  ps.hovered.assign(now.begin(), now.end());
+  std::vector<Ref<GameObject>> now;
+  for (GameObject* o = hit.get(); o; o = o->parent())
+    if (HasHandler(o)) now.emplace_back(o);
+  const std::vector<Ref<GameObject>> before = std::exchange(ps.hovered, now);
+  for (auto& old : before)
+    if (GameObject* o = old.get(); o && !Holds(now, o))
+      Deliver(o, "exit", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerExit(e); });
+  for (auto& cur : now)
+    if (GameObject* o = cur.get(); o && !Holds(before, o))
+      Deliver(o, "enter", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerEnter(e); });
 
   if (in.pressedThisFrame()) {
-    GameObject* target = FirstWithHandler(hit);
+    GameObject* target = FirstWithHandler(hit.get());
     ps.pressed = Ref<GameObject>(target);
     if (target)
-      for (auto* h : HandlersOf(target)) h->OnPointerDown(ev);
+      Deliver(target, "down", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerDown(e); });
   }
   if (in.releasedThisFrame()) {
-    Ref<GameObject> target = ps.pressed;
-    Ref<GameObject> hitRef(hit);
+    const Ref<GameObject> target = ps.pressed;
     ps.pressed.reset();
-    if (target) {
-      for (auto* h : HandlersOf(target.get())) h->OnPointerUp(ev);
-      // A click is a release over the object that took the press; handlers of
-      // the release may have removed either, so both are re-checked.
-      if (target && hitRef && FirstWithHandler(hitRef.get()) == target.get())
-        for (auto* h : HandlersOf(target.get())) h->OnPointerClick(ev);
-    }
+    if (!target) return;
+    Deliver(target.get(), "up", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerUp(e); });
+    // A click is a release over the object that took the press; handlers of
+    // the release may have removed either, so both are re-checked.
+    if (target && hit && FirstWithHandler(hit.get()) == target.get())
+      Deliver(target.get(), "click", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerClick(e); });
   }
-  ps.lastHeld = in.held();
 }
 
 }  // namespace mc
