@@ -54,6 +54,7 @@ void Time::SetTimeScale(float s) {
 void Engine::Register(Component* c) {
   c->slot_ = components_.size();
   components_.push_back(c);
+  if (!c->started_) unstarted_.push_back(c->slot_);
   ++live_;
 }
 
@@ -165,12 +166,21 @@ void Engine::RunFixedSteps(double scaled) {
 }
 
 void Engine::StartNew() {
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->started_ || c->dying_ || !c->isActiveAndEnabled()) continue;
+  // Only components that have not started are looked at, in creation order;
+  // those a Start creates join the same pass. Inactive ones stay in the list.
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+    const std::size_t slot = unstarted_[i];
+    Component* c = slot < components_.size() ? components_[slot] : nullptr;
+    if (!c || c->started_ || c->dying_) continue;
+    if (!c->isActiveAndEnabled()) {
+      unstarted_[keep++] = slot;
+      continue;
+    }
     c->started_ = true;
     Guard("Start", [&] { c->Start(); });
   }
+  unstarted_.resize(keep);
 }
 
 void Engine::UpdateAll() {
@@ -248,7 +258,11 @@ void Engine::Compact() {
   });
   if (components_.size() > 64 && live_ * 2 < components_.size()) {
     std::erase(components_, nullptr);
-    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+    unstarted_.clear();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      components_[i]->slot_ = i;
+      if (!components_[i]->started_) unstarted_.push_back(i);
+    }
   }
 }
 

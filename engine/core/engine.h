@@ -97,6 +97,7 @@ class Engine {
   std::function<void()> pointerPhase_, drawPhase_;
   std::vector<std::function<void()>> pumps_;
   std::vector<Component*> components_;  // creation order; null when gone
+  std::vector<std::size_t> unstarted_;  // slots that may still need Start, in order
   std::size_t live_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   // Held by Ref: a queued object may be freed before the end of the frame

@@ -25,9 +25,7 @@ const std::string& Component::name() const {
   return owner_ ? owner_->name : empty;
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled && owner_ && owner_->activeInHierarchy();
-}
+
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   auto s = routine.Release();
@@ -77,6 +75,7 @@ GameObject* GameObject::Create(std::string n, GameObject* parent) {
 
 void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<GameObject> self) {
   parent_ = parent;
+  ++hierarchyEpoch_;
   if (parent) {
     scene_ = nullptr;
     parent->children_.push_back(std::move(self));
@@ -107,10 +106,17 @@ Scene* GameObject::scene() const {
   return o->scene_;
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  ++hierarchyEpoch_;
+}
+
+bool GameObject::RefreshActiveInHierarchy() const {
+  const bool a = active_ && (!parent_ || parent_->activeInHierarchy());
+  activeCache_ = a;
+  activeEpoch_ = hierarchyEpoch_;
+  return a;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // The scene tree: GameObjects with a transform, ordered children and components.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,8 +124,10 @@ class GameObject : public Object {
 
   // Active state.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
-  void SetActive(bool active) { active_ = active; }
+  bool activeInHierarchy() const {
+    return activeEpoch_ == hierarchyEpoch_ ? activeCache_ : RefreshActiveInHierarchy();
+  }
+  void SetActive(bool active);
 
   // Transform. Positions are in logical screen units, y up.
   Vec3 localPosition;
@@ -208,11 +211,22 @@ class GameObject : public Object {
   void MarkDying();
 
   bool active_ = true;
+  // activeInHierarchy is asked for every component several times a frame;
+  // the answer is kept until any object is shown, hidden or moved in the
+  // tree, which bumps the shared epoch and so invalidates every answer.
+  bool RefreshActiveInHierarchy() const;
+  static inline std::uint64_t hierarchyEpoch_ = 1;
+  mutable std::uint64_t activeEpoch_ = 0;
+  mutable bool activeCache_ = false;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // for roots; children ask their root
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled && owner_ && owner_->activeInHierarchy();
+}
 
 template <typename T>
 T* Component::GetComponent() const {

@@ -25,7 +25,10 @@ class Object {
   virtual ~Object() { life_->target = nullptr; }
 
   const std::shared_ptr<Lifeline>& lifeline() const { return life_; }
-  bool alive() const { return life_->target != nullptr && !dying_; }
+  // The lifeline is cleared only by the destructor, so an object that can
+  // still be reached is alive unless its destruction is under way. (Not
+  // reading the lifeline keeps this check free of an extra memory access.)
+  bool alive() const { return !dying_; }
 
  protected:
   friend class GameObject;
