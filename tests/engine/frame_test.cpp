@@ -1,0 +1,332 @@
+// The order of one engine frame and the component lifecycle it drives.
+#include "engine/core/input.h"
+#include "tests/engine/engine_test_support.h"
+
+namespace mc::test {
+namespace {
+
+using FrameTest = EngineTest;
+
+TEST_F(FrameTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
+  engine.scenes().Register("Next", [this](Scene&) { journal.Add("scene.Build"); });
+  engine.scenes().AddSceneLoaded([this](Scene& s) { journal.Add("scene.Loaded." + s.name); });
+  engine.SetPointerPhase([this] { journal.Add("pointer"); });
+  engine.AddFramePump([this] { journal.Add("pump"); });
+  engine.SetDrawPhase([this] { journal.Add("draw"); });
+
+  Recorder* a = Record(Make("A"), "A");
+  Recorder* doomed = Record(Make("Doomed"), "Doomed");
+  EXPECT_EQ(journal.Take(), (Lines{"A.Awake", "Doomed.Awake"}));
+
+  // First frame: nothing has started, so the fixed step finds no one; Start
+  // comes before the first Update.
+  engine.Step(0.02);
+  EXPECT_EQ(journal.Take(), (Lines{"pointer", "pump", "A.Start", "Doomed.Start", "A.Update",
+                                   "Doomed.Update", "draw"}));
+
+  Record(Make("B"), "B");
+  a->StartRoutine(NoteAfter(FixedStep(), &journal, "routine.Fixed"));
+  a->StartRoutine(NoteAfter(NextFrame(), &journal, "routine.Frame"));
+  a->onFixed = [this](Recorder&) {
+    // Input edges of this frame are already in place during the fixed steps.
+    if (Input::GetMouseButtonDown(0)) journal.Add("input.Down");
+  };
+  a->onUpdate = [doomed](Recorder&) {
+    GameObject::Destroy(doomed->gameObject());
+    Engine::Current().scenes().LoadSceneAsync("Next", LoadSceneMode::Additive);
+  };
+  journal.Take();
+  engine.input().SetPointer({5, 5}, true);
+  engine.Step(0.02);
+  EXPECT_EQ(journal.Take(),
+            (Lines{"A.Fixed", "input.Down", "Doomed.Fixed", "routine.Fixed", "pointer", "pump",
+                   "B.Start", "A.Update", "Doomed.Update", "B.Update", "routine.Frame",
+                   "Doomed.Destroy", "scene.Build", "scene.Loaded.Next", "draw"}));
+}
+
+TEST_F(FrameTest, UpdatesRunInCreationOrderAcrossDestroysAndReuse) {
+  // Enough components that the engine compacts its table when most go.
+  std::vector<Recorder*> recs;
+  for (int i = 0; i < 80; ++i) recs.push_back(Record(Make("O" + std::to_string(i)), std::to_string(i)));
+  for (int i = 0; i < 80; ++i)
+    if (i % 4 != 1) GameObject::Destroy(recs[i]->gameObject());
+  engine.Step(0.01);
+  for (int i = 0; i < 3; ++i) Record(Make("N" + std::to_string(i)), "N" + std::to_string(i));
+  journal.Take();
+  engine.Step(0.01);
+
+  Lines expected;
+  for (int i = 1; i < 80; i += 4) expected.push_back(std::to_string(i) + ".Update");
+  for (int i = 0; i < 3; ++i) expected.push_back("N" + std::to_string(i) + ".Update");
+  Lines updates;
+  for (auto& l : journal.lines)
+    if (l.ends_with(".Update")) updates.push_back(l);
+  EXPECT_EQ(updates, expected);
+  EXPECT_EQ(engine.componentCount(), 23u);
+}
+
+TEST_F(FrameTest, ComponentsCreatedDuringUpdateStartNextFrame) {
+  Recorder* spawner = Record(Make("Spawner"), "S");
+  bool spawned = false;
+  spawner->onUpdate = [&](Recorder&) {
+    if (spawned) return;
+    spawned = true;
+    Record(Make("Child"), "C");
+  };
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"S.Awake", "S.Start", "S.Update", "C.Awake"}));
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"C.Start", "S.Update", "C.Update"}));
+}
+
+TEST_F(FrameTest, InactiveObjectsAndDisabledComponentsNeitherStartNorUpdate) {
+  GameObject* parent = Make("Parent");
+  Recorder* own = Record(Make("Own"), "Own");
+  Recorder* child = Record(Make("Child", parent), "Child");
+  Recorder* disabled = Record(Make("Disabled"), "Disabled");
+  parent->SetActive(false);
+  own->gameObject()->SetActive(false);
+  disabled->enabled = false;
+  journal.Take();
+
+  Frames(3, 0.02);
+  EXPECT_TRUE(journal.lines.empty()) << journal.lines.front();
+  EXPECT_FALSE(child->started());
+  EXPECT_FALSE(child->isActiveAndEnabled());
+
+  parent->SetActive(true);
+  disabled->enabled = true;
+  engine.Step(0.02);
+  // Started now, so FixedUpdate comes from the next frame on.
+  EXPECT_EQ(journal.Take(), (Lines{"Child.Start", "Disabled.Start", "Child.Update", "Disabled.Update"}));
+  engine.Step(0.02);
+  EXPECT_EQ(journal.Count("Child.Fixed"), 1);
+  EXPECT_EQ(journal.Count("Own.Update"), 0);
+
+  // Deactivating stops updates but keeps the component started.
+  parent->SetActive(false);
+  journal.Take();
+  engine.Step(0.02);
+  EXPECT_EQ(journal.Count("Child.Update"), 0);
+  EXPECT_EQ(journal.Count("Child.Fixed"), 0);
+  parent->SetActive(true);
+  engine.Step(0.02);
+  EXPECT_EQ(journal.Count("Child.Start"), 0);
+  EXPECT_EQ(journal.Count("Child.Update"), 1);
+}
+
+TEST_F(FrameTest, ActiveChangesTakeEffectAtOnceWithinTheFrame) {
+  Recorder* a = Record(Make("A"), "A");
+  GameObject* box = Make("Box");
+  Record(Make("C", box), "C");
+  GameObject* d = Make("D");
+  Record(d, "D");
+  engine.Step(0.001);
+  journal.Take();
+  bool hiddenSeen = true, shownSeen = false;
+  a->onUpdate = [&](Recorder&) {
+    box->SetActive(false);  // C, later in the order, must not update now
+    d->SetParent(box);
+    hiddenSeen = d->activeInHierarchy();
+    d->SetParent(nullptr);
+    shownSeen = d->activeInHierarchy();
+  };
+  engine.Step(0.001);
+  EXPECT_FALSE(hiddenSeen);
+  EXPECT_TRUE(shownSeen);
+  EXPECT_EQ(journal.Take(), (Lines{"A.Update", "D.Update"}));
+  a->onUpdate = [&](Recorder&) { box->SetActive(true); };
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"A.Update", "C.Update", "D.Update"}));
+  // A copy made under a hidden parent is hidden from the start.
+  box->SetActive(false);
+  GameObject* copy = GameObject::Instantiate(*d, box);
+  EXPECT_FALSE(copy->activeInHierarchy());
+  EXPECT_TRUE(copy->activeSelf());
+}
+
+TEST_F(FrameTest, WaitingComponentsStartOnceShownEvenAfterTheTableIsCompacted) {
+  GameObject* hidden = Make("Hidden");
+  hidden->SetActive(false);
+  std::vector<Recorder*> fillers;
+  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make("F" + std::to_string(i)), "F"));
+  for (int i = 0; i < 3; ++i) Record(Make("W" + std::to_string(i), hidden), "W" + std::to_string(i));
+  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make("G" + std::to_string(i)), "G"));
+  engine.Step(0.001);
+  for (Recorder* f : fillers) GameObject::Destroy(f->gameObject());
+  engine.Step(0.001);  // most slots are empty now: the table is compacted
+  EXPECT_EQ(engine.componentCount(), 3u);
+  journal.Take();
+  hidden->SetActive(true);
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"W0.Start", "W1.Start", "W2.Start", "W0.Update", "W1.Update", "W2.Update"}));
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("W0.Start"), 0);
+}
+
+TEST_F(FrameTest, ComponentsAddedDuringStartStartInTheSameFrame) {
+  Recorder* a = Record(Make("A"), "A");
+  a->onStart = [this](Recorder& self) { Record(self.gameObject(), "Late"); };
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"A.Awake", "A.Start", "Late.Awake", "Late.Start", "A.Update", "Late.Update"}));
+}
+
+TEST_F(FrameTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  GameObject* victim = Make("Victim");
+  Recorder* v = Record(victim, "V");
+  Recorder* killer = Record(Make("Killer"), "K");
+  Recorder* witness = Record(Make("Witness"), "W");
+  Ref<GameObject> ref(victim);
+  engine.Step(0.001);
+  journal.Take();
+
+  killer->onUpdate = [&](Recorder&) { GameObject::Destroy(victim); };
+  bool seenDuringFrame = false;
+  witness->onUpdate = [&](Recorder&) {
+    // Later in the same frame the object is still there and findable.
+    seenDuringFrame = ref && GameObject::Find("Victim") == victim && victim->GetComponent<Recorder>() == v;
+  };
+  engine.Step(0.001);
+  EXPECT_TRUE(seenDuringFrame);
+  // Its own Update still ran this frame; OnDestroy came after every Update.
+  EXPECT_EQ(journal.Take(), (Lines{"V.Update", "K.Update", "W.Update", "V.Destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(GameObject::Find("Victim"), nullptr);
+
+  killer->onUpdate = nullptr;
+  witness->onUpdate = nullptr;
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"K.Update", "W.Update"}));
+}
+
+TEST_F(FrameTest, DestroyingAParentDestroysTheWholeSubtree) {
+  GameObject* root = Make("Root");
+  GameObject* mid = Make("Mid", root);
+  GameObject* leaf = Make("Leaf", mid);
+  GameObject* sibling = Make("Sibling", root);
+  GameObject* other = Make("Other");
+  for (GameObject* o : {root, mid, leaf, sibling, other}) Record(o, o->name);
+  // Two components on one object: both hear about the destroy.
+  Ref<Recorder> second(Record(leaf, "Leaf2"));
+  std::vector<Ref<GameObject>> refs{root, mid, leaf, sibling};
+  engine.Step(0.001);
+  journal.Take();
+
+  GameObject::Destroy(root);
+  engine.Step(0.001);
+  for (auto& r : refs) EXPECT_FALSE(r);
+  EXPECT_FALSE(second);
+  for (const char* tag : {"Root", "Mid", "Leaf", "Leaf2", "Sibling"})
+    EXPECT_EQ(journal.Count(std::string(tag) + ".Destroy"), 1) << tag;
+  EXPECT_EQ(journal.Count("Other.Destroy"), 0);
+  EXPECT_EQ(engine.componentCount(), 1u);
+  EXPECT_EQ(GameObject::Find("Other"), other);
+}
+
+TEST_F(FrameTest, DestroyingOneComponentKeepsItsObject) {
+  GameObject* obj = Make("Obj");
+  Recorder* a = Record(obj, "A");
+  Record(obj, "B");
+  engine.Step(0.001);
+  journal.Take();
+  GameObject::Destroy(a);
+  GameObject::Destroy(a);  // twice in a frame is harmless
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Take(), (Lines{"A.Update", "B.Update", "A.Destroy"}));
+  ASSERT_EQ(obj->components().size(), 1u);
+  EXPECT_EQ(obj->GetComponent<Recorder>()->tag, "B");
+}
+
+TEST_F(FrameTest, GetComponentsInChildrenFindsEveryMatchingComponent) {
+  GameObject* root = Make("Root");
+  GameObject* child = Make("Child", root);
+  Record(root, "R1");
+  Record(root, "R2");
+  Record(child, "C1");
+  std::vector<Recorder*> found;
+  root->GetComponentsInChildren<Recorder>(found);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0]->tag, "R1");
+  EXPECT_EQ(found[1]->tag, "R2");
+  EXPECT_EQ(found[2]->tag, "C1");
+}
+
+TEST_F(FrameTest, ObjectsFreedBeforeTheirQueuedDestroyDoNotCrash) {
+  GameObject* parent = Make("Parent");
+  GameObject* child = Make("Child", parent);
+  Recorder* c = Record(child, "C");
+  Recorder* killer = Record(Make("Killer"), "K");
+  engine.Step(0.01);
+  journal.Take();
+  bool done = false;
+  killer->onUpdate = [&](Recorder&) {
+    if (done) return;
+    done = true;
+    // Queued for the end of the frame, then freed at once with their parent.
+    GameObject::Destroy(child);
+    GameObject::Destroy(c);
+    GameObject::DestroyImmediate(parent);
+  };
+  engine.Step(0.01);
+  EXPECT_EQ(journal.Count("C.Destroy"), 1);
+  EXPECT_EQ(GameObject::Find("Parent"), nullptr);
+}
+
+TEST_F(FrameTest, OnDestroyThatFreesAnAncestorAtOnceDoesNotCrash) {
+  GameObject* root = Make("Root");
+  GameObject* child = Make("Child", root);
+  Record(root, "Root");
+  Recorder* c = Record(child, "C");
+  Record(child, "C2");
+  c->onDestroy = [root](Recorder&) { GameObject::DestroyImmediate(root); };
+  GameObject::Destroy(child);
+  engine.Step(0.001);
+  EXPECT_EQ(GameObject::Find("Root"), nullptr);
+  EXPECT_EQ(journal.Count("Root.Destroy"), 1);
+  EXPECT_EQ(journal.Count("C.Destroy"), 1);
+  EXPECT_EQ(journal.Count("C2.Destroy"), 1);
+  EXPECT_EQ(engine.componentCount(), 0u);
+}
+
+TEST_F(FrameTest, OnDestroyMayDestroyOthersAndTheyGoTheSameFrame) {
+  Recorder* owner = Record(Make("Owner"), "Owner");
+  GameObject* spawned = Make("Spawned");
+  Record(spawned, "Spawned");
+  owner->onDestroy = [spawned](Recorder&) { GameObject::Destroy(spawned); };
+  engine.Step(0.01);
+  Ref<GameObject> ref(spawned);
+  GameObject::Destroy(owner->gameObject());
+  engine.Step(0.01);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(journal.Count("Spawned.Destroy"), 1);
+}
+
+TEST_F(FrameTest, ExceptionsInLifecycleCallsAreLoggedAndTheFrameGoesOn) {
+  Recorder* bad = Record(Make("Bad"), "Bad");
+  Record(Make("Good"), "Good");
+  bad->onStart = [](Recorder&) { throw std::runtime_error("start broke"); };
+  bad->onUpdate = [](Recorder&) { throw std::runtime_error("update broke"); };
+  Frames(2);
+  EXPECT_EQ(journal.Count("Good.Update"), 2);
+  EXPECT_EQ(journal.Count("Bad.Update"), 2);
+  EXPECT_TRUE(Log::Contains("start broke"));
+  EXPECT_TRUE(Log::Contains("update broke"));
+}
+
+TEST_F(FrameTest, PauseAndQuitReachEveryLiveComponent) {
+  struct Listener : ComponentOf<Listener> {
+    std::vector<std::string>* out = nullptr;
+    void OnApplicationPause(bool p) override { out->push_back(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { out->push_back("quit"); }
+  };
+  std::vector<std::string> heard;
+  for (int i = 0; i < 2; ++i) Make("L" + std::to_string(i))->AddComponent<Listener>()->out = &heard;
+  engine.SetPaused(true);
+  EXPECT_TRUE(engine.paused());
+  engine.SetPaused(false);
+  engine.Quit();
+  EXPECT_EQ(heard, (Lines{"pause", "pause", "resume", "resume", "quit", "quit"}));
+}
+
+}  // namespace
+}  // namespace mc::test
