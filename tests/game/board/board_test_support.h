@@ -32,8 +32,9 @@ inline const char* kChains = R"({"chains": [
     {"sprite": "crate_2", "disableDrag": true, "containerLocked": true, "container": ["key_1"]}]},
   {"name": "item", "tiles": [{"sprite": "book_1"}, {"sprite": "book_2"}, {"sprite": "book_3"}]},
   {"name": "gen", "tiles": [
-    {"sprite": "camera_2", "energy": true, "container": ["item_1"], "desc": "gen_desc", "descNoEnergy": "gen_empty"},
-    {"sprite": "camera_3", "energy": true, "container": ["item_1", "item_2"], "containerOnEndEnergy": ["key_1"]}]},
+    {"sprite": "camera_2", "energy": true, "maxEnergy": 10, "rechargeTimer": 2, "container": ["item_1"],
+     "desc": "gen_desc", "descNoEnergy": "gen_empty"},
+    {"sprite": "camera_3", "energy": true, "maxEnergy": 100, "rechargeTimer": 20, "container": ["item_1", "item_2"], "containerOnEndEnergy": ["key_1"]}]},
   {"name": "det", "tiles": [
     {"sprite": "camera_4", "energy": true, "determinatated": true, "container": ["item_1", "optic_1", "key_1"]}]},
   {"name": "safe", "tiles": [
@@ -101,6 +102,13 @@ class BoardTest : public ::testing::Test {
     backend_ = b->AddComponent<Backend>();
     backend_->enabled = false;
     backend_->ApplyServerTime(now);
+  }
+
+  // A new process on a wiped device store.
+  void FreshEngine() {
+    engine_.reset();
+    platform_.prefs->DeleteAll();
+    StartEngine();
   }
 
   // Builds the board (fixture catalogue unless `real` content is asked for)
