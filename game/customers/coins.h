@@ -19,6 +19,7 @@ class Coins : public ComponentOf<Coins> {
   void PlayPressed();
   void CloseWindow();
   bool visible() const { return gameObject()->activeInHierarchy(); }
+  bool closing() const { return anim && anim->closeWindow; }
 
   void RemapRefs(const RefRemapper& r) override { r(play); r(close); r(back); r(anim); r(board); }
 };

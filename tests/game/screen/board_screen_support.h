@@ -47,7 +47,7 @@ class BoardScreenTest : public ScreenTest {
   // runs its frame loop; without it the board's frame does nothing and a
   // test drives one system by hand.
   void Build(bool serverTime) {
-    if (serverTime) {
+    if (serverTime && !backend) {
       GameObject* o = GameObject::Create("Backend");
       backend = o->AddComponent<Backend>();
       backend->enabled = false;

@@ -102,5 +102,24 @@ TEST_F(LevelUpTest, StartRaisesExperienceToTheStoredLevel) {
   EXPECT_EQ(Backend::GetInt("Exp"), 11);
 }
 
+TEST_F(LevelUpTest, ConfiguredCurveSkipsABadEntryWithALogLine) {
+  GameObject::DestroyImmediate(screen.core.root);
+  backend->remoteConfig.emplace();
+  backend->remoteConfig->Set("LvlForExp", "0,5,1O,15");
+  Backend::SetInt("Lvl", 2);
+  Log::ClearCaptured();
+  Build(true);
+  EXPECT_EQ(f->lvlForExp, (std::vector<int>{0, 5, 15}));
+  EXPECT_TRUE(Log::Contains("LvlForExp: entry '1O'"));
+  EXPECT_EQ(Backend::GetInt("Exp"), 15);  // raised to where level 2 begins
+  // Levels 2 and 3 both begin at 15; one more point reaches level 3.
+  Step();
+  EXPECT_FALSE(window()->visible());
+  Backend::SetInt("Exp", 16);
+  Step();
+  EXPECT_TRUE(window()->visible());
+  EXPECT_EQ(Backend::GetInt("Lvl"), 3);
+}
+
 }  // namespace
 }  // namespace mc
