@@ -106,7 +106,6 @@ class Engine {
   std::vector<Ref<Component>> destroyComponents_;
   double fixedAccumulator_ = 0;
   long fixedSteps_ = 0;
-  bool inFixed_ = false;
   bool paused_ = false;
   Engine* previous_ = nullptr;
 };
