@@ -95,4 +95,12 @@ class EngineTest : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// "prefix" followed by n. Appending, rather than "x" + std::to_string(n),
+// sidesteps a false -Wrestrict of GCC 12 in optimised builds.
+inline std::string Numbered(const char* prefix, long n) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  return s;
+}
+
 }  // namespace mc::test

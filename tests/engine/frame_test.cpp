@@ -47,17 +47,17 @@ TEST_F(FrameTest, OneFrameRunsItsPhasesInTheDocumentedOrder) {
 TEST_F(FrameTest, UpdatesRunInCreationOrderAcrossDestroysAndReuse) {
   // Enough components that the engine compacts its table when most go.
   std::vector<Recorder*> recs;
-  for (int i = 0; i < 80; ++i) recs.push_back(Record(Make("O" + std::to_string(i)), std::to_string(i)));
+  for (int i = 0; i < 80; ++i) recs.push_back(Record(Make(Numbered("O", i)), std::to_string(i)));
   for (int i = 0; i < 80; ++i)
     if (i % 4 != 1) GameObject::Destroy(recs[i]->gameObject());
   engine.Step(0.01);
-  for (int i = 0; i < 3; ++i) Record(Make("N" + std::to_string(i)), "N" + std::to_string(i));
+  for (int i = 0; i < 3; ++i) Record(Make(Numbered("N", i)), Numbered("N", i));
   journal.Take();
   engine.Step(0.01);
 
   Lines expected;
   for (int i = 1; i < 80; i += 4) expected.push_back(std::to_string(i) + ".Update");
-  for (int i = 0; i < 3; ++i) expected.push_back("N" + std::to_string(i) + ".Update");
+  for (int i = 0; i < 3; ++i) expected.push_back(Numbered("N", i) + ".Update");
   Lines updates;
   for (auto& l : journal.lines)
     if (l.ends_with(".Update")) updates.push_back(l);
@@ -149,9 +149,9 @@ TEST_F(FrameTest, WaitingComponentsStartOnceShownEvenAfterTheTableIsCompacted) {
   GameObject* hidden = Make("Hidden");
   hidden->SetActive(false);
   std::vector<Recorder*> fillers;
-  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make("F" + std::to_string(i)), "F"));
-  for (int i = 0; i < 3; ++i) Record(Make("W" + std::to_string(i), hidden), "W" + std::to_string(i));
-  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make("G" + std::to_string(i)), "G"));
+  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make(Numbered("F", i)), "F"));
+  for (int i = 0; i < 3; ++i) Record(Make(Numbered("W", i), hidden), Numbered("W", i));
+  for (int i = 0; i < 40; ++i) fillers.push_back(Record(Make(Numbered("G", i)), "G"));
   engine.Step(0.001);
   for (Recorder* f : fillers) GameObject::Destroy(f->gameObject());
   engine.Step(0.001);  // most slots are empty now: the table is compacted
@@ -320,7 +320,7 @@ TEST_F(FrameTest, PauseAndQuitReachEveryLiveComponent) {
     void OnApplicationQuit() override { out->push_back("quit"); }
   };
   std::vector<std::string> heard;
-  for (int i = 0; i < 2; ++i) Make("L" + std::to_string(i))->AddComponent<Listener>()->out = &heard;
+  for (int i = 0; i < 2; ++i) Make(Numbered("L", i))->AddComponent<Listener>()->out = &heard;
   engine.SetPaused(true);
   EXPECT_TRUE(engine.paused());
   engine.SetPaused(false);

@@ -16,28 +16,28 @@ class RoutineTest : public EngineTest {
 // Writes the frame on which each part ran.
 Routine Ticker(Journal* j, int parts) {
   for (int i = 0; i < parts; ++i) {
-    j->Add("tick" + std::to_string(i) + "@" + std::to_string(Time::frameCount()));
+    j->Add(Numbered("tick", i) + Numbered("@", Time::frameCount()));
     co_await NextFrame();
   }
-  j->Add("end@" + std::to_string(Time::frameCount()));
+  j->Add(Numbered("end@", Time::frameCount()));
 }
 
 Routine Waiter(WaitAwaiter wait, Journal* j, std::string tag) {
   co_await wait;
-  j->Add(tag + "@" + std::to_string(Time::frameCount()));
+  j->Add(tag + Numbered("@", Time::frameCount()));
 }
 
 Routine Child(Journal* j) {
   j->Add("child.begin");
   co_await NextFrame();
   co_await NextFrame();
-  j->Add("child.end@" + std::to_string(Time::frameCount()));
+  j->Add(Numbered("child.end@", Time::frameCount()));
 }
 
 Routine Parent(Journal* j) {
   j->Add("parent.begin");
   co_await Child(j);
-  j->Add("parent.after@" + std::to_string(Time::frameCount()));
+  j->Add(Numbered("parent.after@", Time::frameCount()));
 }
 
 Routine Forever(Journal* j, int* freed) {
@@ -100,7 +100,7 @@ TEST_F(RoutineTest, SecondsResumeOnTheFrameTheTimeIsReached) {
     journal.Take();
     owner->StartRoutine(Waiter(Seconds(s), &journal, "done"));
     engine.Step(s);
-    EXPECT_EQ(journal.Count("done@" + std::to_string(Time::frameCount())), 1) << s;
+    EXPECT_EQ(journal.Count(Numbered("done@", Time::frameCount())), 1) << s;
   }
 }
 

@@ -12,7 +12,7 @@ TEST_F(LayoutTest, GridPlacesCellsInIndexOrderFromTheTopLeft) {
   g->cellSize = {100, 50, 0};
   g->spacing = {10, 5, 0};
   g->columns = 2;
-  for (int i = 0; i < 5; ++i) Make("c" + std::to_string(i), grid);
+  for (int i = 0; i < 5; ++i) Make(Numbered("c", i), grid);
   engine.Step(0.01);  // the layout applies itself every frame
   // 2 columns x 3 rows: 210 x 160 centred on the grid.
   const Vec3 expected[] = {{-55, 55, 0}, {55, 55, 0}, {-55, 0, 0}, {55, 0, 0}, {-55, -55, 0}};
