@@ -39,6 +39,12 @@ bool BoardButtons::TutorialWindowShown() const {
   return f && IsShown(f->tutorialWindow.get());
 }
 
+bool BoardButtons::HasChaptersLeft() const {
+  if (chaptersLeft) return chaptersLeft();
+  GameField* f = board ? board.get() : GetComponent<GameField>();
+  return f && f->screenHooks.hasChaptersLeft && f->screenHooks.hasChaptersLeft();
+}
+
 void BoardButtons::WireAll() {
   GameField* f = Field();
   if (!f) {

@@ -53,7 +53,8 @@ class BoardButtons : public ComponentOf<BoardButtons> {
   // The message box shown when the story has no chapter left.
   void ShowChapterComplete();
   bool TutorialWindowShown() const;
-  bool HasChaptersLeft() const { return chaptersLeft && chaptersLeft(); }
+  // This screen's hook, else the board's; no story runner means no chapter left.
+  bool HasChaptersLeft() const;
 
   void RemapRefs(const RefRemapper& r) override { r(board); }
 

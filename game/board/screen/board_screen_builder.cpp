@@ -17,7 +17,6 @@
 #include "game/board/screen/screen_widgets.h"
 #include "game/board/screen/storage.h"
 #include "game/board/screen/window_builders.h"
-#include "game/common/hooks.h"
 #include "game/customers/buy_energy.h"
 #include "game/customers/coins.h"
 #include "game/customers/energy_recharge.h"
@@ -266,11 +265,6 @@ void WireHooks(GameField& f, BoardScreen& s) {
     MessageBox::Open("title", "quit", [] { Platform::Get().device->Quit(); }, true);
   };
   h.cloudCopyPrompt = CloudCopyPrompt;
-  // The screen's windows play through the screen's sound sources.
-  Ref<BoardSounds> sounds(s.sounds);
-  hooks::sfx = [sounds](const std::string& name, float pitch) {
-    if (sounds) sounds->Sfx(name, pitch);
-  };
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/screen_util.h"
 #include "game/services/backend.h"
@@ -23,7 +24,11 @@ void Chests::Start() {
 
 void Chests::Buy(int count) {
   GameField* f = Field();
-  if (!f || (count != 1 && count != 10)) return;
+  if (count != 1 && count != 10) {
+    Log::Warn("Chests: " + std::to_string(count) + " chests are not offered");
+    return;
+  }
+  if (!f) return;
   const int price = PriceFor(count);
   const int gems = Backend::GetInt("Gems", 0);
   if (gems < price) {

@@ -10,7 +10,7 @@ class ScaleObject : public ComponentOf<ScaleObject> {
   float amplitude = 0.1f;
   bool negative = false;  // swing below the rest scale too
 
-  void Awake() override { rest_ = gameObject()->localScale; }
+  void Start() override { rest_ = gameObject()->localScale; }
   void Update() override;
 
  private:

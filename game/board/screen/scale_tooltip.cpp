@@ -7,18 +7,18 @@
 
 namespace mc {
 
-void ScaleTooltip::Awake() {
+void ScaleTooltip::CaptureRest() {
   // A copy of a tooltip keeps the rest scale of its original, which may be
   // in the middle of its own grow-in.
-  if (!hasRest_) {
-    rest_ = overrideScale > 0 ? Vec3{overrideScale, overrideScale, overrideScale}
-                              : gameObject()->localScale;
-    hasRest_ = true;
-  }
-  ResetTooltip();
+  if (hasRest_) return;
+  rest_ = overrideScale > 0 ? Vec3{overrideScale, overrideScale, overrideScale} : gameObject()->localScale;
+  hasRest_ = true;
 }
 
+void ScaleTooltip::Start() { ResetTooltip(); }
+
 void ScaleTooltip::ResetTooltip() {
+  CaptureRest();
   if (animateScale) gameObject()->localScale = {0, 0, 0};
   clock_ = -delay;
   if (animateAlpha) ApplyAlpha();

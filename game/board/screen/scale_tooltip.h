@@ -14,7 +14,8 @@ class ScaleTooltip : public ComponentOf<ScaleTooltip> {
   bool animateScale = true;
   float overrideScale = 0;     // > 0: the rest scale is this, uniform
 
-  void Awake() override;
+  // The grow-in starts with the first frame, once the fields are set.
+  void Start() override;
   void Update() override;
   // Starts the grow-in again from scale 0 after `delay`.
   void ResetTooltip();
@@ -24,6 +25,7 @@ class ScaleTooltip : public ComponentOf<ScaleTooltip> {
 
  private:
   void ApplyAlpha();
+  void CaptureRest();
   Vec3 rest_ = Vec3::One();
   bool hasRest_ = false;
   float clock_ = 0;
