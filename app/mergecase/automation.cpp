@@ -96,12 +96,12 @@ std::string Automation::AllScenesJson() {
   return out + "]";
 }
 
-std::string Automation::Run(const std::string& raw) {
+std::optional<std::string> Automation::Run(const std::string& raw) {
   std::string line = raw;
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
     line.pop_back();
   while (!line.empty() && line.front() == ' ') line.erase(line.begin());
-  if (line.empty() || line[0] == '#') return {};
+  if (line.empty() || line[0] == '#') return std::nullopt;
   std::string cmd, rest;
   SplitFirst(line, cmd, rest);
   if (cmd == "wait") return Wait(rest);

@@ -17,6 +17,7 @@
 // starting with "#" are skipped without an answer.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mc {
@@ -30,7 +31,7 @@ class Automation {
   Automation(Engine& engine, ShotFn shot);
 
   // Runs one command; returns its answer, or nothing for a skipped line.
-  std::string Run(const std::string& line);
+  std::optional<std::string> Run(const std::string& line);
   bool quit() const { return quit_; }
   static constexpr double kFrame = 1.0 / 60.0;
 

@@ -1,7 +1,7 @@
 // In-process save server adapter.
 #include "app/mergecase/in_process_web.h"
 
-#include <chrono>
+#include <cctype>
 
 #include "engine/core/log.h"
 #include "server/save_service.h"
@@ -34,17 +34,14 @@ std::string TargetOf(const std::string& url) {
 
 }  // namespace
 
-InProcessWeb::InProcessWeb(const std::string& dbPath, const std::string& configPath) {
+InProcessWeb::InProcessWeb(const std::string& dbPath, const std::string& configPath,
+                           std::function<std::int64_t()> unixClock) {
   auto sqlite = std::make_unique<server::SqliteStorage>(dbPath);
   if (!sqlite->ok()) Log::Error("Save server database could not be opened: " + dbPath);
   storage_ = std::move(sqlite);
   server::ServiceOptions opt;
   opt.configPath = configPath;
-  opt.unixClock = [] {
-    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count());
-  };
+  opt.unixClock = std::move(unixClock);
   service_ = std::make_unique<server::SaveService>(*storage_, std::move(opt));
 }
 

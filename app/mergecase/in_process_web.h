@@ -3,7 +3,9 @@
 // frame's pump, as a network reply would. With it the game plays offline on a
 // fresh machine with no set-up.
 #pragma once
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +22,9 @@ class InProcessWeb : public WebClient {
  public:
   // `dbPath`: the server's database (in the game's data folder);
   // `configPath`: the configuration text it serves under name=config.
-  InProcessWeb(const std::string& dbPath, const std::string& configPath);
+  // `unixClock` gives the server's time (seconds since 1970).
+  InProcessWeb(const std::string& dbPath, const std::string& configPath,
+               std::function<std::int64_t()> unixClock);
   ~InProcessWeb() override;
 
   // Base address the game uses for this server.

@@ -1,0 +1,238 @@
+// Application set-up and the two ways of running it.
+#include "app/mergecase/app.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/mergecase/in_process_web.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/text_util.h"
+#include "engine/desktop/curl_web.h"
+#include "engine/desktop/desktop_device.h"
+#include "engine/desktop/file_prefs.h"
+#include "engine/desktop/offscreen_renderer.h"
+#include "engine/desktop/renderer.h"
+#include "engine/desktop/sdl_audio.h"
+#include "engine/desktop/desktop_window.h"
+#include "engine/device/headless.h"
+#include "engine/ui/ui.h"
+#include "game/board/screen/board_screen_builder.h"
+#include "game/services/backend.h"
+#include "game/services/startup_scene.h"
+
+namespace mc {
+
+std::string AppUsage() {
+  return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
+         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n";
+}
+
+namespace {
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/mergecase";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/mergecase";
+  return "mergecase-data";
+}
+}  // namespace
+
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error) {
+  AppOptions o;
+  o.dataDir = DefaultDataDir();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+      o.headless = true;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      auto n = text::ParseInt64(v);
+      if (!n || *n < 0) {
+        error = "--seed needs a whole number";
+        return std::nullopt;
+      }
+      o.seed = static_cast<std::uint64_t>(*n);
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--clock") {
+      if (!value(v)) return std::nullopt;
+      auto t = DateTime::ParseStamp(v);
+      if (!t) {
+        error = "--clock needs a date-time stamp (decimal of the packed 64-bit value)";
+        return std::nullopt;
+      }
+      o.clock = *t;
+    } else if (a == "--server") {
+      if (!value(o.serverUrl)) return std::nullopt;
+      if (!o.serverUrl.empty() && o.serverUrl.back() != '/') o.serverUrl += '/';
+    } else if (a == "--skip-tutorial") {
+      o.skipTutorial = true;
+    } else if (a == "--allow-open-url") {
+      o.allowOpenUrl = true;
+    } else if (a == "--help" || a == "-h") {
+      error = "";
+      return std::nullopt;
+    } else {
+      error = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+  if (engine_) engine_->Quit();
+  if (platform_.prefs) platform_.prefs->Flush();
+  window_.reset();
+  automation_.reset();
+  engine_.reset();
+  Platform::Set(nullptr);
+}
+
+bool App::Init() {
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec && !options_.memoryStore) {
+    std::cerr << "cannot create the data folder " << options_.dataDir << ": " << ec.message() << "\n";
+    return false;
+  }
+  engine_ = std::make_unique<Engine>();
+  EventSystem::Install();
+  Random::Seed(options_.seed ? *options_.seed
+                             : static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()));
+
+  if (options_.memoryStore) {
+    platform_.prefs = std::make_unique<MemoryPrefs>();
+  } else {
+    platform_.prefs = std::make_unique<FilePrefs>(options_.dataDir);
+  }
+  DesktopDevice::Settings ds;
+  ds.allowOpenURL = options_.allowOpenUrl;
+  auto device = std::make_unique<DesktopDevice>(options_.dataDir, options_.appVersion, options_.clock, ds);
+  DesktopDevice* dev = device.get();
+  platform_.device = std::move(device);
+
+  if (options_.serverUrl.empty()) {
+    // The embedded save server keeps time with the device clock, so a run
+    // with --clock is reproducible end to end.
+    bool pinned = options_.clock.has_value();
+    auto clock = [dev, pinned] {
+      if (pinned) return static_cast<std::int64_t>(dev->Now().ToUnixSeconds());
+      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
+    };
+    platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db",
+                                                   options_.contentDir + "/config/config.txt", clock);
+    Backend::SetServerUrl(InProcessWeb::kBaseUrl);
+  } else {
+    platform_.web = std::make_unique<CurlWeb>();
+    Backend::SetServerUrl(options_.serverUrl);
+  }
+  if (!options_.headless) platform_.audio = std::make_unique<SdlAudio>(options_.contentDir);
+  platform_.FillHeadless();
+  Platform::Set(&platform_);
+
+  Renderer::RegisterArtSizes(options_.contentDir);
+
+  engine_->AddFramePump([this] { platform_.web->Pump(); });
+  automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+
+  if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
+
+  RegisterScenes();
+  engine_->scenes().LoadScene("startup");
+  return true;
+}
+
+void App::RegisterScenes() {
+  engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
+  engine_->scenes().Register("game", [this](Scene& s) {
+    BoardCoreOptions o;
+    o.contentDir = options_.contentDir;
+    BoardScreen screen = BuildBoardScreen(s, o);
+    if (!screen.ok()) {
+      // Broken built-in content is the author's mistake: say where, and stop.
+      Log::Error("The board could not be built: " + screen.error);
+      std::cerr << "mergecase: " << screen.error << "\n";
+      platform_.device->Quit();
+    }
+  });
+}
+
+std::string App::Shot(const std::string& file) {
+  OffscreenRenderer::Settings st;
+  st.renderer.contentDir = options_.contentDir;
+  OffscreenRenderer r(st);
+  if (!r.ok()) return "no off-screen renderer";
+  return r.RenderToPNG(file) ? "" : "could not render " + file;
+}
+
+int App::RunHeadless(std::istream& in, std::ostream& out) {
+  engine_->SetDrawPhase([this] { platform_.prefs->Flush(); });
+  std::string line;
+  while (!automation_->quit() && !platform_.device->quitRequested() && std::getline(in, line)) {
+    if (auto answer = automation_->Run(line)) out << *answer << "\n" << std::flush;
+  }
+  platform_.prefs->Flush();
+  return 0;
+}
+
+int App::RunWindow() {
+  DesktopWindow::Settings ws;
+  ws.renderer.contentDir = options_.contentDir;
+  ws.screenshotDir = options_.dataDir + "/screenshots";
+  window_ = std::make_unique<DesktopWindow>(ws);
+  if (!window_->Open("mergecase")) {
+    Log::Warn("No display: running headless, reading commands from standard input");
+    window_.reset();
+    return RunHeadless(std::cin, std::cout);
+  }
+  engine_->SetDrawPhase([this] {
+    platform_.prefs->Flush();
+    window_->Present();
+  });
+  auto last = std::chrono::steady_clock::now();
+  while (!platform_.device->quitRequested()) {
+    if (!window_->PumpEvents()) break;
+    auto now = std::chrono::steady_clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    // A long stall (a breakpoint, a suspended laptop) is not replayed as one huge frame.
+    engine_->Step(std::min(dt, 0.1));
+  }
+  platform_.prefs->Flush();
+  return 0;
+}
+
+int App::Run() {
+  if (options_.headless) {
+    if (options_.script.empty()) return RunHeadless(std::cin, std::cout);
+    std::ifstream f(options_.script);
+    if (!f) {
+      std::cerr << "cannot read the script " << options_.script << "\n";
+      return 2;
+    }
+    return RunHeadless(f, std::cout);
+  }
+  return RunWindow();
+}
+
+}  // namespace mc
