@@ -79,6 +79,13 @@ void Engine::RunNow(const std::shared_ptr<RoutineState>& s) {
   s->wait = WaitKind::None;
   s->handle.resume();
   s->running = false;
+  // The routine awaiting this one goes on in the same phase, not a frame later.
+  if (!s->done) return;
+  auto p = s->parent.lock();
+  if (p && p->wait == WaitKind::Child && p->child == s) {
+    p->child.reset();
+    RunNow(p);
+  }
 }
 
 void Engine::StopRoutinesOf(const Object* owner) {

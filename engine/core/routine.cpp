@@ -37,11 +37,18 @@ bool Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) {
   auto child = Release();
   if (!parent || !child) return false;
   child->ownerLife = parent->ownerLife;
+  child->parent = parent;
   parent->wait = WaitKind::Child;
   parent->child = child;
   parent->suspendFrame = Time::frameCount();
   Engine::Current().Schedule(child);
   Engine::Current().RunNow(child);
+  // A child that ended in its first part lets the parent go on at once.
+  if (child->done && !parent->stopped) {
+    parent->wait = WaitKind::None;
+    parent->child.reset();
+    return false;
+  }
   return true;
 }
 

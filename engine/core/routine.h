@@ -7,6 +7,12 @@
 //   co_await Until(pred);    the first frame on which pred() holds
 //   co_await other;          another Routine, started now, until it ends
 // and ends when it returns, when its owner is destroyed, or when stopped.
+// A routine awaiting another goes on as soon as that one ends.
+//
+// GCC 12 destroys temporaries of a co_await expression twice. Await a
+// predicate that owns anything (a Ref, a string) through a named awaiter:
+//   auto ready = Until([item] { return !item->moving; });
+//   co_await ready;
 #pragma once
 #include <coroutine>
 #include <functional>
@@ -59,6 +65,7 @@ struct RoutineState {
   double until = 0;
   std::function<bool()> pred;
   std::shared_ptr<RoutineState> child;
+  std::weak_ptr<RoutineState> parent;  // the routine awaiting this one, if any
   long suspendFrame = -1;  // a routine never resumes in the frame it waited in
   long suspendFixed = -1;
   bool done = false;

@@ -145,14 +145,57 @@ TEST_F(RoutineTest, UntilAlreadyTrueStillWaitsForTheNextFrame) {
   EXPECT_EQ(journal.lines, (Lines{"went@1"}));
 }
 
-TEST_F(RoutineTest, AwaitingAChildRunsItToTheEndFirst) {
+TEST_F(RoutineTest, AwaitingAChildRunsItToTheEndAndGoesOnAsItEnds) {
   auto h = owner->StartRoutine(Parent(&journal));
   EXPECT_EQ(journal.lines, (Lines{"parent.begin", "child.begin"}));
   Frames(4);
-  ASSERT_GE(journal.lines.size(), 4u);
-  EXPECT_EQ(journal.lines[2], "child.end@2");
-  EXPECT_EQ(journal.lines[3].rfind("parent.after@", 0), 0u);
+  EXPECT_EQ(journal.lines, (Lines{"parent.begin", "child.begin", "child.end@2", "parent.after@2"}));
   EXPECT_FALSE(h.running());
+}
+
+TEST_F(RoutineTest, NestedWaitsAddNoFrames) {
+  // Three levels down a 0.05 s wait: the outer routine goes on in the frame
+  // the time is reached, like a routine that waits itself.
+  owner->StartRoutine([](Journal* j) -> Routine {
+    co_await [](Journal* j2) -> Routine {
+      co_await [](Journal* j3) -> Routine {
+        co_await Seconds(0.05);
+        j3->Add(Numbered("inner@", Time::frameCount()));
+      }(j2);
+      j2->Add(Numbered("middle@", Time::frameCount()));
+    }(j);
+    j->Add(Numbered("outer@", Time::frameCount()));
+  }(&journal));
+  owner->StartRoutine(Waiter(Seconds(0.05), &journal, "flat"));
+  Frames(5);
+  EXPECT_EQ(journal.lines, (Lines{"inner@3", "middle@3", "outer@3", "flat@3"}));
+}
+
+TEST_F(RoutineTest, AChildThatEndsAtOnceLetsTheParentGoOnAtOnce) {
+  owner->StartRoutine([](Journal* j) -> Routine {
+    co_await [](Journal* j2) -> Routine {
+      j2->Add("child");
+      co_return;
+    }(j);
+    j->Add("parent");
+  }(&journal));
+  EXPECT_EQ(journal.lines, (Lines{"child", "parent"}));
+}
+
+TEST_F(RoutineTest, UntilWithOwningCapturesWorksThroughANamedAwaiter) {
+  // GCC 12 destroys temporaries of a co_await expression twice, so a
+  // predicate that owns something is awaited through a named awaiter.
+  GameObject* target = Make("Target");
+  owner->StartRoutine([](Ref<GameObject> t, std::string tag, Journal* j) -> Routine {
+    auto gone = Until([t, tag] { return !t && !tag.empty(); });
+    co_await gone;
+    j->Add(tag);
+  }(Ref<GameObject>(target), std::string(64, 'x'), &journal));
+  Frames(2);
+  EXPECT_TRUE(journal.lines.empty());
+  GameObject::Destroy(target);
+  Frames(2);
+  EXPECT_EQ(journal.lines, (Lines{std::string(64, 'x')}));
 }
 
 TEST_F(RoutineTest, StopRoutineStopsItAndItsChild) {
