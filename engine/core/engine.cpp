@@ -141,6 +141,10 @@ void Engine::Step(double dt) {
 }
 
 void Engine::Advance(double seconds, double frame) {
+  if (!(frame > 0) || !std::isfinite(frame) || !std::isfinite(seconds)) {
+    Log::Warn("Engine::Advance: needs a positive frame time and a finite duration");
+    return;
+  }
   // Whole frames of exactly `frame` seconds, and one shorter frame for the rest.
   long n = static_cast<long>(seconds / frame + 1e-9);
   for (long i = 0; i < n; ++i) Step(frame);

@@ -123,6 +123,13 @@ TEST_F(FixedStepTest, AdvanceRunsWholeFramesAndTheRest) {
   EXPECT_EQ(Time::frameCount(), 63);
   EXPECT_NEAR(Time::time(), 1.05, 1e-9);
   EXPECT_EQ(engine.fixedSteps(), 52);
+  // Nonsense is refused rather than looping for ever.
+  engine.Advance(1.0, 0);
+  engine.Advance(1.0, -0.1);
+  engine.Advance(INFINITY);
+  engine.Advance(-1.0);
+  EXPECT_EQ(Time::frameCount(), 63);
+  EXPECT_TRUE(Log::Contains("Engine::Advance"));
 }
 
 }  // namespace
