@@ -330,3 +330,45 @@ TEST_F(FrameTest, PauseAndQuitReachEveryLiveComponent) {
 
 }  // namespace
 }  // namespace mc::test
+
+namespace mc::test {
+namespace {
+
+using InputTest = EngineTest;
+
+// What the game reads of the pointer and keys is fixed for the whole frame;
+// edges last exactly one frame.
+TEST_F(InputTest, EdgesLastOneFrame) {
+  struct Seen {
+    bool down, held, up, key;
+    int touches;
+  };
+  std::vector<Seen> seen;
+  Recorder* r = Record(Make("R"), "R");
+  r->onUpdate = [&](Recorder&) {
+    seen.push_back({Input::GetMouseButtonDown(0), Input::GetMouseButton(0), Input::GetMouseButtonUp(0),
+                    Input::GetKeyDown(kBackKey), Input::touchCount()});
+  };
+  Input& in = engine.input();
+  in.SetPointer({10, 20}, true);
+  in.PressKey(Key::Escape);
+  engine.Step(0.001);
+  EXPECT_EQ(Input::mousePosition(), (Vec3{10, 20}));
+  engine.Step(0.001);
+  in.SetPointer({30, 40}, false);
+  engine.Step(0.001);
+  engine.Step(0.001);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(seen[0].down && seen[0].held && !seen[0].up && seen[0].key && seen[0].touches == 1);
+  EXPECT_TRUE(!seen[1].down && seen[1].held && !seen[1].up && !seen[1].key);
+  EXPECT_TRUE(!seen[2].down && !seen[2].held && seen[2].up && seen[2].touches == 0);
+  EXPECT_TRUE(!seen[3].down && !seen[3].held && !seen[3].up);
+  EXPECT_EQ(Input::mousePosition(), (Vec3{30, 40}));
+  EXPECT_FALSE(Input::GetMouseButton(1));
+  in.SetTouchCount(2);
+  engine.Step(0.001);
+  EXPECT_EQ(Input::touchCount(), 2);
+}
+
+}  // namespace
+}  // namespace mc::test
