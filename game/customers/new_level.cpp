@@ -65,10 +65,7 @@ void NewLevel::FillRewards(GameField& field, int level) {
     o->SetActive(true);
     auto* s = o->GetComponent<NewLevelSlot>();
     s->itemName = name;
-    if (s->icon) {
-      if (auto* img = t->image()) s->icon->sprite = img->sprite;
-      s->icon->SetNativeSize();
-    }
+    ShowPicture(s->icon.get(), PictureOf(t));
   }
 }
 

@@ -93,9 +93,20 @@ void BuildTopBar(GameObject* bar, GameField& f) {
                           "=", 44)->gameObject();
 }
 
+// The bar keeps to the bottom 90 pixels so that the item panel fits between
+// it and the board, which grows by 8% on portrait screens.
+constexpr float kBottomBarY = -915;  // from the screen centre
+constexpr float kBottomBarHeight = 90;
+constexpr float kButtonHeight = 84;
+constexpr float kPanelY = -825;
+constexpr float kPanelHeight = 90;
+
 void BuildBottomBar(GameObject* bar, GameField& f) {
+  bar->localPosition.y = kBottomBarY;
+  if (auto* rt = bar->GetComponent<RectTransform>()) rt->size.y = kBottomBarHeight;
   auto button = [&](const char* name, float x, float w, Color c, const char* caption) {
-    return MakeButton(bar, name, {x, 0, 0}, {w, 100, 0}, std::string("button_") + name, c, caption, 40)
+    return MakeButton(bar, name, {x, 0, 0}, {w, kButtonHeight, 0}, std::string("button_") + name, c,
+                      caption, 40)
         ->gameObject();
   };
   f.map = button("map", -420, 180, kBarButton, "Map");
@@ -104,7 +115,8 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
   f.shopNotification = Dot(f.shop.get());
   if (f.storage) {
     f.storage->name = "storage";
-    Label(f.storage.get(), "label", {}, {180, 100, 0}, "Storage", 40);
+    if (auto* rt = f.storage->GetComponent<RectTransform>()) rt->size = {180, kButtonHeight, 0};
+    Label(f.storage.get(), "label", {}, {180, kButtonHeight, 0}, "Storage", 40);
   }
   // Location mode shares the bar's places with board mode.
   f.play = button("play", 0, 240, kGreen, "Play");
@@ -112,7 +124,7 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
   f.cafes = button("cafes", 300, 240, kBarButton, "Cafes");
   f.renovationBack = button("renovationBack", 0, 240, kBlue, "Done");
 
-  GameObject* inv = MakeButton(bar, "inventory", {110, 0, 0}, {120, 100, 0}, "button_inventory",
+  GameObject* inv = MakeButton(bar, "inventory", {110, 0, 0}, {120, kButtonHeight, 0}, "button_inventory",
                                kBarButton)->gameObject();
   f.inventoryIcon = Picture(inv, "icon", {}, {80, 80, 0}, "", Color::White());
   GameObject* badge = Picture(inv, "count", {45, 35, 0}, {48, 48, 0}, "notification_dot", kDot)->gameObject();
@@ -123,34 +135,35 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
 }
 
 Button* PanelButton(GameObject* panel, const char* name, float x, Color c, const char* caption) {
-  return MakeButton(panel, name, {x, 0, 0}, {160, 92, 0}, std::string("button_") + name, c, caption, 36);
+  return MakeButton(panel, name, {x, 0, 0}, {130, 82, 0}, std::string("button_") + name, c, caption, 36);
 }
 
 void BuildInfoPanel(GameObject* root, GameField& f) {
-  GameObject* panel = Picture(root, "InfoPanel", {0, -790, 0}, {1080, 110, 0}, "info_panel",
+  GameObject* panel = Picture(root, "InfoPanel", {0, kPanelY, 0}, {1080, kPanelHeight, 0}, "info_panel",
                               Color(0.1f, 0.11f, 0.17f, 0.9f), true)->gameObject();
   f.infoWindow = panel;
-  GameObject* icon = MakeButton(panel, "icon", {-470, 0, 0}, {100, 100, 0}, "", Color(1, 1, 1, 0.08f))
+  GameObject* icon = MakeButton(panel, "icon", {-475, 0, 0}, {86, 86, 0}, "", Color(1, 1, 1, 0.08f))
                          ->gameObject();
-  f.infoImage = Picture(icon, "image", {}, {90, 90, 0}, "", Color::White());
+  f.infoImage = Picture(icon, "image", {}, {80, 80, 0}, "", Color::White());
   f.infoIcon = icon;
-  f.infoHeader = Label(panel, "header", {-130, 26, 0}, {600, 48, 0}, "", 36, kGold, TextAlign::Left);
-  f.info = Label(panel, "text", {-130, -26, 0}, {600, 48, 0}, "", 36, Color::White(), TextAlign::Left);
+  f.infoHeader = Label(panel, "header", {-95, 21, 0}, {680, 42, 0}, "", 36, kGold, TextAlign::Left);
+  // The description is the longest text of the panel; it keeps to one line.
+  f.info = Label(panel, "text", {-95, -21, 0}, {680, 42, 0}, "", 32, Color::White(), TextAlign::Left);
   f.infoHeaderCenter = Label(panel, "headerCenter", {0, 0, 0}, {1000, 60, 0}, "", 40);
-  f.infoButton = MakeButton(panel, "infoButton", {190, 26, 0}, {56, 56, 0}, "button_info", kBlue, "i", 36)
+  f.infoButton = MakeButton(panel, "infoButton", {275, 21, 0}, {40, 40, 0}, "button_info", kBlue, "i", 32)
                      ->gameObject();
-  Button* dup = PanelButton(panel, "duplicate", 290, kBlue, "");
-  f.duplicatePrice = Label(dup->gameObject(), "price", {}, {150, 80, 0}, "", 36);
-  Button* sell = PanelButton(panel, "sell", 450, Color(0.8f, 0.45f, 0.3f, 1), "");
-  f.sellPrice = Label(sell->gameObject(), "price", {}, {150, 80, 0}, "", 36);
-  Button* unlock = PanelButton(panel, "unlock", 450, kGold, "");
-  f.unlockPrice = Label(unlock->gameObject(), "price", {}, {150, 80, 0}, "", 36);
-  Button* skip = PanelButton(panel, "skip", 450, kGreen, "");
-  f.skipTime = Label(skip->gameObject(), "time", {0, 22, 0}, {150, 42, 0}, "", 36);
-  f.skipPrice = Label(skip->gameObject(), "price", {0, -22, 0}, {150, 42, 0}, "", 36);
-  Button* watch = PanelButton(panel, "watch", 450, kBlue, "");
-  f.watchTimer = Label(watch->gameObject(), "timer", {}, {150, 80, 0}, "", 36);
-  Button* undo = PanelButton(panel, "undo", 450, kBarButton, "Undo");
+  Button* dup = PanelButton(panel, "duplicate", 340, kBlue, "");
+  f.duplicatePrice = Label(dup->gameObject(), "price", {}, {120, 80, 0}, "", 36);
+  Button* sell = PanelButton(panel, "sell", 475, Color(0.8f, 0.45f, 0.3f, 1), "");
+  f.sellPrice = Label(sell->gameObject(), "price", {}, {120, 80, 0}, "", 36);
+  Button* unlock = PanelButton(panel, "unlock", 475, kGold, "");
+  f.unlockPrice = Label(unlock->gameObject(), "price", {}, {120, 80, 0}, "", 36);
+  Button* skip = PanelButton(panel, "skip", 475, kGreen, "");
+  f.skipTime = Label(skip->gameObject(), "time", {0, 20, 0}, {124, 40, 0}, "", 36);
+  f.skipPrice = Label(skip->gameObject(), "price", {0, -20, 0}, {124, 40, 0}, "", 36);
+  Button* watch = PanelButton(panel, "watch", 475, kBlue, "");
+  f.watchTimer = Label(watch->gameObject(), "timer", {}, {120, 80, 0}, "", 36);
+  Button* undo = PanelButton(panel, "undo", 475, kBarButton, "Undo");
   f.duplicate = dup->gameObject();
   f.sell = sell->gameObject();
   f.unlock = unlock->gameObject();

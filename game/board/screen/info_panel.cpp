@@ -78,10 +78,7 @@ void InfoPanel::UpdateInfo(Tile* item) {
   if (!chain) return;
   const int level = chain->LevelOf(name);
   SetShown(f.infoIcon, true);
-  if (f.infoImage) {
-    if (Image* img = item->image()) f.infoImage->sprite = img->sprite;
-    f.infoImage->SetNativeSize();
-  }
+  ShowPicture(f.infoImage.get(), PictureOf(item));
   const bool sellable = Sellable(*item);
   SetShown(f.sell, sellable);
   SetText(f.sellPrice, "+" + std::to_string(level));

@@ -30,10 +30,7 @@ void InventoryButton::RefreshButton(GameField& f) {
     return;
   }
   SetShown(f.inventory, true);
-  if (Tile* t = f.FindTile(names.front()); t && f.inventoryIcon) {
-    if (Image* img = t->image()) f.inventoryIcon->sprite = img->sprite;
-    f.inventoryIcon->SetNativeSize();
-  }
+  if (Tile* t = f.FindTile(names.front())) ShowPicture(f.inventoryIcon.get(), PictureOf(t));
   SetText(f.inventoryCount, std::to_string(names.size()));
 }
 

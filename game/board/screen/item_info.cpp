@@ -39,10 +39,7 @@ ItemInfoSlot* ItemInfo::AddEntry(const Ref<GameObject>& row, const Tile& tmpl) {
   o->SetActive(true);
   auto* s = o->GetComponent<ItemInfoSlot>();
   s->itemName = tmpl.name();
-  if (s->icon) {
-    if (Image* img = tmpl.image()) s->icon->sprite = img->sprite;
-    s->icon->SetNativeSize();
-  }
+  ShowPicture(s->icon.get(), PictureOf(&tmpl));
   const bool found = Backend::GetInt("Found" + tmpl.name(), 0) == 1;
   SetShown(s->unknown, !found);
   if (s->icon) SetShown(s->icon->gameObject(), found);

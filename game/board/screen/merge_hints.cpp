@@ -173,8 +173,11 @@ void MergeHints::UpdateBoardCheckmarsk() {
     }
     const std::string name = item->name();
     if (!item->InBubble() && deliveryRushWants && deliveryRushWants(name)) GiveCheckmark(f, *item);
-    if (!item->checkmark && !item->InBubble() && customerWants && customerWants(name))
-      GiveCheckmark(f, *item);
+    if (item->checkmark || item->InBubble()) continue;
+    // The board's own order hook serves until the customers row sets ours.
+    const bool wanted = customerWants ? customerWants(name)
+                                      : f.screenHooks.isOrdered && f.screenHooks.isOrdered(item);
+    if (wanted) GiveCheckmark(f, *item);
   }
   if (refreshDeliveryRush) refreshDeliveryRush();
 }

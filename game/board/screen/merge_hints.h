@@ -25,7 +25,8 @@ class MergeHints : public ComponentOf<MergeHints> {
   Ref<GameField> board;  // the GameField on this object when none
 
   // Later subsystems fill these in: whether an open delivery order or a
-  // customer card asks for an item of this name. Empty = nobody asks.
+  // customer card asks for an item of this name. Empty = nobody asks (for
+  // customers: the board's `isOrdered` hook decides when it is set).
   std::function<bool(const std::string&)> deliveryRushWants;
   std::function<bool(const std::string&)> customerWants;
   std::function<void()> refreshDeliveryRush;

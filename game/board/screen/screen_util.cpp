@@ -1,6 +1,8 @@
 // Shared helpers of the board screen.
 #include "game/board/screen/screen_util.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
@@ -34,5 +36,24 @@ void SetText(Text* t, const std::string& s) {
 }
 
 bool IsShown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+void ShowPicture(Image* img, const std::string& sprite) {
+  if (!img) return;
+  img->sprite = sprite;
+  img->SetNativeSize();
+  GameObject* o = img->gameObject();
+  auto* own = o->GetComponent<RectTransform>();
+  auto* box = o->parent() ? o->parent()->GetComponent<RectTransform>() : nullptr;
+  float fit = 1;
+  if (own && box && own->size.x > 0 && own->size.y > 0)
+    fit = std::min({1.0f, box->size.x / own->size.x, box->size.y / own->size.y});
+  o->localScale = {fit, fit, 1};
+}
+
+std::string PictureOf(const Component* item) {
+  if (!item) return "";
+  auto* img = item->GetComponent<Image>();
+  return img ? img->sprite : "";
+}
 
 }  // namespace mc

@@ -28,6 +28,11 @@ inline void SetShown(const Ref<GameObject>& o, bool shown) { SetShown(o.get(), s
 // Sets a label that may be absent.
 void SetText(Text* t, const std::string& s);
 inline void SetText(const Ref<Text>& t, const std::string& s) { SetText(t.get(), s); }
+// Shows `sprite` in `img` at its natural size, scaled down when it would not
+// fit the rectangle of the picture's parent (a slot or a button).
+void ShowPicture(Image* img, const std::string& sprite);
+// The picture of an item (its template's or its own), empty when it has none.
+std::string PictureOf(const Component* item);
 // Whether an object that may be absent is shown in the hierarchy.
 bool IsShown(const GameObject* o);
 

@@ -61,10 +61,7 @@ void Storage::Rebuild(GameField& field) {
       s->record = records[static_cast<std::size_t>(i)];
       auto fields = text::Split(s->record, ',');
       Tile* t = fields.size() >= 3 ? field.FindTile(fields[2]) : nullptr;
-      if (s->icon && t) {
-        if (Image* img = t->image()) s->icon->sprite = img->sprite;
-        s->icon->SetNativeSize();
-      }
+      if (t) ShowPicture(s->icon.get(), PictureOf(t));
       const std::string name = fields.size() >= 3 ? fields[2] : "";
       Wire(s->info, [this, name] {
         if (closing() || !board) return;

@@ -71,7 +71,7 @@ Storage* BuildStorage(GameObject* parent) {
   layout->spacing = {5, 5, 0};
   st->container = grid;
   // The slot template sits outside the row, hidden.
-  Image* bg = Picture(w.root, "slotTemplate", {}, {80, 80, 0}, "storage_slot", kSlot, false);
+  Image* bg = Picture(w.root, "slot", {}, {80, 80, 0}, "storage_slot", kSlot, false);
   GameObject* so = bg->gameObject();
   auto* slot = so->AddComponent<StorageSlot>();
   slot->place = MakeButton(so, "place", {}, {80, 80, 0}, "", Color(1, 1, 1, 0.05f));

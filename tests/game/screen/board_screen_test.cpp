@@ -1,4 +1,5 @@
 // The built board screen: its objects, its buttons and its frame work.
+#include "game/board/screen/scale_tooltip.h"
 #include "game/customers/developer_panel.h"
 #include "game/customers/stored_time.h"
 #include "game/services/game_events.h"
@@ -123,6 +124,23 @@ TEST_F(BoardScreenBuildTest, StarsButtonOpensTheOutOfStarsWindowOnlyWithoutStars
   Press(f->addCoins);
   EXPECT_FALSE(screen.coins->visible());
   EXPECT_TRUE(Log::Contains("No tasks window"));
+}
+
+TEST_F(BoardScreenBuildTest, OutOfStarsWindowOpensLaterAndRestartsItsHints) {
+  ShowCoinsWindow(*f, 1.5f);
+  Frames(80);
+  EXPECT_FALSE(screen.coins->visible());
+  Frames(12);
+  ASSERT_TRUE(screen.coins->visible());
+  auto* tip = screen.coins->gameObject()->GetComponentInChildren<ScaleTooltip>(true);
+  ASSERT_TRUE(tip);
+  EXPECT_LT(tip->clock(), 0);  // waits for its delay again
+  EXPECT_FLOAT_EQ(tip->gameObject()->localScale.x, 0);
+  Frames(30);
+  EXPECT_GT(tip->gameObject()->localScale.x, 0);
+  screen.coins->close->Click();
+  Frames(40);
+  EXPECT_FALSE(screen.coins->visible());
 }
 
 TEST_F(BoardScreenBuildTest, EnergyButtonAndAnEmptyTapOpenTheEnergyWindow) {
