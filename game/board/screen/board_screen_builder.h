@@ -6,15 +6,15 @@
 //
 // Object names (paths from the scene root, for automation):
 //   GameField                          the board controller (at the screen centre)
-//   GameField/Background               the screen's background ("default")
+//   GameField/Background_default       the screen's background (matched by "default")
 //   GameField/Board/Field/<0..62>      the cells; GameField/Board/Selection
 //   GameField/TopBar/{Lvl,Energy,Coins,Gems}/Label        counters
 //   GameField/TopBar/Lvl               addLvl;  .../Lvl/Bar/Fill  the level bar
 //   GameField/TopBar/Energy            addEnergy; .../Energy/Timer/Label, .../Energy/Unlimited
 //   GameField/TopBar/Coins             addCoins (the stars)
 //   GameField/TopBar/settings          the options button
-//   GameField/TopBar/{ShopDot,MapDot}  notification dots (on the buttons below)
 //   GameField/BottomBar/{map,shop,storage,play,renovation,cafes,renovationBack}
+//   GameField/BottomBar/{map,shop}/dot  the notification dots
 //   GameField/BottomBar/inventory      the inventory button (.../icon, .../count/label)
 //   GameField/InfoPanel/{icon,icon/image,header,headerCenter,text,infoButton}
 //   GameField/InfoPanel/{sell,duplicate,unlock,skip,watch,undo} with their labels
