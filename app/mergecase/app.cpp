@@ -20,7 +20,10 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
+#include "game/board/game_field.h"
 #include "game/board/screen/board_screen_builder.h"
+#include "game/board/screen/export_sprites.h"
+#include "game/board/screen/take_screenshot.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
 
@@ -157,6 +160,15 @@ bool App::Init() {
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
+  std::string shots = options_.dataDir + "/screenshots";
+  TakeScreenshot::SetCapture([this, shots](const std::string& name) {
+    std::error_code e;
+    std::filesystem::create_directories(shots, e);
+    std::string err = Shot(shots + "/" + name);
+    if (!err.empty()) Log::Warn(err);
+  });
+  ExportSprites::SetFolders(options_.contentDir + "/art", options_.dataDir);
+
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
   return true;
@@ -173,7 +185,10 @@ void App::RegisterScenes() {
       Log::Error("The board could not be built: " + screen.error);
       std::cerr << "mergecase: " << screen.error << "\n";
       platform_.device->Quit();
+      return;
     }
+    // Headless, F5 saves a screenshot the way the window does.
+    if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   });
 }
 
