@@ -67,40 +67,46 @@ GameObject* MakeCellTemplate(Maker& m, GameObject* templates, const char* name, 
   return cell;
 }
 
-// An overlay sits at the item's centre; its pictures are placed inside it.
-GameObject* MakeOverlay(Maker& m, GameObject* templates, const char* name) {
+// An overlay is attached at the item's centre (zero offset); a corner mark is
+// drawn off-centre through its rectangle's pivot, so it needs no child object.
+void CentreAt(GameObject* o, Vec3 centre) {
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->pivot = {0.5f - centre.x / rt->size.x, 0.5f - centre.y / rt->size.y, 0};
+}
+
+GameObject* MakeOverlay(Maker& m, GameObject* templates, const char* name, const char* sprite,
+                        Vec3 centre = {}) {
   GameObject* o = m.Obj(name, templates);
+  m.Picture(o, sprite, false);
+  CentreAt(o, centre);
   o->SetActive(false);
   return o;
 }
 
+// Where the corner marks sit on a 120-unit item.
+constexpr Vec3 kLowerRight{44, -44, 0};
+constexpr Vec3 kUpperRight{44, 44, 0};
+constexpr Vec3 kLowerLeft{-42, -44, 0};
+
 void MakeOverlays(Maker& m, GameObject* templates, GameField& f) {
-  GameObject* lock = MakeOverlay(m, templates, "Lock");
-  m.Picture(lock, "lock", false);
-  f.locked = lock;
+  f.locked = MakeOverlay(m, templates, "Lock", "lock");
+  f.energyIcon = MakeOverlay(m, templates, "EnergyMark", "energy_mark", kLowerRight);
 
-  GameObject* mark = MakeOverlay(m, templates, "EnergyMark");
-  m.Picture(m.Obj("icon", mark, {44, -44, 0}), "energy_mark", false);
-  f.energyIcon = mark;
-
-  GameObject* special = MakeOverlay(m, templates, "SpecialEnergy");
-  m.Picture(m.Obj("back", special, {-40, -44, 0}), "energy_mark", false);
-  m.Label(m.Obj("count", special, {-40, -44, 0}), "0", 28, {60, 40, 0});
+  GameObject* special = MakeOverlay(m, templates, "SpecialEnergy", "energy_mark", kLowerLeft);
+  GameObject* count = m.Obj("count", special);
+  m.Label(count, "0", 26, {34, 34, 0});
+  CentreAt(count, kLowerLeft);
   f.specialEnergyIcon = special;
 
-  GameObject* timer = MakeOverlay(m, templates, "Timer");
-  m.Picture(m.Obj("back", timer, {44, 44, 0}), "timer", false);
-  Image* fill = m.Picture(m.Obj("icon1", timer, {44, 44, 0}), "timer_fill", false);
+  GameObject* timer = MakeOverlay(m, templates, "Timer", "timer", kUpperRight);
+  GameObject* icon1 = m.Obj("icon1", timer);
+  Image* fill = m.Picture(icon1, "timer_fill", false);
+  CentreAt(icon1, kUpperRight);
   fill->fillMethod = FillMethod::Radial360;
   f.timerIcon = timer;
 
-  GameObject* bubble = MakeOverlay(m, templates, "Bubble");
-  m.Picture(bubble, "bubble", false);
-  f.bubble = bubble;
-
-  GameObject* check = MakeOverlay(m, templates, "Checkmark");
-  m.Picture(m.Obj("icon", check, {44, 44, 0}), "checkmark", false);
-  f.checkmark = check;
+  f.bubble = MakeOverlay(m, templates, "Bubble", "bubble");
+  f.checkmark = MakeOverlay(m, templates, "Checkmark", "checkmark", kUpperRight);
 }
 
 void MakeMessage(Maker& m, GameObject* templates, GameField& f) {

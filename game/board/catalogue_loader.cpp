@@ -225,14 +225,15 @@ std::string CatalogueLoader::LoadChains(const std::string& file, const std::stri
       Sprites::SetSize(sprite, static_cast<float>(w), static_cast<float>(h));
       GameObject* obj = GameObject::Create(name, &templates);
       obj->SetActive(false);
+      // The Tile first: every board lookup asks the item object for it.
+      Tile* raw = tile.get();
+      obj->AttachComponent(std::move(tile));
       auto* rt = obj->AddComponent<RectTransform>();
       rt->size = {static_cast<float>(w), static_cast<float>(h), 0};
       auto* img = obj->AddComponent<Image>();
       img->sprite = sprite;
       // The pointer must reach the cell under an item, never the item.
       img->raycastTarget = false;
-      Tile* raw = tile.get();
-      obj->AttachComponent(std::move(tile));
       refs.tile = raw;
       pending.push_back(std::move(refs));
       seq.tiles.emplace_back(raw);

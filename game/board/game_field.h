@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -309,7 +311,7 @@ class GameField : public ComponentOf<GameField> {
   bool PointerOverStorage() const;
 
   // Loading.
-  void LoadRecord(const std::string& record);
+  void LoadRecord(std::string_view record);
   Tile* ChainTemplate(const std::string& chain, int level);
 
   Routine WaitThen(float seconds, std::function<void()> action);
@@ -324,6 +326,16 @@ class GameField : public ComponentOf<GameField> {
   bool basesKnown_ = false;
 
 
+  struct CatalogueEntry {
+    Ref<Tile> tile;
+    std::size_t chain = 0;  // index into sequence
+    int level = 0;          // 1-based place in the chain
+  };
+  // The first chain and place of an item name, or none.
+  const CatalogueEntry* Entry(const std::string& itemName);
+  std::unordered_map<std::string, CatalogueEntry> tileIndex_;
+  CatalogueEntry slowEntry_;
+  std::size_t indexedTemplates_ = 0;
   bool layoutDone_ = false;
   bool duplicate_ = false;
 };

@@ -15,31 +15,64 @@ MergeSequence* GameField::FindSequence(const std::string& name) {
   return nullptr;
 }
 
-MergeSequence* GameField::FindSequenceFromTile(const std::string& itemName) {
-  for (auto& s : sequence)
-    if (s.LevelOf(itemName) > 0) return &s;
+const GameField::CatalogueEntry* GameField::Entry(const std::string& itemName) {
+  // The index is rebuilt whenever the catalogue's size changed. It keeps the
+  // first chain and place of each name, as a walk in catalogue order finds.
+  std::size_t count = 0;
+  for (auto& s : sequence) count += s.tiles.size();
+  if (count != indexedTemplates_) {
+    tileIndex_.clear();
+    for (std::size_t c = 0; c < sequence.size(); ++c)
+      for (std::size_t i = 0; i < sequence[c].tiles.size(); ++i)
+        if (Tile* t = sequence[c].tiles[i].get())
+          tileIndex_.emplace(t->gameObject()->name,
+                             CatalogueEntry{Ref<Tile>(t), c, static_cast<int>(i) + 1});
+    indexedTemplates_ = count;
+  }
+  auto it = tileIndex_.find(itemName);
+  if (it != tileIndex_.end()) {
+    const CatalogueEntry& e = it->second;
+    Tile* t = e.tile.get();
+    if (t && t->gameObject()->name == itemName && e.chain < sequence.size() &&
+        sequence[e.chain].At(e.level) == t)
+      return &e;
+  } else if (count == indexedTemplates_) {
+    return nullptr;
+  }
+  // A template went, was renamed or moved: walk, and index again next time.
+  indexedTemplates_ = static_cast<std::size_t>(-1);
+  for (std::size_t c = 0; c < sequence.size(); ++c) {
+    const int level = sequence[c].LevelOf(itemName);
+    if (level > 0) {
+      slowEntry_ = CatalogueEntry{Ref<Tile>(sequence[c].At(level)), c, level};
+      return &slowEntry_;
+    }
+  }
   return nullptr;
+}
+
+MergeSequence* GameField::FindSequenceFromTile(const std::string& itemName) {
+  const CatalogueEntry* e = Entry(itemName);
+  return e ? &sequence[e->chain] : nullptr;
 }
 
 Tile* GameField::FindTile(const std::string& itemName) {
-  for (auto& s : sequence)
-    for (auto& t : s.tiles)
-      if (t && t->gameObject()->name == itemName) return t.get();
-  return nullptr;
+  const CatalogueEntry* e = Entry(itemName);
+  return e ? e->tile.get() : nullptr;
 }
 
 int GameField::TileLvl(const std::string& itemName) {
-  MergeSequence* s = FindSequenceFromTile(itemName);
-  return s ? s->LevelOf(itemName) : 0;
+  const CatalogueEntry* e = Entry(itemName);
+  return e ? e->level : 0;
 }
 
 int GameField::TileGeneratorLvl(const std::string& itemName) {
-  MergeSequence* s = FindSequenceFromTile(itemName);
-  if (!s) return 0;
-  const int level = s->LevelOf(itemName);
+  const CatalogueEntry* e = Entry(itemName);
+  if (!e) return 0;
+  const MergeSequence& s = sequence[e->chain];
   int count = 0;
-  for (int i = 0; i < level; ++i)
-    if (s->tiles[i] && s->tiles[i]->energy) ++count;
+  for (int i = 0; i < e->level; ++i)
+    if (s.tiles[i] && s.tiles[i]->energy) ++count;
   return count;
 }
 
@@ -49,8 +82,8 @@ int GameField::TileValue(const std::string& itemName) {
 }
 
 bool GameField::TileMaxLvl(const std::string& itemName) {
-  MergeSequence* s = FindSequenceFromTile(itemName);
-  return s && s->LevelOf(itemName) == s->maxLvl();
+  const CatalogueEntry* e = Entry(itemName);
+  return e && e->level == sequence[e->chain].maxLvl();
 }
 
 std::string GameField::TileSequenceName(const std::string& itemName) {

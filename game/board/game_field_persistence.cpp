@@ -39,14 +39,43 @@ void GameField::Load() {
     LoadDefault();
     return;
   }
-  for (const auto& record : text::Split(stored, ';')) LoadRecord(record);
+  std::string_view rest(stored);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find(';');
+    const std::string_view record = rest.substr(0, end);
+    if (!record.empty()) LoadRecord(record);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
   if (!Backend::GetString(boardPrefix + "Customers", "").empty() && screenHooks.restoreCustomers)
     screenHooks.restoreCustomers();
 }
 
-void GameField::LoadRecord(const std::string& record) {
-  auto f = text::Split(record, ',');
-  auto skip = [&](const char* why) { Log::Warn("Board record \"" + record + "\" skipped: " + why); };
+namespace {
+// The record's fields as views, empty pieces dropped (as the text helpers'
+// split does); a record has six fields, more are ignored.
+struct Fields {
+  std::string_view at[6];
+  std::size_t n = 0;
+  explicit Fields(std::string_view r) {
+    std::size_t start = 0;
+    while (start <= r.size() && n < 6) {
+      std::size_t end = r.find(',', start);
+      if (end == std::string_view::npos) end = r.size();
+      if (end > start) at[n++] = r.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+  std::size_t size() const { return n; }
+  std::string_view operator[](std::size_t i) const { return at[i]; }
+};
+}  // namespace
+
+void GameField::LoadRecord(std::string_view record) {
+  const Fields f(record);
+  auto skip = [&](const char* why) {
+    Log::Warn("Board record \"" + std::string(record) + "\" skipped: " + why);
+  };
   if (f.size() < 3) return skip("too few fields");
   auto x = text::ParseInt(f[0]);
   auto y = text::ParseInt(f[1]);
@@ -54,22 +83,23 @@ void GameField::LoadRecord(const std::string& record) {
   FieldCell* cell = Cell(*x, *y);
   if (!cell) return skip("outside the board");
   if (!cell->IsFree()) return skip("the cell holds an item already");
-  Tile* tmpl = FindTile(f[2]);
+  const std::string name(f[2]);
+  Tile* tmpl = FindTile(name);
   if (!tmpl) return skip("no such item");
   // Collectibles that pay at once do not survive a reload.
-  if (text::Contains(f[2], "xp") || text::Contains(f[2], "coin")) return;
+  if (text::Contains(name, "xp") || text::Contains(name, "coin")) return;
   const bool isLocked = f.size() > 3 && f[3] == "1";
   int energy = 0;
   if (f.size() > 4) {
     if (auto e = text::ParseInt(f[4])) {
       energy = *e;
     } else {
-      Log::Warn("Board record \"" + record + "\": energy is not a number, read as 0");
+      Log::Warn("Board record \"" + std::string(record) + "\": energy is not a number, read as 0");
     }
   }
   Tile* t = Spawn(tmpl, cell, isLocked);
   if (!t) return;
-  std::string end = t->SetRechargeEnd(f.size() > 5 ? f[5] : std::string());
+  std::string end = t->SetRechargeEnd(f.size() > 5 ? std::string(f[5]) : std::string());
   if (energy == 0 && t->maxEnergy > 0 && end.empty() && t->rechargeTimer > 0)
     end = Backend::currentTime().AddMinutes(t->rechargeTimer).ToStamp();
   t->rechargeEnd = end;
