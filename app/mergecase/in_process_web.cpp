@@ -66,6 +66,12 @@ std::shared_ptr<WebRequest> InProcessWeb::PostForm(
 }
 
 void InProcessWeb::Answer(WebRequest& r) {
+  if (fault_ && fault_(r)) {
+    r.networkError = true;
+    r.error = "Cannot connect to destination host";
+    r.done = true;
+    return;
+  }
   server::HttpRequest req;
   req.method = r.method;
   req.target = TargetOf(r.url);

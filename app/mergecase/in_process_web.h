@@ -34,13 +34,15 @@ class InProcessWeb : public WebClient {
   std::shared_ptr<WebRequest> PostForm(
       const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
   void Pump() override;
-  bool ok() const;
+  // Tests: requests for which `fault` returns true get no reply (a network error).
+  void SetFault(std::function<bool(const WebRequest&)> fault) { fault_ = std::move(fault); }
 
  private:
   void Answer(WebRequest& r);
   std::unique_ptr<server::Storage> storage_;
   std::unique_ptr<server::SaveService> service_;
   std::deque<std::shared_ptr<WebRequest>> pending_;
+  std::function<bool(const WebRequest&)> fault_;
 };
 
 }  // namespace mc

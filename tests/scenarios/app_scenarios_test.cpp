@@ -1,0 +1,142 @@
+// The whole game in process, driven through the automation commands as a
+// player and a tester would, with the embedded save server.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/mergecase/app.h"
+#include "app/mergecase/in_process_web.h"
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+#include "game/services/backend.h"
+#include "server/sqlite_storage.h"
+#include "tests/scenarios/scenario_support.h"
+
+namespace mc::testing {
+namespace {
+
+constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
+
+class AppScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Backend::ResetProcessState();
+    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::ofstream(dir_ + "/device_id") << kDeviceId;
+  }
+  void TearDown() override {
+    app_.reset();
+    Backend::ResetProcessState();
+    std::filesystem::remove_all(dir_);
+  }
+  void Start(bool skipTutorial, bool memoryStore = true) {
+    AppOptions o;
+    o.headless = true;
+    o.memoryStore = memoryStore;
+    o.dataDir = dir_;
+    o.seed = 11;
+    o.skipTutorial = skipTutorial;
+    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
+    app_ = std::make_unique<App>(o);
+    ASSERT_TRUE(app_->Init());
+  }
+  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
+  // Advances until the board screen is up.
+  void WaitForBoard() {
+    for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i)
+      Run("wait 0.1");
+    ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+  }
+
+  std::string dir_;
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(AppScenario, FirstStartWritesTheStartingBalancesOnce) {
+  Start(true, false);
+  WaitForBoard();
+  EXPECT_EQ(Run("get Energy"), "100");
+  EXPECT_EQ(Run("get NoVibrate"), "1");
+  EXPECT_EQ(Run("get Gems"), "50");
+  EXPECT_FALSE(Run("get GameStart").empty());
+  // A later start leaves what the player changed.
+  Run("set Gems 7");
+  Run("del NoVibrate");
+  app_.reset();
+  Backend::ResetProcessState();
+  Start(true, false);
+  WaitForBoard();
+  EXPECT_EQ(Run("get Gems"), "7");
+  EXPECT_EQ(Run("get NoVibrate"), "");
+}
+
+TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
+  Start(true);
+  // Room for every drop: only the generator on the board.
+  ASSERT_EQ(Run("set Board 3,4,bag_5,0,60,;"), "ok");
+  WaitForBoard();
+  ASSERT_EQ(Run("get Energy"), "100");
+  ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");  // selects
+  EXPECT_EQ(Run("get Energy"), "100");
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Energy"), "90");
+  // Ten drops landed and the board text carries them with the generator's use.
+  std::string board = Run("get Board");
+  EXPECT_EQ(text::Split(board, ';').size(), 11u) << board;
+  EXPECT_NE(board.find("3,4,bag_5,0,50,"), std::string::npos) << board;
+}
+
+TEST_F(AppScenario, NothingHappensOnTheBoardBeforeTheServerTime) {
+  Start(true);
+  auto* web = dynamic_cast<InProcessWeb*>(app_->platform().web.get());
+  ASSERT_NE(web, nullptr);
+  bool timeDown = true;
+  web->SetFault([&](const WebRequest& r) { return timeDown && r.url.find("time.php") != std::string::npos; });
+  Run("wait 5");
+  // No board without a time: the first game scene waits for it.
+  EXPECT_EQ(Run("get GameStart"), "");
+  EXPECT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "error"));
+  timeDown = false;
+  WaitForBoard();
+  EXPECT_FALSE(Run("get GameStart").empty());
+}
+
+// A fresh device whose first three cloud loads fail never overwrites the
+// more advanced copy that the server already holds.
+TEST_F(AppScenario, FailedFirstLoadsNeverOverwriteAMoreAdvancedCopy) {
+  const std::string advanced = "2.0\nExp=!50\nLvl=!4\nGems=!900\n";
+  {
+    server::SqliteStorage db(dir_ + "/server.db");
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db.Put(kDeviceId, advanced));
+  }
+  Start(true);
+  auto* web = dynamic_cast<InProcessWeb*>(app_->platform().web.get());
+  ASSERT_NE(web, nullptr);
+  int loadsFailed = 0;
+  web->SetFault([&](const WebRequest& r) {
+    bool load = r.url.find("getScore.php?name=") != std::string::npos &&
+                r.url.find("name=config") == std::string::npos;
+    if (load && loadsFailed < 3) {
+      ++loadsFailed;
+      return true;
+    }
+    return false;
+  });
+  WaitForBoard();
+  // Board changes ask for uploads while the loads are failing.
+  Run("tap GameField/Board/Field/31");
+  Run("tap GameField/Board/Field/31");
+  Run("wait 30");
+  Run("tap GameField/Board/Field/31");
+  Run("wait 30");
+  EXPECT_EQ(loadsFailed, 3);
+  server::SqliteStorage db(dir_ + "/server.db");
+  EXPECT_EQ(db.Get(kDeviceId).value_or(""), advanced);
+}
+
+}  // namespace
+}  // namespace mc::testing
