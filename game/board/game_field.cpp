@@ -167,8 +167,11 @@ void GameField::HideTemplates() {
     for (auto& t : s.tiles)
       if (t) t->gameObject()->SetActive(false);
   for (const Ref<GameObject>* o : {&selection, &locked, &bubble, &checkmark, &timerIcon,
-                                   &energyIcon, &specialEnergyIcon, &inventory, &cursor})
+                                   &energyIcon, &specialEnergyIcon, &inventory, &cursor,
+                                   &customerSlot})
     if (*o) (*o)->SetActive(false);
+  for (auto& wow : vowels)
+    if (wow) wow->SetActive(false);
   if (hand) hand->gameObject()->SetActive(false);
 }
 

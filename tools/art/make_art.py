@@ -284,13 +284,13 @@ def chain_shape(kind, s, col):
 
 def item_layers(kind, col, level, levels, special):
     base = mix(col, WHITE, 0.78)
-    L = [(rrect(0, 0, 1.9, 1.9, 0.3), mix(col, BLACK, 0.2), 1), (rrect(0, 0, 1.78, 1.78, 0.25), base, 1)]
-    if special == "generator":
-        # Generators glow: a bright rim tells them apart from plain items.
-        L.append((ring(0, 0, 0.93, 0.08), mix(col, (255, 230, 120), 0.5), 1))
+    # Generators wear a gold frame; everything else a frame in its chain's colour.
+    frame = (232, 178, 40) if special == "generator" else mix(col, BLACK, 0.2)
+    inner = 1.7 if special == "generator" else 1.78
+    L = [(rrect(0, 0, 1.9, 1.9, 0.3), frame, 1), (rrect(0, 0, inner, inner, 0.25), base, 1)]
     size = 0.6 + 0.25 * (level - 1) / max(1, levels - 1) if levels > 1 else 0.75
     L += chain_shape(kind, size, col)
-    if levels > 1:
+    if levels > 1 and special != "crate":
         n = min(levels, 10)
         for i in range(n):
             x = -0.09 * (n - 1) + 0.18 * i
@@ -359,7 +359,7 @@ def main():
         for i, t in enumerate(c["tiles"]):
             name = t.get("name", "%s_%d" % (c["name"], i + 1))
             sprite = t.get("sprite", name)
-            special = "generator" if t.get("energy") else ""
+            special = "generator" if t.get("energy") else "crate" if t.get("disableDrag") else ""
             save(sprite, 120, 120, item_layers(c["shape"], col, i + 1, levels, special))
             made.append(sprite)
     palette = ["#e17055", "#0984e3", "#00b894", "#6d214f", "#fdcb6e", "#e84393", "#55a630", "#8e7dbe", "#f08a4b", "#3d5a80"]
