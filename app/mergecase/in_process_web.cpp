@@ -1,29 +1,14 @@
 // In-process save server adapter.
 #include "app/mergecase/in_process_web.h"
 
-#include <cctype>
 
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 #include "server/save_service.h"
 #include "server/sqlite_storage.h"
 
 namespace mc {
 namespace {
-
-std::string Escape(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // "scheme://host/path?query" -> "/path?query".
 std::string TargetOf(const std::string& url) {
@@ -79,7 +64,7 @@ void InProcessWeb::Answer(WebRequest& r) {
     req.contentType = "application/x-www-form-urlencoded";
     for (std::size_t i = 0; i < r.form.size(); ++i) {
       if (i) req.body += '&';
-      req.body += Escape(r.form[i].first) + "=" + Escape(r.form[i].second);
+      req.body += text::PercentEncode(r.form[i].first) + "=" + text::PercentEncode(r.form[i].second);
     }
   }
   server::HttpResponse res = service_->Handle(req);

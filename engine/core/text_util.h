@@ -28,6 +28,9 @@ bool EndsWith(std::string_view s, std::string_view suffix);
 // Removes every occurrence of character c.
 std::string RemoveAll(std::string_view s, char c);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+// Percent-encodes every byte but letters, digits and "-_.~" (a URL query
+// value or a form field).
+std::string PercentEncode(std::string_view s);
 // Zero-padded decimal of at least `width` digits.
 std::string Pad2(int v);
 

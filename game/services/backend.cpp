@@ -12,6 +12,7 @@
 #include "game/services/consent.h"
 #include "game/services/loading.h"
 #include "game/services/new_version.h"
+#include "game/common/singleton.h"
 
 namespace mc {
 
@@ -20,13 +21,7 @@ namespace mc {
 void Backend::Awake() {
   // Before the singleton test, so a discarded duplicate wipes as well.
   WipeUnlessTutorialDone();
-  if (instance && instance.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-  } else {
-    instance = this;
-    GameObject::DontDestroyOnLoad(gameObject());
-  }
+  duplicate_ = !ClaimInstance(instance, this);
   startScene = true;
 }
 

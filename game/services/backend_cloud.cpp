@@ -31,21 +31,6 @@ std::string Describe(const WebRequest& r) {
   return "HTTP status " + std::to_string(r.status);
 }
 
-// Query values keep letters, digits and "-_.~"; everything else is escaped.
-std::string EscapeQuery(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The first non-blank line as whole Unix seconds, within the calendar.
 std::optional<std::int64_t> ParseTimeReply(const std::string& body) {
@@ -174,7 +159,7 @@ bool Backend::ReadCloudReply(const WebRequest& reply) {
 Routine Backend::LoadAsync() {
   double pause = 1;
   for (;;) {
-    auto req = Platform::Get().web->Get(url() + "getScore.php?name=" + EscapeQuery(GetDeviceID()));
+    auto req = Platform::Get().web->Get(url() + "getScore.php?name=" + text::PercentEncode(GetDeviceID()));
     auto reply = ReplyOf(req);
     co_await reply;
     if (req->ok()) {

@@ -1,5 +1,6 @@
 // The loading overlay: singleton, food picture and spinner.
 #include "game/services/loading.h"
+#include "game/common/singleton.h"
 
 #include "engine/core/engine.h"
 #include "engine/device/platform.h"
@@ -25,15 +26,7 @@ void Loading::ShowFood() {
     if (food[i]) food[i]->SetActive(i == shown);
 }
 
-void Loading::Awake() {
-  if (instance && instance.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  GameObject::DontDestroyOnLoad(gameObject());
-}
+void Loading::Awake() { duplicate_ = !ClaimInstance(instance, this); }
 
 void Loading::Start() {
   if (duplicate_) return;

@@ -7,18 +7,11 @@
 #include "engine/device/platform.h"
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
+#include "game/common/singleton.h"
 
 namespace mc {
 
-void MusicSettingsCheck::Awake() {
-  if (instance && instance.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  GameObject::DontDestroyOnLoad(gameObject());
-}
+void MusicSettingsCheck::Awake() { duplicate_ = !ClaimInstance(instance, this); }
 
 // The first frame comes before any update, so this is the player's volume
 // as it was set up.

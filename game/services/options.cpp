@@ -9,6 +9,7 @@
 #include "game/common/hooks.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
+#include "game/common/singleton.h"
 
 namespace mc {
 namespace {
@@ -69,15 +70,7 @@ void Options::Show() {
   o->Open();
 }
 
-void Options::Awake() {
-  if (instance && instance.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  GameObject::DontDestroyOnLoad(gameObject());
-}
+void Options::Awake() { duplicate_ = !ClaimInstance(instance, this); }
 
 void Options::Start() {
   if (duplicate_) return;
