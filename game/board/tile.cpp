@@ -68,8 +68,16 @@ bool Tile::IsLoot() const {
 }
 
 bool Tile::IsFlyingAway() const {
-  auto* tm = gameObject()->GetComponent<TileMove>();
+  auto* tm = static_cast<TileMove*>(flight_.get());
   return tm && tm->flying();
+}
+
+std::optional<DateTime> Tile::RechargeEndTime() const {
+  if (parsedEndText_ != rechargeEnd) {
+    parsedEndText_ = rechargeEnd;
+    parsedEnd_ = DateTime::ParseStamp(rechargeEnd);
+  }
+  return parsedEnd_;
 }
 
 void Tile::RemapRefs(const RefRemapper& r) {
@@ -85,6 +93,7 @@ void Tile::RemapRefs(const RefRemapper& r) {
   r(toParent);
   r(darkImage);
   r(board);
+  r(flight_);
 }
 
 // ------------------------------------------------------ configuration
@@ -159,6 +168,7 @@ bool Tile::UseCollectible(GameField& field) {
   field.DetachToBoard(this);
   auto* move = gameObject()->GetComponent<TileMove>();
   if (!move) move = gameObject()->AddComponent<TileMove>();
+  flight_ = move;
   Ref<Tile> self(this);
   Ref<GameField> board(&field);
   move->Move(CounterPosition(field), [self, board] {
@@ -301,7 +311,7 @@ void Tile::EndRecharge() {
 
 float Tile::RemainTime() const {
   if (rechargeEnd.empty()) return 0;
-  auto end = DateTime::ParseStamp(rechargeEnd);
+  auto end = RechargeEndTime();
   if (!end) return 0;
   return static_cast<float>(std::max(0.0, end->SecondsSince(Backend::currentTime())));
 }
@@ -362,7 +372,7 @@ void Tile::Update() {
 
 void Tile::UpdateRecharge() {
   if (rechargeEnd.empty() || !Backend::timeRecieved()) return;
-  auto end = DateTime::ParseStamp(rechargeEnd);
+  auto end = RechargeEndTime();
   const DateTime now = Backend::currentTime();
   if (!end) {
     // Only stored text can be malformed, and entry points check it; restart

@@ -6,9 +6,11 @@
 // overlays (lock, energy mark, timer, special-energy counter, checkmark,
 // bubble, recharge shade) are children of the item.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/date_time.h"
 #include "engine/core/game_object.h"
 #include "engine/core/vec.h"
 
@@ -115,6 +117,11 @@ class Tile : public ComponentOf<Tile> {
   bool Used(GameField& field, bool stays);
   void Credit(GameField& field);
   Vec3 CounterPosition(const GameField& field) const;
+  // The parsed recharge end, kept while rechargeEnd holds the same text.
+  std::optional<DateTime> RechargeEndTime() const;
+  Ref<Component> flight_;  // the TileMove of a collectible flying to its counter
+  mutable std::string parsedEndText_;
+  mutable std::optional<DateTime> parsedEnd_;
 };
 
 }  // namespace mc
