@@ -210,7 +210,20 @@ int App::RunHeadless(std::istream& in, std::ostream& out) {
   return 0;
 }
 
+namespace {
+// A desktop session to open a window on (an explicit SDL driver counts too).
+bool HasDisplay() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* e = std::getenv(v); e && *e) return true;
+  return false;
+}
+}  // namespace
+
 int App::RunWindow() {
+  if (!HasDisplay()) {
+    Log::Warn("No display: running headless, reading commands from standard input");
+    return RunHeadless(std::cin, std::cout);
+  }
   DesktopWindow::Settings ws;
   ws.renderer.contentDir = options_.contentDir;
   ws.screenshotDir = options_.dataDir + "/screenshots";
