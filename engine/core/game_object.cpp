@@ -283,6 +283,7 @@ GameObject* GameObject::Instantiate(const GameObject& original, GameObject* pare
     if (!s) s = e.scenes().persistentScene();
     raw->AttachTo(nullptr, s, std::move(copy));
   }
+  map.Seal();
   for (Component* c : made) c->RemapRefs(map);
   for (Component* c : made) e.Register(c);
   for (Component* c : made) e.AwakeComponent(c);

@@ -1,6 +1,7 @@
 // The scene tree: GameObjects with a transform, ordered children and components.
 #pragma once
 #include <cstdint>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,21 +24,41 @@ class Engine;
 // Maps references that pointed into a template's subtree onto the copy.
 class RefRemapper {
  public:
+  RefRemapper() { map_.reserve(64); }
   template <typename T>
   void operator()(Ref<T>& ref) const {
     T* p = ref.get();
     if (!p) return;
-    auto it = map_.find(static_cast<const Object*>(p));
-    if (it != map_.end()) ref = Ref<T>(static_cast<T*>(it->second));
+    if (Object* to = Find(static_cast<const Object*>(p))) ref = Ref<T>(static_cast<T*>(to));
   }
   template <typename T>
   void operator()(std::vector<Ref<T>>& refs) const {
     for (auto& r : refs) (*this)(r);
   }
-  void Add(const Object* from, Object* to) { map_[from] = to; }
+  void Add(const Object* from, Object* to) {
+    map_.emplace_back(from, to);
+    sorted_ = false;
+  }
+  // Sorts the table once the copy is complete, so each lookup is a binary search.
+  void Seal() {
+    std::sort(map_.begin(), map_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    sorted_ = true;
+  }
 
  private:
-  std::unordered_map<const Object*, Object*> map_;
+  Object* Find(const Object* from) const {
+    if (sorted_) {
+      auto it = std::lower_bound(map_.begin(), map_.end(), from,
+                                 [](auto& e, const Object* k) { return e.first < k; });
+      return it != map_.end() && it->first == from ? it->second : nullptr;
+    }
+    for (auto& e : map_)
+      if (e.first == from) return e.second;
+    return nullptr;
+  }
+  // A flat table: copies are small, and a hash map costs an allocation a node.
+  std::vector<std::pair<const Object*, Object*>> map_;
+  bool sorted_ = false;
 };
 
 class Component : public Object {
