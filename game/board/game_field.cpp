@@ -16,25 +16,25 @@
 #include "game/common/window_animation.h"
 #include "game/customers/sprite_character.h"
 #include "game/services/backend.h"
+#include "game/common/singleton.h"
 
 namespace mc {
 
 // ---------------------------------------------------------- creation
 
 void GameField::Awake() {
-  if (instance && instance.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  GameObject::DontDestroyOnLoad(gameObject());
+  duplicate_ = !ClaimInstance(instance, this);
+  if (duplicate_) return;
   Ref<GameField> self(this);
   hooks::reinitTilesOnBoard = [self] {
     if (GameField* f = self.get()) f->ReinitTilesOnBoard();
   };
   hooks::sfx = [self](const std::string& name, float pitch) {
     if (GameField* f = self.get()) f->Sfx(name, pitch);
+  };
+  hooks::boardPrefix = [self] {
+    GameField* f = self.get();
+    return f ? f->boardPrefix : std::string();
   };
   for (auto& l : locations)
     if (l) l->SetActive(false);
@@ -46,6 +46,7 @@ void GameField::OnDestroy() {
   if (duplicate_) return;
   hooks::reinitTilesOnBoard = nullptr;
   hooks::sfx = nullptr;
+  hooks::boardPrefix = nullptr;
   if (instance.get() == this) instance.reset();
 }
 
