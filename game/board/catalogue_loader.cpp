@@ -7,11 +7,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/ui/ui.h"
 #include "game/board/game_field.h"
 #include "game/board/tile.h"
@@ -19,8 +19,6 @@
 
 namespace mc {
 namespace {
-
-using Json = nlohmann::json;
 
 // Reads one JSON object's fields, remembering the first fault with the file,
 // the entry and the field it concerns.
