@@ -255,6 +255,9 @@ class GameField : public ComponentOf<GameField> {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Going to the background schedules the energy and recharge reminders.
+  void OnApplicationPause(bool paused) override;
+  void SendNotifications();
   void RemapRefs(const RefRemapper& r) override;
 
   // ================================================================ helpers
