@@ -1,12 +1,14 @@
 // The whole game in process, driven through the automation commands as a
 // player and a tester would, with the embedded save server.
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "app/mergecase/app.h"
 #include "app/mergecase/in_process_web.h"
+#include "engine/desktop/offscreen_renderer.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
@@ -136,6 +138,50 @@ TEST_F(AppScenario, FailedFirstLoadsNeverOverwriteAMoreAdvancedCopy) {
   EXPECT_EQ(loadsFailed, 3);
   server::SqliteStorage db(dir_ + "/server.db");
   EXPECT_EQ(db.Get(kDeviceId).value_or(""), advanced);
+}
+
+}  // namespace
+}  // namespace mc::testing
+
+namespace mc::testing {
+namespace {
+
+// The board screen drawn off screen: every cell of the grid and its item,
+// and the top bar's counters, are on the picture.
+TEST_F(AppScenario, TheBoardScreenIsDrawnOffScreen) {
+  Start(true);
+  WaitForBoard();
+  Run("wait 1");
+  OffscreenRenderer::Settings st;
+  OffscreenRenderer r(st);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.Render(app_->engine()));
+  const auto background = r.PixelAt({4, 1916, 0});
+  auto differs = [&](std::array<std::uint8_t, 4> p) {
+    int d = 0;
+    for (int i = 0; i < 3; ++i) d += std::abs(int(p[i]) - int(background[i]));
+    return d > 60;
+  };
+  auto centre = [&](const std::string& path) {
+    auto j = nlohmann::json::parse(Run("tree " + path));
+    return Vec3{j["position"][0].get<float>(), j["position"][1].get<float>(), 0};
+  };
+  for (int i = 0; i < 63; ++i) {
+    Vec3 c = centre("GameField/Board/Field/" + std::to_string(i));
+    EXPECT_TRUE(differs(r.PixelAt(c))) << "cell " << i << " not drawn";
+  }
+  // The centre cell holds the starting generator, drawn over its cell.
+  Vec3 gen = centre("GameField/Board/Field/31/bag_5");
+  EXPECT_TRUE(differs(r.PixelAt(gen)));
+  // The energy counter's label "100" has bright text pixels in its box.
+  Vec3 label = centre("GameField/TopBar/Energy/Label");
+  int bright = 0;
+  for (int dx = -40; dx <= 40; dx += 2)
+    for (int dy = -15; dy <= 15; dy += 2) {
+      auto p = r.PixelAt({label.x + dx, label.y + dy, 0});
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++bright;
+    }
+  EXPECT_GT(bright, 10) << "the energy counter is not drawn";
 }
 
 }  // namespace
