@@ -1,6 +1,7 @@
 // The whole game in process, driven through the automation commands as a
 // player and a tester would, with the embedded save server.
 #include <filesystem>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -182,6 +183,94 @@ TEST_F(AppScenario, TheBoardScreenIsDrawnOffScreen) {
       if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++bright;
     }
   EXPECT_GT(bright, 10) << "the energy counter is not drawn";
+}
+
+}  // namespace
+}  // namespace mc::testing
+
+namespace mc::testing {
+namespace {
+
+bool Shown(const std::string& treeAnswer) {
+  auto j = nlohmann::json::parse(treeAnswer, nullptr, false);
+  return !j.is_discarded() && j.is_object() && j.value("shown", false);
+}
+
+TEST_F(AppScenario, ARemovedItemComesBackFullWithUndo) {
+  Start(true);
+  ASSERT_EQ(Run("set Board 2,2,optic_2,0,0,;3,4,bag_5,0,50,;"), "ok");
+  WaitForBoard();
+  ASSERT_EQ(Run("tap GameField/Board/Field/16"), "ok");
+  ASSERT_TRUE(Shown(Run("tree GameField/InfoPanel/sell")));
+  ASSERT_EQ(Run("tap GameField/InfoPanel/sell"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Board"), "3,4,bag_5,0,50,;");
+  ASSERT_EQ(Run("tap GameField/InfoPanel/undo"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Board"), "2,2,optic_2,0,0,;3,4,bag_5,0,50,;");
+}
+
+TEST_F(AppScenario, ALevelUpPaysItsRewardIntoTheInventoryAndOntoTheBoard) {
+  Start(true);
+  ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
+  WaitForBoard();
+  ASSERT_EQ(Run("set Exp 1"), "ok");
+  Run("wait 1");
+  ASSERT_TRUE(Shown(Run("tree GameField/NewLevel"))) << "no level-up window";
+  EXPECT_EQ(Run("get Lvl"), "1");
+  ASSERT_EQ(Run("tap GameField/NewLevel/frame/reward"), "ok");
+  Run("wait 1");
+  EXPECT_FALSE(Shown(Run("tree GameField/NewLevel")));
+  EXPECT_NE(Run("get Inventory").find("shelf_5"), std::string::npos);
+  ASSERT_TRUE(Shown(Run("tree GameField/BottomBar/inventory")));
+  ASSERT_EQ(Run("tap GameField/BottomBar/inventory"), "ok");
+  Run("wait 1");
+  EXPECT_NE(Run("get Board").find("shelf_5"), std::string::npos) << Run("get Board");
+  EXPECT_EQ(Run("get Inventory").find("shelf_5"), std::string::npos);
+}
+
+TEST_F(AppScenario, TheHintPairPulsesAndTheHelpHandShowsAtLevelZero) {
+  Start(true);
+  ASSERT_EQ(Run("set Board 0,0,book_2,0,0,;6,8,book_2,0,0,;3,4,bag_5,0,50,;"), "ok");
+  WaitForBoard();
+  bool handSeen = false;
+  for (int i = 0; i < 60 && !handSeen; ++i) {
+    Run("wait 0.1");
+    handSeen = Shown(Run("tree GameField/Hand"));
+  }
+  EXPECT_TRUE(handSeen) << "the help hand never showed at level 0";
+}
+
+TEST_F(AppScenario, ABubbleBurstsAfterSixtySecondsAndWatchingSaysNoAdvertIsReady) {
+  Start(true);
+  // Level 2 allows bubbles; two equal items of level 2 merge into level 3.
+  ASSERT_EQ(Run("set Lvl 2"), "ok");
+  ASSERT_EQ(Run("set Exp 6"), "ok");
+  ASSERT_EQ(Run("set Board 0,8,optic_2,0,0,;1,8,optic_2,0,0,;3,4,bag_5,0,50,;"), "ok");
+  WaitForBoard();
+  Run("wait 11");  // the first bubble may come 10 s after the start
+  ASSERT_EQ(Run("drag GameField/Board/Field/56 GameField/Board/Field/57"), "ok");
+  Run("wait 1");
+  // The bubble is on the board but never in the saved board.
+  auto tree = nlohmann::json::parse(Run("tree GameField/Board/Field"));
+  std::optional<std::string> bubbleCell;
+  for (auto& cell : tree["children"])
+    for (auto& item : cell["children"])
+      for (auto& overlay : item["children"])
+        if (overlay.value("name", "") == "Bubble" || overlay.value("name", "") == "bubble")
+          bubbleCell = cell.value("name", "");
+  ASSERT_TRUE(bubbleCell) << "no bubble was made";
+  std::string board = Run("get Board");
+  EXPECT_EQ(std::count(board.begin(), board.end(), ';'), 2) << board;
+  ASSERT_EQ(Run("tap GameField/Board/Field/" + *bubbleCell), "ok");
+  ASSERT_TRUE(Shown(Run("tree GameField/InfoPanel/watch")));
+  ASSERT_EQ(Run("tap GameField/InfoPanel/watch"), "ok");
+  Run("wait 0.5");
+  EXPECT_TRUE(ShowsText(nlohmann::json::parse(Run("tree GameField/MessageBox")), EnglishText("adisnotready")));
+  ASSERT_EQ(Run("tap GameField/MessageBox/frame/okCenter"), "ok");
+  Run("wait 60");
+  auto after = nlohmann::json::parse(Run("tree GameField/Board/Field/" + *bubbleCell));
+  EXPECT_TRUE(after["children"].empty()) << "the bubble did not burst";
 }
 
 }  // namespace
