@@ -32,6 +32,9 @@ void GameField::Awake() {
   hooks::sfx = [self](const std::string& name, float pitch) {
     if (GameField* f = self.get()) f->Sfx(name, pitch);
   };
+  hooks::storeRestored = [self] {
+    if (GameField* f = self.get()) f->ReloadFromStore();
+  };
   hooks::boardPrefix = [self] {
     GameField* f = self.get();
     return f ? f->boardPrefix : std::string();
@@ -47,6 +50,7 @@ void GameField::OnDestroy() {
   hooks::reinitTilesOnBoard = nullptr;
   hooks::sfx = nullptr;
   hooks::boardPrefix = nullptr;
+  hooks::storeRestored = nullptr;
   if (instance.get() == this) instance.reset();
 }
 

@@ -214,6 +214,9 @@ class GameField : public ComponentOf<GameField> {
   // ================================================================ persistence
   void Save();
   void Load();
+  // Throws the board in memory away and loads it again from the store (after
+  // a cloud restore overwrote the store).
+  void ReloadFromStore();
   void LoadDefault();
   void ReinitTilesOnBoard();
   static void DeleteBoardKeys(const std::string& prefix);

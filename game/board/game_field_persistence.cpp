@@ -166,3 +166,24 @@ void GameField::DeleteBoardKeys(const std::string& prefix) {
 }
 
 }  // namespace mc
+
+namespace mc {
+
+void GameField::ReloadFromStore() {
+  // A dragged item is not in a cell; it goes with the rest.
+  if (Tile* dragged = activeTile.get()) GameObject::DestroyImmediate(dragged->gameObject());
+  for (auto& c : field)
+    if (c)
+      while (Tile* t = c->tile()) GameObject::DestroyImmediate(t->gameObject());
+  selectedTile.reset();
+  activeTile.reset();
+  parentCell.reset();
+  currentCell.reset();
+  bubbleAd.reset();
+  if (selection) selection->SetActive(false);
+  UpdateInfo(nullptr);
+  Load();
+  SetUpdateOrders();
+}
+
+}  // namespace mc

@@ -20,6 +20,10 @@ inline std::function<bool()> storyPresentationShown;
 // there is no board controller.
 inline std::function<std::string()> boardPrefix;
 
+// The store was just overwritten by a cloud copy: screens that keep state in
+// memory (the board, the customers row) rebuild it from the store.
+inline std::function<void()> storeRestored;
+
 inline void Sfx(const std::string& name, float pitch = 1) {
   if (sfx) sfx(name, pitch);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
+#include "game/common/hooks.h"
 #include "engine/device/platform.h"
 #include "game/services/backend.h"
 #include "game/services/web_wait.h"
@@ -221,6 +222,9 @@ void Backend::RestoreFromData() {
     else
       SetString(key, held);
   }
+  // Before anything saves again, the board must show what was restored, or
+  // its next save would put the old board back.
+  if (hooks::storeRestored) hooks::storeRestored();
   ClearSavedData();
 }
 
