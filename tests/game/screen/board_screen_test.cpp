@@ -221,3 +221,29 @@ TEST_F(BoardScreenBuildTest, DeveloperPanelOpensOnTheFifthPress) {
 
 }  // namespace
 }  // namespace mc
+
+namespace mc {
+namespace {
+
+// The item panel below the board is always shown; only the chain window
+// (ItemInfo) pauses the board, so the cloud-copy prompt and the event latch
+// still run while an item is described.
+class PauseRuleTest : public testing::BoardScreenTest {
+ protected:
+  void SetUp() override { Build(true); }
+};
+
+TEST_F(PauseRuleTest, TheChainWindowPausesTheBoardButTheItemPanelDoesNot) {
+  GameField* field = f;
+  ASSERT_TRUE(field->infoWindow && field->infoWindow->activeInHierarchy());
+  EXPECT_FALSE(field->IsPaused());
+  field->ShowInfo(field->sequence.front().tiles.front()->gameObject()->name);
+  EXPECT_TRUE(field->IsPaused());
+  ASSERT_TRUE(field->itemInfo && field->itemInfo->activeInHierarchy());
+  field->itemInfo->SetActive(false);
+  EXPECT_TRUE(field->infoWindow->activeInHierarchy());
+  EXPECT_FALSE(field->IsPaused());
+}
+
+}  // namespace
+}  // namespace mc
