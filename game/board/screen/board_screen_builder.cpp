@@ -146,11 +146,12 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
                          ->gameObject();
   f.infoImage = Picture(icon, "image", {}, {80, 80, 0}, "", Color::White());
   f.infoIcon = icon;
-  f.infoHeader = Label(panel, "header", {-95, 21, 0}, {680, 42, 0}, "", 36, kGold, TextAlign::Left);
-  // The description is the longest text of the panel; it keeps to one line.
-  f.info = Label(panel, "text", {-95, -21, 0}, {680, 42, 0}, "", 32, Color::White(), TextAlign::Left);
+  f.infoHeader = Label(panel, "header", {-115, 21, 0}, {640, 42, 0}, "", 36, kGold, TextAlign::Left);
+  // The description is the longest text of the panel; at this size the
+  // game's longest descriptions keep to one line.
+  f.info = Label(panel, "text", {-115, -21, 0}, {640, 42, 0}, "", 28, Color::White(), TextAlign::Left);
   f.infoHeaderCenter = Label(panel, "headerCenter", {0, 0, 0}, {1000, 60, 0}, "", 40);
-  f.infoButton = MakeButton(panel, "infoButton", {275, 21, 0}, {40, 40, 0}, "button_info", kBlue, "i", 32)
+  f.infoButton = MakeButton(panel, "infoButton", {240, 0, 0}, {48, 48, 0}, "button_info", kBlue, "i", 32)
                      ->gameObject();
   Button* dup = PanelButton(panel, "duplicate", 340, kBlue, "");
   f.duplicatePrice = Label(dup->gameObject(), "price", {}, {120, 80, 0}, "", 36);
