@@ -67,6 +67,9 @@ void BM_SaveLoadFullBoard(benchmark::State& state) {
     b.field->Save();
     state.PauseTiming();
     b.Clear();
+    // A frame between restarts, as in the game: the engine drops the slots
+    // of the destroyed items instead of growing its tables for ever.
+    b.engine->Step(1.0 / 60);
     state.ResumeTiming();
     b.field->Load();
   }

@@ -251,6 +251,8 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& src, RefRema
   copy->localScale = src.localScale;
   copy->localRotation = src.localRotation;
   map.Add(&src, copy.get());
+  copy->components_.reserve(src.components_.size());
+  copy->children_.reserve(src.children_.size());
   for (auto& c : src.components_) {
     if (c->dying_) continue;
     auto cc = c->Clone();

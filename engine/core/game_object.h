@@ -24,7 +24,7 @@ class Engine;
 // Maps references that pointed into a template's subtree onto the copy.
 class RefRemapper {
  public:
-  RefRemapper() { map_.reserve(64); }
+  RefRemapper() { map_.reserve(16); }
   template <typename T>
   void operator()(Ref<T>& ref) const {
     T* p = ref.get();
