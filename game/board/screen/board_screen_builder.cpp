@@ -30,12 +30,6 @@ namespace mc {
 using namespace widgets;
 
 namespace {
-const Color kBarButton{0.22f, 0.3f, 0.5f, 1};
-const Color kGreen{0.35f, 0.75f, 0.35f, 1};
-const Color kBlue{0.3f, 0.5f, 0.85f, 1};
-const Color kGold{0.95f, 0.75f, 0.25f, 1};
-const Color kDot{0.95f, 0.25f, 0.2f, 1};
-
 // Makes an existing object of the core a button with a pressable rectangle.
 GameObject* Pressable(GameObject* o, Vec3 size) {
   if (!o) return nullptr;

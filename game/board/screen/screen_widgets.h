@@ -13,6 +13,15 @@
 
 namespace mc::widgets {
 
+// The board screen's palette.
+inline constexpr Color kBarButton{0.22f, 0.3f, 0.5f, 1};
+inline constexpr Color kGreen{0.35f, 0.75f, 0.35f, 1};
+inline constexpr Color kBlue{0.3f, 0.5f, 0.85f, 1};
+inline constexpr Color kGold{0.95f, 0.75f, 0.25f, 1};
+inline constexpr Color kRed{0.8f, 0.35f, 0.35f, 1};
+inline constexpr Color kDot{0.95f, 0.25f, 0.2f, 1};
+inline constexpr Color kSlot{0.26f, 0.28f, 0.4f, 1};
+
 // An object with a rectangle at `pos` (local) of `size`.
 GameObject* Rect(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size);
 // A rectangle with a picture: `sprite` when content/art has it, else the tint alone.

@@ -16,12 +16,6 @@ namespace mc {
 using namespace widgets;
 
 namespace {
-const Color kGreen{0.35f, 0.75f, 0.35f, 1};
-const Color kRed{0.8f, 0.35f, 0.35f, 1};
-const Color kBlue{0.3f, 0.5f, 0.85f, 1};
-const Color kGold{0.95f, 0.75f, 0.25f, 1};
-const Color kSlot{0.26f, 0.28f, 0.4f, 1};
-
 // The round close button in the frame's top right corner.
 Button* CloseButton(const Window& w, float xPx, float yPx) {
   return MakeButton(w.frame, "close", w.u(xPx, yPx), w.u(90, 90), "button_close", kRed, "X", w.u(44));
