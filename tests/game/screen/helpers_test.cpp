@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "engine/core/input.h"
 #include "game/board/screen/ambient_object_spawner.h"
 #include "game/board/screen/delay_animation.h"
@@ -167,7 +169,7 @@ TEST_F(HelpersTest, ScreenshotsGoToTheInstalledCapture) {
 
 TEST_F(HelpersTest, ExportCopiesTheSheetsPicturesIntoTheDataFolder) {
   namespace fs = std::filesystem;
-  fs::path base = fs::temp_directory_path() / ("mc_export_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::path base = fs::temp_directory_path() / ("mc_export_" + std::to_string(::getpid()));
   fs::remove_all(base);
   fs::create_directories(base / "art" / "items");
   fs::create_directories(base / "data");

@@ -1,5 +1,10 @@
 // The start-up scene: service start, loading overlay, options window,
 // labels, music switch and local notifications.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
 #include "game/localisation/localization_loader.h"
@@ -29,8 +34,9 @@ class Startup : public ServicesTest {
   void SetUp() override {
     ServicesTest::SetUp();
     TutorialDone();
-    // The scene's loader reads this instead of the built-in table.
-    path = ::testing::TempDir() + "/services_main.tsv";
+    // The scene's loader reads this instead of the built-in table. One file
+    // per process: ctest runs these tests side by side.
+    path = ::testing::TempDir() + "/services_main_" + std::to_string(::getpid()) + ".tsv";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs(kTable, f);
     std::fclose(f);
@@ -39,6 +45,7 @@ class Startup : public ServicesTest {
     hooks::sfx = [this](const std::string& n, float) { sounds.push_back(n); };
   }
   void TearDown() override {
+    std::remove(path.c_str());
     LocalizationLoader::SetMainTablePath(std::string(MC_CONTENT_DIR) + "/text/main.tsv");
     ServicesTest::TearDown();
   }
