@@ -82,9 +82,11 @@ TEST(PrefsDurability, KilledWriterLeavesOldOrNewStoreNeverAMix) {
   for (int round = 0; round < kKills; ++round) {
     Writer w;
     ASSERT_TRUE(w.Start(dir.path()));
-    // Let it finish a random number of batches, then kill it at a random
-    // moment inside the next one (the delay only spreads the kill points).
-    int acks = static_cast<int>(rng() % 3);
+    // Let it finish one to three batches, then kill it at a random moment
+    // inside the next one (the delay only spreads the kill points). Waiting
+    // for at least one batch keeps the test independent of how busy the
+    // machine is: a writer that has not started yet proves nothing.
+    int acks = 1 + static_cast<int>(rng() % 3);
     lastAck = w.ReadAcks(acks, lastAck);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 3000));
     lastAck = w.Kill(lastAck);
@@ -108,7 +110,7 @@ TEST(PrefsDurability, KilledWriterLeavesOldOrNewStoreNeverAMix) {
       ASSERT_EQ(p.GetString("text_" + std::to_string(i), ""), ExpectedText(seq, i));
     }
   }
-  EXPECT_GT(lastSeen, kKills / 2) << "the writer hardly ran";
+  EXPECT_GE(lastSeen, kKills) << "the writer hardly ran";
   RecordProperty("kills_between_rename_and_report", midFlushKills);
   RecordProperty("kills_while_writing_the_temp_file", midWriteKills);
 }
