@@ -272,9 +272,43 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& src, RefRema
   return copy;
 }
 
-GameObject* GameObject::Instantiate(const GameObject& original, GameObject* parent) {
-  RefRemapper map;
+namespace {
+// Scratch tables of Instantiate, kept between calls so that copying an item
+// allocates nothing for bookkeeping. A copy made from inside Awake of another
+// copy takes a table set of its own.
+struct CopyScratch {
+  RefRemapper::Table map;
   std::vector<Component*> made;
+};
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    auto& free = Free();
+    if (free.empty()) {
+      scratch_ = std::make_unique<CopyScratch>();
+    } else {
+      scratch_ = std::move(free.back());
+      free.pop_back();
+    }
+    scratch_->made.clear();
+  }
+  ~ScratchLease() { Free().push_back(std::move(scratch_)); }
+  CopyScratch& operator*() { return *scratch_; }
+
+ private:
+  static std::vector<std::unique_ptr<CopyScratch>>& Free() {
+    thread_local std::vector<std::unique_ptr<CopyScratch>> free;
+    return free;
+  }
+  std::unique_ptr<CopyScratch> scratch_;
+};
+}  // namespace
+
+GameObject* GameObject::Instantiate(const GameObject& original, GameObject* parent) {
+  ScratchLease lease;
+  RefRemapper map((*lease).map);
+  std::vector<Component*>& made = (*lease).made;
   auto copy = CloneTree(original, map, made);
   GameObject* raw = copy.get();
   Engine& e = Engine::Current();

@@ -24,7 +24,9 @@ class Engine;
 // Maps references that pointed into a template's subtree onto the copy.
 class RefRemapper {
  public:
-  RefRemapper() { map_.reserve(16); }
+  using Table = std::vector<std::pair<const Object*, Object*>>;
+  // Works on `table`, which the caller owns (Instantiate reuses its tables).
+  explicit RefRemapper(Table& table) : map_(table) { map_.clear(); }
   template <typename T>
   void operator()(Ref<T>& ref) const {
     T* p = ref.get();
@@ -57,7 +59,7 @@ class RefRemapper {
     return nullptr;
   }
   // A flat table: copies are small, and a hash map costs an allocation a node.
-  std::vector<std::pair<const Object*, Object*>> map_;
+  Table& map_;
   bool sorted_ = false;
 };
 

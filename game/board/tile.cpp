@@ -100,24 +100,32 @@ void Tile::RemapRefs(const RefRemapper& r) {
 
 void Tile::Init(GameField& field) {
   const std::string& n = gameObject()->name;
-  availableForOrder = Backend::RemoteGetBool(n + "_canorder", availableForOrder);
-  minLvlForOrder = Backend::RemoteGetInt(n + "_lvl", minLvlForOrder);
-  energy = Backend::RemoteGetBool(n + "_isenergy", energy);
+  // Every item of a loading board asks for its keys: one buffer serves them
+  // all instead of a new string per key.
+  thread_local std::string key;
+  auto k = [&](std::string_view head, std::string_view tail) -> const std::string& {
+    key.assign(head);
+    key += tail;
+    return key;
+  };
+  availableForOrder = Backend::RemoteGetBool(k(n, "_canorder"), availableForOrder);
+  minLvlForOrder = Backend::RemoteGetInt(k(n, "_lvl"), minLvlForOrder);
+  energy = Backend::RemoteGetBool(k(n, "_isenergy"), energy);
   if (energy) {
     const int g = field.TileGeneratorLvl(n);
     const std::string gs = std::to_string(g);
     if (container.size() >= 2) {
-      maxEnergy = Backend::RemoteGetInt("gentools_" + gs + "_energy", 50 * g);
-      rechargeTimer = Backend::RemoteGetInt("gentools_" + gs + "_timer", 10 * g);
+      maxEnergy = Backend::RemoteGetInt(k("gentools_" + gs, "_energy"), 50 * g);
+      rechargeTimer = Backend::RemoteGetInt(k("gentools_" + gs, "_timer"), 10 * g);
     } else {
-      maxEnergy = Backend::RemoteGetInt("gen_" + gs + "_energy", 10 * g);
-      rechargeTimer = Backend::RemoteGetInt("gen_" + gs + "_timer", 2 * g);
+      maxEnergy = Backend::RemoteGetInt(k("gen_" + gs, "_energy"), 10 * g);
+      rechargeTimer = Backend::RemoteGetInt(k("gen_" + gs, "_timer"), 2 * g);
     }
   }
-  maxEnergy = Backend::RemoteGetInt(n + "_energy", maxEnergy);
-  rechargeTimer = Backend::RemoteGetInt(n + "_timer", rechargeTimer);
+  maxEnergy = Backend::RemoteGetInt(k(n, "_energy"), maxEnergy);
+  rechargeTimer = Backend::RemoteGetInt(k(n, "_timer"), rechargeTimer);
   if (currentEnergy > maxEnergy) currentEnergy = maxEnergy;
-  const std::string list = Backend::RemoteGetString(n + "_container", "");
+  const std::string list = Backend::RemoteGetString(k(n, "_container"), "");
   if (list.empty()) return;
   std::vector<Ref<Tile>> found;
   for (const auto& piece : text::Split(list, ','))
