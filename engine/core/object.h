@@ -4,11 +4,14 @@
 // lifeline, not the object, so once the object is destroyed the Ref reads as
 // none everywhere at once: "a destroyed controller counts as absent" holds by
 // construction and nothing can dangle.
+//
+// Lifelines are counted without atomics: objects, their references and the
+// routines that hold them live on the main thread only.
 #pragma once
 #include <cstddef>
-#include <memory>
-#include <new>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace mc {
 
@@ -16,59 +19,95 @@ class Object;
 
 struct Lifeline {
   Object* target = nullptr;  // cleared when the object is destroyed
-};
+  std::uint32_t refs = 0;    // the object itself and every reference to it
 
-// Lifelines are made and dropped by the thousand when boards load; their
-// blocks come from a per-thread free list instead of the general heap.
-template <typename T>
-struct LifelineAllocator {
-  using value_type = T;
-  LifelineAllocator() = default;
-  template <typename U>
-  LifelineAllocator(const LifelineAllocator<U>&) {}
-  T* allocate(std::size_t n) {
-    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-    FreeBlock*& head = FreeList();
-    if (FreeBlock* b = head) {
-      head = b->next;
-      return reinterpret_cast<T*>(b);
-    }
-    return static_cast<T*>(::operator new(sizeof(Slot)));
-  }
-  void deallocate(T* p, std::size_t n) {
-    if (n != 1) {
-      ::operator delete(p);
-      return;
-    }
-    auto* b = reinterpret_cast<FreeBlock*>(p);
-    b->next = FreeList();
-    FreeList() = b;
-  }
-  template <typename U>
-  bool operator==(const LifelineAllocator<U>&) const { return true; }
+  // Blocks come from a per-thread free list: boards make and drop lifelines
+  // by the thousand when they load.
+  static Lifeline* Make(Object* target);
+  static void Release(Lifeline* l);
 
  private:
-  struct FreeBlock { FreeBlock* next; };
-  // Every block of the list is large enough for a T and for a link.
-  union Slot { FreeBlock link; alignas(T) unsigned char data[sizeof(T)]; };
-  static FreeBlock*& FreeList() {
-    thread_local FreeBlock* head = nullptr;
+  // Free blocks are linked through their target field.
+  static Lifeline*& FreeList() {
+    thread_local Lifeline* head = nullptr;
     return head;
   }
 };
 
+// A counted handle on a lifeline.
+class LifelineRef {
+ public:
+  LifelineRef() = default;
+  explicit LifelineRef(Lifeline* l) : l_(l) {
+    if (l_) ++l_->refs;
+  }
+  LifelineRef(const LifelineRef& o) : LifelineRef(o.l_) {}
+  LifelineRef(LifelineRef&& o) noexcept : l_(o.l_) { o.l_ = nullptr; }
+  LifelineRef& operator=(const LifelineRef& o) {
+    if (o.l_) ++o.l_->refs;
+    Lifeline* old = l_;
+    l_ = o.l_;
+    if (old) Lifeline::Release(old);
+    return *this;
+  }
+  LifelineRef& operator=(LifelineRef&& o) noexcept {
+    if (this != &o) {
+      Lifeline* old = l_;
+      l_ = o.l_;
+      o.l_ = nullptr;
+      if (old) Lifeline::Release(old);
+    }
+    return *this;
+  }
+  ~LifelineRef() {
+    if (l_) Lifeline::Release(l_);
+  }
+  Lifeline* get() const { return l_; }
+  Lifeline* operator->() const { return l_; }
+  explicit operator bool() const { return l_ != nullptr; }
+  void reset() {
+    if (l_) Lifeline::Release(l_);
+    l_ = nullptr;
+  }
+
+ private:
+  Lifeline* l_ = nullptr;
+};
+
+inline Lifeline* Lifeline::Make(Object* target) {
+  Lifeline* l;
+  Lifeline*& head = FreeList();
+  if (head) {
+    l = head;
+    head = reinterpret_cast<Lifeline*>(head->target);
+  } else {
+    l = new Lifeline;
+  }
+  l->target = target;
+  l->refs = 1;
+  return l;
+}
+
+inline void Lifeline::Release(Lifeline* l) {
+  if (--l->refs != 0) return;
+  Lifeline*& head = FreeList();
+  l->target = reinterpret_cast<Object*>(head);
+  head = l;
+}
+
 class Object {
  public:
-  Object() : life_(MakeLifeline()) {}
+  Object() : life_(Lifeline::Make(this)) {}
   // A copy is a new object with its own identity.
-  Object(const Object&) : life_(MakeLifeline()) {}
+  Object(const Object&) : life_(Lifeline::Make(this)) {}
   Object& operator=(const Object&) { return *this; }
-  virtual ~Object() { life_->target = nullptr; }
-
-  const std::shared_ptr<Lifeline>& lifeline() const { return life_; }
-  std::shared_ptr<Lifeline> MakeLifeline() {
-    return std::allocate_shared<Lifeline>(LifelineAllocator<Lifeline>(), Lifeline{this});
+  virtual ~Object() {
+    life_->target = nullptr;
+    Lifeline::Release(life_);
   }
+
+  LifelineRef lifeline() const { return LifelineRef(life_); }
+  Lifeline* rawLifeline() const { return life_; }
   // The lifeline is cleared only by the destructor, so an object that can
   // still be reached is alive unless its destruction is under way. (Not
   // reading the lifeline keeps this check free of an extra memory access.)
@@ -82,7 +121,7 @@ class Object {
   bool dying_ = false;
 
  private:
-  std::shared_ptr<Lifeline> life_;
+  Lifeline* life_;
 };
 
 template <typename T>
@@ -90,13 +129,14 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* p) : life_(p ? p->lifeline() : nullptr) {}
+  Ref(T* p) : life_(p ? p->rawLifeline() : nullptr) {}
   template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& o) : life_(o.life_) {}
 
   T* get() const {
-    if (!life_ || !life_->target) return nullptr;
-    return static_cast<T*>(life_->target);
+    Lifeline* l = life_.get();
+    if (!l || !l->target) return nullptr;
+    return static_cast<T*>(l->target);
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
@@ -109,7 +149,7 @@ class Ref {
  private:
   template <typename U>
   friend class Ref;
-  std::shared_ptr<Lifeline> life_;
+  LifelineRef life_;
 };
 
 }  // namespace mc

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/object.h"
+
 namespace mc {
 
 class Component;
@@ -56,11 +58,10 @@ class Routine {
   std::shared_ptr<RoutineState> state_;
 };
 
-struct Lifeline;
 
 struct RoutineState {
   Routine::Handle handle;
-  std::shared_ptr<Lifeline> ownerLife;  // routines never outlive their owner
+  LifelineRef ownerLife;  // routines never outlive their owner
   WaitKind wait = WaitKind::None;
   double until = 0;
   std::function<bool()> pred;
