@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
+#include "bench/common/headless_game.h"
 #include "game/board/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/services/backend.h"
@@ -19,23 +20,10 @@ namespace {
 
 // A running board screen core with every cell filled: generators (some
 // recharging), locked items and plain items of the built-in catalogue.
-struct FullBoard {
-  Platform platform;
-  std::unique_ptr<Engine> engine;
+struct FullBoard : bench::HeadlessGame {
   GameField* field = nullptr;
 
   FullBoard() {
-    Log::SetEcho(false);
-    platform.FillHeadless();
-    Platform::Set(&platform);
-    Backend::ResetProcessState();
-    engine = std::make_unique<Engine>();
-    EventSystem::Install();
-    Backend::SetInt("Tutorial", -1);
-    Backend::SetString("Board", ";");
-    auto* b = GameObject::Create("Backend")->AddComponent<Backend>();
-    b->enabled = false;
-    b->ApplyServerTime(DateTime::FromCivil(2026, 12, 23, 12, 0, 0, DateTimeKind::Utc));
     BoardCore core = BuildBoardCore();
     field = core.field;
     engine->Step(1.0 / 60);
@@ -50,10 +38,6 @@ struct FullBoard {
       }
     }
     for (int i = 0; i < 30; ++i) engine->Step(1.0 / 60);
-  }
-  ~FullBoard() {
-    engine.reset();
-    Platform::Set(nullptr);
   }
   void Clear() {
     for (auto& c : field->field)

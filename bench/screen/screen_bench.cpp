@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
+#include "bench/common/headless_game.h"
 #include "game/board/field_cell.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/board_screen_builder.h"
@@ -19,24 +20,10 @@
 namespace mc {
 namespace {
 
-struct FullScreen {
-  Platform platform;
-  std::unique_ptr<Engine> engine;
+struct FullScreen : bench::HeadlessGame {
   GameField* field = nullptr;
 
   FullScreen() {
-    Log::SetEcho(false);
-    platform.FillHeadless();
-    Platform::Set(&platform);
-    Backend::ResetProcessState();
-    engine = std::make_unique<Engine>();
-    EventSystem::Install();
-    Backend::SetInt("Tutorial", -1);
-    Backend::SetString("Board", ";");
-    auto* b = GameObject::Create("Backend")->AddComponent<Backend>();
-    b->enabled = false;
-    GameObject::DontDestroyOnLoad(b->gameObject());
-    b->ApplyServerTime(DateTime::FromCivil(2026, 12, 23, 12, 0, 0, DateTimeKind::Utc));
     engine->scenes().Register("game", [this](Scene& s) { field = BuildBoardScreen(s).field; });
     engine->scenes().LoadScene("game");
     for (int i = 0; i < 10; ++i) engine->Step(1.0 / 60);
@@ -46,10 +33,6 @@ struct FullScreen {
       if (!field->Cell(i)->tile()) field->Spawn(field->FindTile(names[i % 7]), field->Cell(i), i % 11 == 3);
     field->Tap(field->Cell(10));
     for (int i = 0; i < 120; ++i) engine->Step(1.0 / 60);
-  }
-  ~FullScreen() {
-    engine.reset();
-    Platform::Set(nullptr);
   }
 };
 

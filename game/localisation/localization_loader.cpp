@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
+#include "game/common/singleton.h"
 
 namespace mc {
 namespace {
@@ -23,13 +24,8 @@ void LocalizationLoader::SetMainTablePath(const std::string& path) { MainTablePa
 const std::string& LocalizationLoader::mainTablePath() { return MainTablePathSetting(); }
 
 void LocalizationLoader::Awake() {
-  if (localization && localization.get() != this) {
-    duplicate_ = true;
-    GameObject::Destroy(gameObject());
-    return;
-  }
-  GameObject::DontDestroyOnLoad(gameObject());
-  localization = this;
+  duplicate_ = !ClaimInstance(localization, this);
+  if (duplicate_) return;
   dictionary.assign(kColumns, {});
   if (lang.empty()) {
     std::ifstream in(mainTablePath(), std::ios::binary);
