@@ -85,6 +85,8 @@ class Animator : public ComponentOf<Animator> {
  public:
   std::shared_ptr<const AnimatorController> controller;
   float speed = 1;  // time scale of this machine
+  // The window shows the states' back pictures (the object faces away).
+  bool back = false;
 
   // Parameters by name; an unknown name or a parameter of another type is
   // logged ("Animator: no bool parameter X on OBJ") and ignored, reads give

@@ -48,6 +48,9 @@ class IsoObject : public ComponentOf<IsoObject> {
   Vec3 size{1, 1, 1};
   // Set once the loader has placed the object (walls wait for it).
   bool placed = true;
+  // The box that orders drawing, when it differs from the footprint (a wall
+  // stands on one edge of its footprint); zero means the footprint.
+  Vec3 sortSize;
 
   IsoWorld* world() const;
   // The flat point of the ground position, relative to the world's object.

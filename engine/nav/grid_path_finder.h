@@ -5,17 +5,17 @@
 // the same), or nothing when the target is blocked or cannot be reached.
 // The paths are as short as A*'s.
 //
-// The search is jump point search over jump distances precomputed per grid:
-// for every cell and each of the eight directions, how far the next jump
-// point (or the last cell before a wall) lies. A search expands only jump
-// points, and its buffers live with the finder and are reused, so a search
+// The search is jump point search over jump distances precomputed per grid
+// (for every cell and each of the eight directions, how far the next jump
+// point or the last cell before a wall lies), so it expands only jump
+// points. Its buffers live with the finder and are reused, so a search
 // allocates nothing once the finder has seen a grid of that size.
 //
 // The finder always sees the grid as it is: every change bumps the grid's
-// version, and the next search brings the jump distances up to date
-// (rebuilding the rows, columns and diagonals the changed cells lie on).
+// version, and the next search brings the finder's tables up to date.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mc::nav {
@@ -28,6 +28,9 @@ struct GridPoint {
 // Walkability of W x H cells, row-major (x + y * width).
 class WalkGrid {
  public:
+  // The largest side a grid may have (jump distances are 16-bit).
+  static constexpr int kMaxSide = 32000;
+
   WalkGrid() = default;
   WalkGrid(int width, int height, bool walkable = true);
   int width() const { return width_; }
@@ -38,20 +41,16 @@ class WalkGrid {
   void Set(int x, int y, bool walkable);
   void Resize(int width, int height, bool walkable);
   std::uint64_t version() const { return version_; }
-  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * width_; }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
   const std::vector<std::uint8_t>& cells() const { return cells_; }
-  // Cells changed since `version` (all of them after a resize), for finders
-  // that keep derived data; false when the log no longer reaches that far.
-  bool ChangesSince(std::uint64_t version, std::vector<std::uint32_t>& out) const;
-  std::size_t MemoryBytes() const;
+  std::size_t MemoryBytes() const { return cells_.capacity(); }
 
  private:
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> cells_;
   std::uint64_t version_ = 1;
-  std::uint64_t resizedAt_ = 1;
-  // Recent single-cell changes: (version after the change, cell index).
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> log_;
 };
 
 struct PathResult {
@@ -64,39 +63,23 @@ struct PathResult {
 
 class GridPathFinder {
  public:
-  GridPathFinder() = default;
+  GridPathFinder();
+  ~GridPathFinder();
+  GridPathFinder(const GridPathFinder&) = delete;
+  GridPathFinder& operator=(const GridPathFinder&) = delete;
+
   // Finds a path on `grid`; the finder may be used with any number of grids
   // (it rebuilds its tables when it meets another one or a changed one).
+  // Returns out.found.
   bool Search(const WalkGrid& grid, GridPoint start, GridPoint target, PathResult& out);
-  // Bytes held by the finder's tables and buffers.
-  std::size_t MemoryBytes() const;
   // Builds the tables for `grid` now (a search does it when needed).
   void Prepare(const WalkGrid& grid);
+  // Bytes held by the finder's tables and buffers.
+  std::size_t MemoryBytes() const;
 
  private:
-  struct Node;
-  void Rebuild(const WalkGrid& grid);
-  void Patch(const WalkGrid& grid, const std::vector<std::uint32_t>& changed);
-  void ScanLine(const WalkGrid& grid, int x0, int y0, int dir);
-  void ScanDiagonal(const WalkGrid& grid, int x0, int y0, int dir);
-  bool Run(const WalkGrid& grid, GridPoint start, GridPoint target, PathResult& out);
-
-  const WalkGrid* grid_ = nullptr;
-  std::uint64_t version_ = 0;
-  int width_ = 0, height_ = 0;
-  // Jump distances, 8 per cell (directions N, NE, E, SE, S, SW, W, NW):
-  // d > 0 is the distance to a jump point, d <= 0 minus the free run to a wall.
-  std::vector<std::int16_t> jump_;
-  // Search buffers, stamped per search instead of cleared.
-  std::vector<double> g_;
-  std::vector<std::int32_t> parent_;
-  std::vector<std::int32_t> heapIndex_;
-  std::vector<std::uint32_t> stamp_;
-  std::vector<std::uint8_t> closed_;
-  std::uint32_t search_ = 0;
-  std::vector<std::int32_t> heap_;
-  std::vector<double> heapKey_;
-  std::vector<std::uint32_t> changed_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace mc::nav

@@ -42,11 +42,7 @@ class Location : public ComponentOf<Location> {
   // While the board screen is in location mode, the location shows and the
   // board's backdrop hides; in board mode the board covers it.
   void Update() override;
-  void RemapRefs(const RefRemapper& r) override {
-    r(world);
-    r(navigation);
-    r(camera);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 };
 
 struct LocationLoadResult {

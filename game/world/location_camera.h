@@ -66,12 +66,13 @@ class LocationCameraBehaviour : public ComponentOf<LocationCameraBehaviour> {
   void HandleTouches();
 
  private:
-  Routine MoveCameraTo(Vec3 to, float duration, std::function<void()> action);
+  Routine MoveCameraTo(Vec3 to, float duration);
   bool TouchesAllowed() const;
   void StoreView(bool force);
   void Pan(Vec3 pointer);
-  bool panning_ = false;
-  std::string storedText_;
+  RoutineHandle glide_;
+  std::function<void()> glideAction_;
+  std::string storedText_;  // the text last read or written under the key
   bool viewDirty_ = false;
 };
 

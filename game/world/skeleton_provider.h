@@ -37,6 +37,10 @@ class SkeletonProviderBase : public Component {
   // object on its parent gets one (logged).
   void Start() override;
   void RemapRefs(const RefRemapper& r) override { r(animations); }
+
+ private:
+  void Collect();
+  bool collected_ = false;
 };
 
 class SkeletonProvider : public ComponentOf<SkeletonProvider, SkeletonProviderBase> {};
