@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/mergecase/in_process_web.h"
+#include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
@@ -26,6 +27,7 @@
 #include "game/board/screen/take_screenshot.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
+#include "game/world/location.h"
 
 namespace mc {
 
@@ -157,6 +159,7 @@ bool App::Init() {
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+  RegisterLocationAutomation(*engine_);
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
@@ -190,6 +193,8 @@ void App::RegisterScenes() {
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   });
+  // The story's locations, after the start-up and board scenes.
+  LocationScenes::Register(engine_->scenes(), options_.contentDir);
 }
 
 std::string App::Shot(const std::string& file) {

@@ -106,6 +106,8 @@ void LocationCameraBehaviour::Start() {
   SetOrthographicSize(size);
   oldTarget = target;
   oldZoom = orthographicSize();
+  // The first frame stores the view it starts with (when it is not stored yet).
+  viewDirty_ = true;
 }
 
 bool LocationCameraBehaviour::TouchesAllowed() const {
