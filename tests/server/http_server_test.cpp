@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -250,9 +257,9 @@ TEST_F(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {
   server_.server->Stop();  // a second Stop is harmless
 }
 
-TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheRequestTimeout) {
+TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheHeaderTimeout) {
   HttpServerOptions options;
-  options.requestTimeoutMs = 100;
+  options.headerTimeoutMs = 100;
   options.idleTimeoutMs = 100;
   ServerUnderTest server(options);
   ASSERT_TRUE(server.started);
@@ -265,6 +272,192 @@ TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheRequestTimeout) {
   auto after = server.Client()->Get("/time.php");
   ASSERT_TRUE(after);
   EXPECT_EQ(after->status, 200);
+}
+
+// A client that sends its request a byte at a time, far apart: every byte
+// would have restarted a per-byte clock.
+class DripClient {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DripClient(std::string request, std::size_t burst) : request_(std::move(request)), burst_(burst) {}
+  ~DripClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Connect(int port, const char* from) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+      return false;
+    }
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    // The first burst (a byte, or a whole head) goes at once.
+    started_ = Clock::now();
+    return Send(burst_);
+  }
+
+  // Sends the next byte; the clock of the burst is when the body began.
+  void Drip() {
+    if (!closed() && sent_ < request_.size()) Send(1);
+  }
+
+  // True once the server has closed the connection; notes when it was seen
+  // and whether anything was answered first.
+  bool CheckClosed() {
+    if (closed()) return true;
+    char byte[256];
+    ssize_t n = ::recv(fd_, byte, sizeof byte, 0);
+    if (n > 0) answered_ = true;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) closedAt_ = Clock::now();
+    return closed();
+  }
+
+  bool closed() const { return closedAt_ != Clock::time_point{}; }
+  bool answered() const { return answered_; }
+  // From the first burst to the close.
+  std::int64_t OpenMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(closedAt_ - started_).count();
+  }
+
+ private:
+  bool Send(std::size_t bytes) {
+    bytes = std::min(bytes, request_.size() - sent_);
+    ssize_t n = ::send(fd_, request_.data() + sent_, bytes, MSG_NOSIGNAL);
+    if (n > 0) sent_ += static_cast<std::size_t>(n);
+    return n == static_cast<ssize_t>(bytes);
+  }
+
+  std::string request_;
+  std::size_t burst_;
+  std::size_t sent_ = 0;
+  int fd_ = -1;
+  bool answered_ = false;
+  Clock::time_point started_;
+  Clock::time_point closedAt_;
+};
+
+TEST(HttpServerSlowClientTest, SlowClientsAreClosedByTheirDeadlineAndNeverLockOthersOut) {
+  constexpr int kHeaderMs = 1000;
+  constexpr std::size_t kPerAddress = 12;
+  constexpr std::size_t kBodyBytes = 500;  // at 1000 bytes/s: half a second after the grace
+  HttpServerOptions options;
+  options.threads = 2;
+  options.headerTimeoutMs = kHeaderMs;
+  options.idleTimeoutMs = kHeaderMs;
+  options.minBytesPerSecond = 1000;
+  options.maxConnections = 64;
+  options.maxConnectionsPerAddress = kPerAddress;
+  ServerUnderTest server(options);
+  ASSERT_TRUE(server.started);
+  const int port = server.server->Port();
+
+  // Every slot that 127.0.0.1 may hold: heads that drip a byte at a time. And
+  // from 127.0.0.2 uploads whose head is whole but whose body drips.
+  std::vector<std::unique_ptr<DripClient>> heads, bodies;
+  for (std::size_t i = 0; i < kPerAddress; ++i) {
+    heads.push_back(std::make_unique<DripClient>("GET /time.php HTTP/1.1\r\nHost: t\r\n\r\n", 1));
+    ASSERT_TRUE(heads.back()->Connect(port, "127.0.0.1")) << i;
+  }
+  std::string body = Form("slow", std::string(kBodyBytes - 15, 'b'));
+  ASSERT_EQ(body.size(), kBodyBytes);
+  std::string upload = RawPost(body);
+  for (int i = 0; i < 4; ++i) {
+    bodies.push_back(std::make_unique<DripClient>(upload, upload.size() - body.size()));
+    ASSERT_TRUE(bodies.back()->Connect(port, "127.0.0.2")) << i;
+  }
+  // One more from the full address is refused, and the refusal is read
+  // whole: the server takes in what the client sends, also the part of the
+  // body that arrives after the answer, before it closes (closing on unread
+  // input would reset the connection under the client).
+  for (int i = 0; i < 3; ++i) {
+    HttpClient refused("127.0.0.1", port, 5000);
+    refused.SetLocalAddress("127.0.0.1");
+    ASSERT_TRUE(refused.Connect());
+    std::string request = RawPost(Form("big", std::string(30000, 'x')));
+    ASSERT_TRUE(refused.SendRaw(request.substr(0, 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(refused.SendRaw(request.substr(1000))) << "the server reset the connection";
+    auto reply = refused.ReadResponse();
+    ASSERT_TRUE(reply) << "the client saw a reset instead of the answer";
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "too many connections; try again later\n");
+  }
+  // A kept-alive connection that goes quiet after one request.
+  HttpClient idle("127.0.0.1", port, 5000);
+  idle.SetLocalAddress("127.0.0.4");
+  ASSERT_EQ(idle.Get("/time.php")->status, 200);
+  auto idleSince = DripClient::Clock::now();
+
+  // A fresh client from elsewhere, on a new connection every time, all along.
+  std::atomic<bool> done{false};
+  std::atomic<int> freshServed{0}, freshFailed{0};
+  std::atomic<std::int64_t> slowestFreshMs{0};
+  std::thread fresh([&] {
+    while (!done.load()) {
+      auto start = DripClient::Clock::now();
+      HttpClient client("127.0.0.1", port, 5000);
+      client.SetLocalAddress("127.0.0.3");
+      auto reply = client.Get("/time.php");
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() - start).count();
+      slowestFreshMs.store(std::max(slowestFreshMs.load(), static_cast<std::int64_t>(ms)));
+      (reply && reply->status == 200 ? freshServed : freshFailed)++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+
+  // Drip a byte to every slow client each 100 ms until all are closed.
+  auto giveUp = DripClient::Clock::now() + std::chrono::seconds(10);
+  bool allClosed = false;
+  while (!allClosed && DripClient::Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    allClosed = true;
+    for (auto* group : {&heads, &bodies}) {
+      for (auto& client : *group) {
+        if (!client->CheckClosed()) {
+          client->Drip();
+          allClosed = false;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(idle.WaitForClose());
+  auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() - idleSince).count();
+  done.store(true);
+  fresh.join();
+  ASSERT_TRUE(allClosed) << "slow clients still open after ten seconds";
+
+  // Closed no earlier than the deadline, and not long after it (the sweep
+  // runs every quarter of the shortest limit).
+  constexpr int kSlackMs = 1500;
+  for (auto& client : heads) {
+    EXPECT_FALSE(client->answered());
+    EXPECT_GE(client->OpenMs(), kHeaderMs);
+    EXPECT_LE(client->OpenMs(), kHeaderMs + kSlackMs);
+  }
+  const int bodyDeadlineMs = kHeaderMs + static_cast<int>(kBodyBytes);
+  for (auto& client : bodies) {
+    EXPECT_FALSE(client->answered());
+    EXPECT_GE(client->OpenMs(), bodyDeadlineMs);
+    EXPECT_LE(client->OpenMs(), bodyDeadlineMs + kSlackMs);
+  }
+  EXPECT_GE(idleMs, kHeaderMs - 50);
+  EXPECT_LE(idleMs, kHeaderMs + kSlackMs);
+  EXPECT_EQ(server.storage.Get("slow"), std::nullopt);
+
+  EXPECT_EQ(freshFailed.load(), 0);
+  EXPECT_GE(freshServed.load(), 10);
+  EXPECT_LT(slowestFreshMs.load(), 1000) << "a fresh client waited for an answer";
+  EXPECT_TRUE(server.log.Contains("http: refused a connection: 12 open from its address"))
+      << server.log.Joined();
+  EXPECT_TRUE(server.log.Contains("http: dropped a request that did not arrive in time"));
 }
 
 TEST(HttpServerStartTest, AnAddressInUseOrUnknownFailsToStart) {
