@@ -45,14 +45,6 @@ std::int64_t NowMs() {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-// The cores this process may run on: a container or taskset may allow fewer
-// than the machine has.
-int UsableCores() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return static_cast<int>(std::thread::hardware_concurrency());
-}
-
 // What a connection is doing.
 enum class Phase { Idle, Reading, Writing, Draining, Refusing };
 
@@ -654,6 +646,12 @@ void HttpServer::Impl::LogRequest(const HttpRequest& request, int status, std::s
   std::string method = request.method.empty() ? std::string("-") : PrintableForLog(request.method, 16);
   Log("http: " + method + " " + path + " " + std::to_string(status) + " " +
       std::to_string(bytes) + " bytes " + std::to_string(micros) + " us");
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 HttpServer::HttpServer(SaveService& service, HttpServerOptions options)

@@ -32,6 +32,10 @@ struct HttpServerOptions {
   LogSink log;  // empty: standard error
 };
 
+// The cores this process may run on: a container or taskset may allow fewer
+// than the machine has.
+int UsableCores();
+
 class HttpServer {
  public:
   HttpServer(SaveService& service, HttpServerOptions options);

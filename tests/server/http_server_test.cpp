@@ -18,22 +18,26 @@
 #include "server/http_client.h"
 #include "server/memory_storage.h"
 #include "server_test_support.h"
+#include "store_test_support.h"
 
 namespace mc::server {
 namespace {
 
 using testing::LogRecorder;
+using testing::StoreKind;
 using namespace std::string_literals;
 
 constexpr std::size_t kMaxData = 16 << 10;
 
 struct ServerUnderTest {
-  explicit ServerUnderTest(HttpServerOptions http = {}) {
+  explicit ServerUnderTest(HttpServerOptions http = {}, StoreKind kind = StoreKind::Memory)
+      : store(kind, dir, log.Sink()) {
+    if (!store.skipReason.empty() || !store.storage->ok()) return;
     ServiceOptions options;
     options.unixClock = [] { return std::int64_t{1766457300}; };
     options.maxDataBytes = kMaxData;
     options.log = log.Sink();
-    service = std::make_unique<SaveService>(storage, options);
+    service = std::make_unique<SaveService>(*store.storage, options);
     http.threads = http.threads ? http.threads : 4;
     http.maxRequestBytes = 64 << 10;
     http.maxHeaderBytes = 4 << 10;
@@ -44,9 +48,11 @@ struct ServerUnderTest {
   std::unique_ptr<HttpClient> Client() {
     return std::make_unique<HttpClient>("127.0.0.1", server->Port());
   }
+  Storage& storage() { return *store.storage; }
 
   LogRecorder log;
-  MemoryStorage storage;
+  testing::TempDir dir;
+  testing::TestStore store;
   std::unique_ptr<SaveService> service;
   std::unique_ptr<HttpServer> server;
   bool started = false;
@@ -62,14 +68,19 @@ std::string RawPost(const std::string& body, const std::string& extraHeaders = "
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class HttpServerTest : public ::testing::Test {
+// The exchange over real sockets, against each store the server can run on.
+class HttpServerTest : public ::testing::TestWithParam<StoreKind> {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.started); }
-  ServerUnderTest server_;
+  void SetUp() override {
+    server_ = std::make_unique<ServerUnderTest>(HttpServerOptions{}, GetParam());
+    MC_SKIP_WITHOUT_STORE(server_->store.skipReason);
+    ASSERT_TRUE(server_->started) << server_->log.Joined();
+  }
+  std::unique_ptr<ServerUnderTest> server_;
 };
 
-TEST_F(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
+  auto client = server_->Client();
   auto put = client->PostForm("/vesperin/addScore.php", {{"name", "dev"}, {"data", "2.0\nLvl=!3\n"}});
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 200);
@@ -88,8 +99,8 @@ TEST_F(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
   EXPECT_TRUE(client->connected()) << "every reply came on the first connection";
 }
 
-TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   ASSERT_TRUE(client->SendRaw(RawPost(Form("p", "one")) + RawPost(Form("p", "two")) +
                               "GET /getScore.php?name=p HTTP/1.1\r\n\r\n"
@@ -101,19 +112,19 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
   }
 }
 
-TEST_F(HttpServerTest, ARequestArrivingByteByByteIsServed) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, ARequestArrivingByteByByteIsServed) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   std::string request = RawPost(Form("slow", "drip"));
   for (char c : request) ASSERT_TRUE(client->SendRaw(std::string_view(&c, 1)));
   auto response = client->ReadResponse();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("slow"), "drip");
+  EXPECT_EQ(server_->storage().Get("slow"), "drip");
 }
 
-TEST_F(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   std::string body = Form("dev", "after continue");
   std::string request = RawPost(body, "Expect: 100-continue\r\n");
@@ -125,10 +136,10 @@ TEST_F(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
   auto response = client->ReadResponse();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("dev"), "after continue");
+  EXPECT_EQ(server_->storage().Get("dev"), "after continue");
 }
 
-TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
+TEST_P(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
   struct Case {
     std::string what;
     std::string bytes;
@@ -161,7 +172,7 @@ TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
       {"client asks to close", "GET /time.php HTTP/1.1\r\nConnection: close\r\n\r\n", 200, true},
   };
   for (const auto& c : cases) {
-    auto client = server_.Client();
+    auto client = server_->Client();
     ASSERT_TRUE(client->Connect()) << c.what;
     ASSERT_TRUE(client->SendRaw(c.bytes)) << c.what;
     auto response = client->ReadResponse();
@@ -177,31 +188,31 @@ TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
       EXPECT_EQ(next->status, 200) << c.what << ": the connection stays usable";
     }
   }
-  EXPECT_EQ(server_.storage.size(), 0u);
-  auto fresh = server_.Client()->Get("/time.php");
+  EXPECT_EQ(server_->storage().Count(), 0u);
+  auto fresh = server_->Client()->Get("/time.php");
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->status, 200);
 }
 
-TEST_F(HttpServerTest, AHalfRequestThenCloseLeavesTheServerServing) {
+TEST_P(HttpServerTest, AHalfRequestThenCloseLeavesTheServerServing) {
   for (int i = 0; i < 3; ++i) {
-    auto client = server_.Client();
+    auto client = server_->Client();
     ASSERT_TRUE(client->Connect());
     ASSERT_TRUE(client->SendRaw("POST /addScore.php HTTP/1.1\r\nContent-Type: "
                                 "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nname=half"));
     client->Close();
   }
-  auto client = server_.Client();
+  auto client = server_->Client();
   auto response = client->PostForm("/addScore.php", {{"name", "whole"}, {"data", "x"}});
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("half"), std::nullopt);
+  EXPECT_EQ(server_->storage().Get("half"), std::nullopt);
 }
 
-TEST_F(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
+TEST_P(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
   std::string big(kMaxData, 'b');
-  ASSERT_EQ(server_.Client()->PostForm("/addScore.php", {{"name", "big"}, {"data", big}})->status, 200);
-  auto client = server_.Client();
+  ASSERT_EQ(server_->Client()->PostForm("/addScore.php", {{"name", "big"}, {"data", big}})->status, 200);
+  auto client = server_->Client();
   client->SetReceiveBuffer(4096);
   ASSERT_TRUE(client->Connect());
   std::string requests;
@@ -214,13 +225,13 @@ TEST_F(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
   }
 }
 
-TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
+TEST_P(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
   constexpr int kClients = 16;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kClients; ++t) {
     threads.emplace_back([&, t] {
-      auto client = server_.Client();
+      auto client = server_->Client();
       std::string name = "dev" + std::to_string(t);
       for (int i = 0; i < 20; ++i) {
         std::string data = name + "=" + std::to_string(i) + std::string(500, 'x');
@@ -234,27 +245,27 @@ TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-TEST_F(HttpServerTest, EachRequestLogsOneLineWithoutNamesOrData) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, EachRequestLogsOneLineWithoutNamesOrData) {
+  auto client = server_->Client();
   ASSERT_EQ(client->PostForm("/vesperin/addScore.php",
                              {{"name", "secret-device"}, {"data", "SECRET-SAVE-DATA"}})->status, 200);
   ASSERT_EQ(client->Get("/vesperin/getScore.php?name=secret-device")->status, 200);
-  std::string all = server_.log.Joined();
+  std::string all = server_->log.Joined();
   EXPECT_NE(all.find("http: POST /vesperin/addScore.php 200 3 bytes "), std::string::npos) << all;
   EXPECT_NE(all.find("http: GET /vesperin/getScore.php 200 16 bytes "), std::string::npos) << all;
   EXPECT_EQ(all.find("SECRET"), std::string::npos) << all;
   EXPECT_EQ(all.find("secret-device"), std::string::npos) << all;
 }
 
-TEST_F(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {
+  auto client = server_->Client();
   ASSERT_EQ(client->Get("/time.php")->status, 200);
-  int port = server_.server->Port();
-  server_.server->Stop();
+  int port = server_->server->Port();
+  server_->server->Stop();
   EXPECT_TRUE(client->WaitForClose());
   HttpClient late("127.0.0.1", port, 1000);
   EXPECT_FALSE(late.Connect());
-  server_.server->Stop();  // a second Stop is harmless
+  server_->server->Stop();  // a second Stop is harmless
 }
 
 TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheHeaderTimeout) {
@@ -273,6 +284,10 @@ TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheHeaderTimeout) {
   ASSERT_TRUE(after);
   EXPECT_EQ(after->status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, HttpServerTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return testing::StoreKindName(info.param); });
 
 // A client that sends its request a byte at a time, far apart: every byte
 // would have restarted a per-byte clock.
@@ -450,7 +465,7 @@ TEST(HttpServerSlowClientTest, SlowClientsAreClosedByTheirDeadlineAndNeverLockOt
   }
   EXPECT_GE(idleMs, kHeaderMs - 50);
   EXPECT_LE(idleMs, kHeaderMs + kSlackMs);
-  EXPECT_EQ(server.storage.Get("slow"), std::nullopt);
+  EXPECT_EQ(server.storage().Get("slow"), std::nullopt);
 
   EXPECT_EQ(freshFailed.load(), 0);
   EXPECT_GE(freshServed.load(), 10);
