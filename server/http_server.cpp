@@ -90,7 +90,9 @@ std::string AddressKey(const sockaddr_storage& peer) {
     std::memcpy(&v6, &peer, sizeof v6);
     const char* bytes = reinterpret_cast<const char*>(&v6.sin6_addr);
     if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) return std::string(bytes + 12, 4);
-    return "6" + std::string(bytes, 8);
+    std::string key(9, '6');  // tagged, so no /64 equals a v4 address
+    std::memcpy(key.data() + 1, bytes, 8);
+    return key;
   }
   return "?";
 }

@@ -80,7 +80,11 @@ case "$command" in
     if [ ${#as_owner[@]} -gt 0 ] && ! command -v runuser >/dev/null; then
       fail "running as root, and runuser is missing to start PostgreSQL as $owner"
     fi
-    top=$(mktemp -d "${TMPDIR:-/tmp}/mc-pg.XXXXXX") || fail "cannot make a temporary folder"
+    # As root, under /tmp: the cluster's owner must reach the folder, and
+    # root's own TMPDIR may be closed to it.
+    tmp=${TMPDIR:-/tmp}
+    [ ${#as_owner[@]} -gt 0 ] && tmp=/tmp
+    top=$(mktemp -d "$tmp/mc-pg.XXXXXX") || fail "cannot make a temporary folder"
     chmod 755 "$top"
     password=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' | head -c 32)
     echo "$password" >"$top/password"

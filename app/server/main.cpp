@@ -6,6 +6,7 @@
 //                    [--sync normal|full] [--max-connections N] [--max-per-address N]
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -32,7 +33,8 @@ constexpr std::string_view kUsage =
     "                      best kept in PGPASSFILE or PGPASSWORD, out of the\n"
     "                      process list)\n"
     "  --config FILE       configuration text served as getScore.php?name=config\n"
-    "  --threads N         worker threads (default: one per core)\n"
+    "  --threads N         worker threads (default: one per core; on PostgreSQL\n"
+    "                      four per core, 8 to 64)\n"
     "  --db-connections N  PostgreSQL: most connections held (default: the threads)\n"
     "  --max-data BYTES    largest accepted save (default 1048576)\n"
     "  --sync normal|full  SQLite: normal (default): an answered upload survives a\n"
@@ -164,8 +166,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  // One database connection per worker thread: a worker never waits for one.
-  int threads = args->threads > 0 ? args->threads : mc::server::UsableCores();
+  // On SQLite a worker is busy while it serves; on PostgreSQL it mostly waits
+  // for the database's answer, so more workers than cores keep the cores
+  // busy. One database connection per worker: a worker never waits for one.
+  int threads = args->threads;
+  if (threads == 0) {
+    int cores = mc::server::UsableCores();
+    threads = mc::server::IsPostgresUrl(args->db) ? std::clamp(4 * cores, 8, 64) : cores;
+  }
   mc::server::StorageSettings storageSettings;
   storageSettings.sync = args->sync;
   storageSettings.connections =
