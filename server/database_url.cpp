@@ -19,7 +19,8 @@ std::vector<std::pair<std::size_t, std::size_t>> PasswordSpans(std::string_view 
   std::size_t end = url.find_first_of("@/", start);
   if (end != std::string_view::npos && url[end] == '@') {
     std::size_t colon = url.find(':', start);
-    if (colon != std::string_view::npos && colon < end) spans.emplace_back(colon + 1, end - colon - 1);
+    if (colon != std::string_view::npos && colon < end)
+      spans.emplace_back(colon + 1, end - colon - 1);
     start = end + 1;
   }
   std::size_t query = url.find('?', start);

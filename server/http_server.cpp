@@ -208,7 +208,8 @@ struct HttpServer::Impl {
   // The time `bytes` take at the slowest accepted rate, after the grace.
   std::int64_t TransferMs(std::size_t bytes) const {
     std::size_t rate = std::max<std::size_t>(options.minBytesPerSecond, 1);
-    return options.headerTimeoutMs + static_cast<std::int64_t>(bytes / rate * 1000 + bytes % rate * 1000 / rate);
+    return options.headerTimeoutMs +
+           static_cast<std::int64_t>(bytes / rate * 1000 + bytes % rate * 1000 / rate);
   }
 };
 
@@ -344,7 +345,9 @@ void HttpServer::Impl::Admit(int fd, const sockaddr_storage& peer) {
   if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
     Log("http: cannot watch a connection: " + ErrnoText());
     ::close(fd);
-    if (!refused && perAddress[connection->addressKey] == 0) perAddress.erase(connection->addressKey);
+    if (!refused && perAddress[connection->addressKey] == 0) {
+      perAddress.erase(connection->addressKey);
+    }
     return;
   }
   if (refused) {

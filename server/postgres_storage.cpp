@@ -52,11 +52,12 @@ constexpr Statement kPut{"mc_put",
                          " SET data = excluded.data, updated = excluded.updated",
                          3,
                          {kByteaOid, kByteaOid, kInt8Oid}};
-constexpr Statement kFirstPage{"mc_first",
-                               "SELECT name, data, updated FROM saves ORDER BY name LIMIT $1", 1,
-                               {kInt8Oid}};
+constexpr Statement kFirstPage{
+    "mc_first", "SELECT name, data, updated FROM saves ORDER BY name LIMIT $1", 1, {kInt8Oid}};
 constexpr Statement kNextPage{
-    "mc_next", "SELECT name, data, updated FROM saves WHERE name > $1 ORDER BY name LIMIT $2", 2,
+    "mc_next",
+    "SELECT name, data, updated FROM saves WHERE name > $1 ORDER BY name LIMIT $2",
+    2,
     {kByteaOid, kInt8Oid}};
 constexpr Statement kCount{"mc_count", "SELECT count(*) FROM saves", 0, {}};
 constexpr const Statement* kStatements[] = {&kGet, &kPut, &kFirstPage, &kNextPage, &kCount};
@@ -75,7 +76,8 @@ std::int64_t NowUnixSeconds() {
 std::string Int8(std::int64_t value) {
   std::string bytes(8, '\0');
   auto bits = static_cast<std::uint64_t>(value);
-  for (int i = 7; i >= 0; --i, bits >>= 8) bytes[static_cast<std::size_t>(i)] = static_cast<char>(bits & 0xFF);
+  for (int i = 7; i >= 0; --i, bits >>= 8)
+    bytes[static_cast<std::size_t>(i)] = static_cast<char>(bits & 0xFF);
   return bytes;
 }
 
@@ -126,7 +128,9 @@ struct PostgresStorage::Outcome {
   bool sent = false;
   std::string error;
 
-  ExecStatusType status() const { return result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR; }
+  ExecStatusType status() const {
+    return result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  }
   bool Is(ExecStatusType wanted) const { return !lost && status() == wanted; }
 };
 
@@ -151,7 +155,8 @@ class PostgresStorage::Lease {
 };
 
 PostgresStorage::PostgresStorage(std::string url, PostgresOptions options)
-    : url_(std::move(url)), described_("PostgreSQL " + RedactPassword(url_)),
+    : url_(std::move(url)),
+      described_("PostgreSQL " + RedactPassword(url_)),
       options_(std::move(options)) {
   options_.connections = std::max<std::size_t>(options_.connections, 1);
   std::string error;
@@ -183,7 +188,8 @@ void PostgresStorage::Log(const std::string& line) const {
   for (auto [offset, length] : PasswordSpans(url_)) {
     if (length < 3) continue;
     std::string secret = url_.substr(offset, length);
-    for (std::size_t at; (at = text.find(secret)) != std::string::npos;) text.replace(at, length, "***");
+    for (std::size_t at; (at = text.find(secret)) != std::string::npos;)
+      text.replace(at, length, "***");
   }
   EmitLog(options_.log, text);
 }
@@ -192,8 +198,8 @@ std::unique_ptr<PostgresStorage::Link> PostgresStorage::Connect(std::string& err
                                                                 bool createTable) {
   // Defaults first: what the URL itself says overrides them.
   std::string timeout = std::to_string(std::max(options_.connectTimeoutSeconds, 2));
-  const char* keys[] = {"connect_timeout", "application_name", "keepalives", "keepalives_idle",
-                        "keepalives_interval", "keepalives_count", "dbname", nullptr};
+  const char* keys[] = {"connect_timeout",     "application_name", "keepalives", "keepalives_idle",
+                        "keepalives_interval", "keepalives_count", "dbname",     nullptr};
   const char* values[] = {timeout.c_str(), "mergecase-server", "1", "10", "5", "3", url_.c_str(),
                           nullptr};
   auto link = std::make_unique<Link>();
@@ -207,11 +213,13 @@ std::unique_ptr<PostgresStorage::Link> PostgresStorage::Connect(std::string& err
     return nullptr;
   }
   // Notices ("relation already exists" and the like) are not for the log.
-  PQsetNoticeProcessor(link->conn, [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      link->conn, [](void*, const char*) {}, nullptr);
   // The database gives up on a statement at the timeout itself, so one whose
   // answer came too late for us can never commit afterwards.
-  Outcome limited = Simple(*link, ("SET statement_timeout = '" +
-                                   std::to_string(options_.statementTimeoutMs) + "ms'").c_str());
+  Outcome limited = Simple(
+      *link,
+      ("SET statement_timeout = '" + std::to_string(options_.statementTimeoutMs) + "ms'").c_str());
   if (!limited.Is(PGRES_COMMAND_OK)) {
     error = "cannot set the statement timeout: " + limited.error;
     return nullptr;
@@ -272,8 +280,8 @@ PostgresStorage::Outcome PostgresStorage::Prepared(Link& link, const Statement& 
     formats.push_back(1);
   }
   return Run(link, [&](PGconn* conn) {
-    return PQsendQueryPrepared(conn, statement.name, static_cast<int>(params.size()),
-                               values.data(), lengths.data(), formats.data(), 1);
+    return PQsendQueryPrepared(conn, statement.name, static_cast<int>(params.size()), values.data(),
+                               lengths.data(), formats.data(), 1);
   });
 }
 
@@ -348,8 +356,12 @@ std::unique_ptr<PostgresStorage::Link> PostgresStorage::Acquire() {
       --open_;
     }
     if (open_ < options_.connections) {
-      if (NowMs() < nextAttemptMs_) return nullptr;
+      // While the database is away one request at a time tries to reach it,
+      // once its wait is over; the others fail at once meanwhile.
+      if (failures_ > 0 && (probing_ || NowMs() < nextAttemptMs_)) return nullptr;
+      probing_ = failures_ > 0;
       ++open_;
+      const std::int64_t began = NowMs();
       lock.unlock();
       std::string error;
       auto link = Connect(error, false);
@@ -359,7 +371,7 @@ std::unique_ptr<PostgresStorage::Link> PostgresStorage::Acquire() {
         return link;
       }
       --open_;
-      NoteConnectFailure(error);
+      NoteConnectFailure(error, began);
       freed_.notify_one();
       return nullptr;
     }
@@ -380,20 +392,26 @@ void PostgresStorage::Release(std::unique_ptr<Link> link) {
   freed_.notify_one();
 }
 
-void PostgresStorage::NoteConnectFailure(const std::string& error) {
+void PostgresStorage::NoteConnectFailure(const std::string& error, std::int64_t began) {
+  probing_ = false;
+  // Connects tried side by side before the first of them failed count once.
+  if (failures_ > 0 && began < lastFailureMs_) return;
   ++failures_;
+  lastFailureMs_ = NowMs();
   int shift = std::min(failures_ - 1, 16);
-  std::int64_t wait = std::min<std::int64_t>(std::int64_t{options_.firstRetryMs} << shift,
-                                             options_.longestRetryMs);
+  std::int64_t wait =
+      std::min<std::int64_t>(std::int64_t{options_.firstRetryMs} << shift, options_.longestRetryMs);
   nextAttemptMs_ = NowMs() + wait;
   if (failures_ == 1) {
     Log("cannot reach the database: " + error + "; trying again with backoff");
   } else if (failures_ % 20 == 0) {
-    Log("still cannot reach the database after " + std::to_string(failures_) + " attempts: " + error);
+    Log("still cannot reach the database after " + std::to_string(failures_) +
+        " attempts: " + error);
   }
 }
 
 void PostgresStorage::NoteConnected() {
+  probing_ = false;
   if (failures_ > 0) {
     Log("reached the database again after " + std::to_string(failures_) + " failed attempts");
   }
@@ -420,7 +438,8 @@ Lookup PostgresStorage::Find(const std::string& name) {
     PGresult* result = outcome.result.get();
     if (PQntuples(result) == 0) return {LookupStatus::Missing, {}};
     Lookup found{LookupStatus::Found, {}};
-    found.data.assign(PQgetvalue(result, 0, 0), static_cast<std::size_t>(PQgetlength(result, 0, 0)));
+    found.data.assign(PQgetvalue(result, 0, 0),
+                      static_cast<std::size_t>(PQgetlength(result, 0, 0)));
     return found;
   }
   return {LookupStatus::Failed, {}};
@@ -475,8 +494,10 @@ std::optional<std::vector<StoredRecord>> PostgresStorage::ReadPage(
     std::vector<StoredRecord> records(static_cast<std::size_t>(PQntuples(result)));
     for (int row = 0; row < PQntuples(result); ++row) {
       StoredRecord& record = records[static_cast<std::size_t>(row)];
-      record.name.assign(PQgetvalue(result, row, 0), static_cast<std::size_t>(PQgetlength(result, row, 0)));
-      record.data.assign(PQgetvalue(result, row, 1), static_cast<std::size_t>(PQgetlength(result, row, 1)));
+      record.name.assign(PQgetvalue(result, row, 0),
+                         static_cast<std::size_t>(PQgetlength(result, row, 0)));
+      record.data.assign(PQgetvalue(result, row, 1),
+                         static_cast<std::size_t>(PQgetlength(result, row, 1)));
       record.updated = ReadInt8(PQgetvalue(result, row, 2), PQgetlength(result, row, 2));
     }
     return records;
@@ -491,8 +512,10 @@ bool PostgresStorage::WriteRecords(const std::vector<StoredRecord>& records) {
   if (!link) return false;
   Outcome begun = Simple(*link, "BEGIN");
   if (!begun.Is(PGRES_COMMAND_OK)) {
-    if (begun.lost) lease.Lost(begun.error);
-    else Log("cannot begin a transaction: " + begun.error);
+    if (begun.lost)
+      lease.Lost(begun.error);
+    else
+      Log("cannot begin a transaction: " + begun.error);
     return false;
   }
   for (const auto& record : records) {
@@ -510,8 +533,10 @@ bool PostgresStorage::WriteRecords(const std::vector<StoredRecord>& records) {
   }
   Outcome committed = Simple(*link, "COMMIT");
   if (committed.Is(PGRES_COMMAND_OK)) return true;
-  if (committed.lost) lease.Lost(committed.error);
-  else Log("commit failed: " + committed.error);
+  if (committed.lost)
+    lease.Lost(committed.error);
+  else
+    Log("commit failed: " + committed.error);
   return false;
 }
 

@@ -21,8 +21,8 @@ namespace mc::server {
 struct PostgresStatement;
 
 struct PostgresOptions {
-  std::size_t connections = 8;  // the most this process holds open at once
-  int waitMs = 2000;            // longest wait for a free connection
+  std::size_t connections = 8;    // the most this process holds open at once
+  int waitMs = 2000;              // longest wait for a free connection
   int statementTimeoutMs = 5000;  // the database gives up on a statement after
                                   // this; its answer is awaited a second longer
   int connectTimeoutSeconds = 3;
@@ -67,7 +67,7 @@ class PostgresStorage : public Storage {
   bool CreateTable(Link& link, std::string& error);
   std::unique_ptr<Link> Acquire();
   void Release(std::unique_ptr<Link> link);
-  void NoteConnectFailure(const std::string& error);
+  void NoteConnectFailure(const std::string& error, std::int64_t began);
   void NoteConnected();
   Outcome Run(Link& link, const std::function<int(pg_conn*)>& send);
   Outcome Prepared(Link& link, const PostgresStatement& statement,
@@ -91,6 +91,8 @@ class PostgresStorage : public Storage {
   // database that is down costs each request a quick 500, not a timeout.
   int failures_ = 0;
   std::int64_t nextAttemptMs_ = 0;
+  std::int64_t lastFailureMs_ = 0;
+  bool probing_ = false;  // a connect is being tried after failures
 };
 
 }  // namespace mc::server

@@ -74,7 +74,8 @@ std::optional<std::uint64_t> CopyRecords(Storage& from, Storage& to, std::string
   while (true) {
     auto page = from.ReadPage(after, pageRecords);
     if (!page) {
-      error = "cannot read from " + from.Describe() + " after " + std::to_string(copied) + " copies";
+      error =
+          "cannot read from " + from.Describe() + " after " + std::to_string(copied) + " copies";
       return std::nullopt;
     }
     if (!page->empty() && !to.WriteRecords(*page)) {

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "server/database_url.h"
-#include "server/store_copy.h"
 #include "server/storage_factory.h"
+#include "server/store_copy.h"
 
 namespace {
 
@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
 
   mc::server::StorageSettings settings;
   settings.connections = 2;
-  settings.log = [](std::string_view line) { std::fprintf(stderr, "migrate: %.*s\n", static_cast<int>(line.size()), line.data()); };
+  settings.log = [](std::string_view line) {
+    std::fprintf(stderr, "migrate: %.*s\n", static_cast<int>(line.size()), line.data());
+  };
   auto source = mc::server::OpenStorage(from, settings);
   auto target = mc::server::OpenStorage(to, settings);
   if (!source->ok()) return Fail("cannot open " + source->Describe());

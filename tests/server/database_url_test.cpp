@@ -12,8 +12,8 @@ namespace {
 TEST(DatabaseUrlTest, PostgresUrlsAreToldFromSqlitePaths) {
   EXPECT_TRUE(IsPostgresUrl("postgresql://h/db"));
   EXPECT_TRUE(IsPostgresUrl("postgres://u@h/db"));
-  for (const char* path : {"saves.db", "/var/lib/mergecase/saves.db", "postgresql:/x", "./postgres://x",
-                           ""}) {
+  for (const char* path :
+       {"saves.db", "/var/lib/mergecase/saves.db", "postgresql:/x", "./postgres://x", ""}) {
     EXPECT_FALSE(IsPostgresUrl(path)) << path;
   }
 }
@@ -31,7 +31,8 @@ TEST(DatabaseUrlTest, EveryPasswordIsRedactedAndBlanked) {
        "postgresql://mc:***@db/saves?sslmode=require&password=***"},
       {"postgresql://mc:p%40ss@h1:5432,h2:5433/saves", "postgresql://mc:***@h1:5432,h2:5433/saves"},
       {"postgresql://mc@db/saves", "postgresql://mc@db/saves"},
-      {"postgresql://db/saves?options=-csearch_path%3Dx", "postgresql://db/saves?options=-csearch_path%3Dx"},
+      {"postgresql://db/saves?options=-csearch_path%3Dx",
+       "postgresql://db/saves?options=-csearch_path%3Dx"},
       // A ":" after the host is a port, not a password.
       {"postgresql://db:5432/saves", "postgresql://db:5432/saves"},
       {"saves.db", "saves.db"},

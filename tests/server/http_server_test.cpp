@@ -421,7 +421,8 @@ TEST(HttpServerSlowClientTest, SlowClientsAreClosedByTheirDeadlineAndNeverLockOt
       HttpClient client("127.0.0.1", port, 5000);
       client.SetLocalAddress("127.0.0.3");
       auto reply = client.Get("/time.php");
-      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() - start).count();
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() -
+                                                                      start).count();
       slowestFreshMs.store(std::max(slowestFreshMs.load(), static_cast<std::int64_t>(ms)));
       (reply && reply->status == 200 ? freshServed : freshFailed)++;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -444,7 +445,8 @@ TEST(HttpServerSlowClientTest, SlowClientsAreClosedByTheirDeadlineAndNeverLockOt
     }
   }
   EXPECT_TRUE(idle.WaitForClose());
-  auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() - idleSince).count();
+  auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() -
+                                                                      idleSince).count();
   done.store(true);
   fresh.join();
   ASSERT_TRUE(allClosed) << "slow clients still open after ten seconds";

@@ -26,7 +26,8 @@ std::vector<StoredRecord> SampleRecords(int count) {
   std::mt19937 random(7);
   for (int i = 0; i < count; ++i) {
     StoredRecord record;
-    record.name = i % 7 == 0 ? std::string("\x80\xFE") + std::to_string(i) : "device-" + std::to_string(i);
+    record.name =
+        i % 7 == 0 ? std::string("\x80\xFE") + std::to_string(i) : "device-" + std::to_string(i);
     std::size_t size = i % 50 == 0 ? 0 : i % 97 == 0 ? 64 * 1024 : 100 + random() % 3000;
     for (std::size_t b = 0; b < size; ++b) record.data.push_back(static_cast<char>(random() % 256));
     record.updated = 1766457300 + i;
@@ -60,7 +61,8 @@ TEST(StoreSummaryTest, TheChecksumSeesEveryChangeButNoOrder) {
   ASSERT_TRUE(first.WriteRecords(records));
   std::reverse(records.begin(), records.end());
   for (std::size_t at = 0; at < records.size(); at += 50) {
-    ASSERT_TRUE(second.WriteRecords({records.begin() + at, records.begin() + std::min(at + 50, records.size())}));
+    ASSERT_TRUE(second.WriteRecords(
+        {records.begin() + at, records.begin() + std::min(at + 50, records.size())}));
   }
   auto a = Summarize(first, 64);
   auto b = Summarize(second, 7);
@@ -113,7 +115,8 @@ TEST_F(MigrateTest, EveryCopyGoesToPostgresAndBackWithMatchingCountAndChecksum) 
     ASSERT_TRUE(old.WriteRecords(records));
   }
   std::string output;
-  ASSERT_EQ(Migrate({"--from", dir_.File("old.db"), "--to", schema_.url(), "--page", "64"}, output), 0)
+  ASSERT_EQ(Migrate({"--from", dir_.File("old.db"), "--to", schema_.url(), "--page", "64"}, output),
+            0)
       << output;
   EXPECT_NE(output.find("migrate: copied 700 copies"), std::string::npos) << output;
   EXPECT_NE(output.find("migrate: the stores match"), std::string::npos) << output;
@@ -160,10 +163,13 @@ TEST_F(MigrateTest, AFullTargetAMissingSourceAndBadArgumentsAreRefused) {
       {{"--from", dir_.File("full.db"), "--to", schema_.url()}, 1, "already holds 1 copies"},
       {{"--from", schema_.url(), "--to", dir_.File("full.db")}, 1, "already holds 1 copies"},
       {{"--from", dir_.File("typo.db"), "--to", dir_.File("new.db")}, 1, "no SQLite file at"},
-      {{"--from", dir_.File("full.db"), "--to", "postgresql://mc:Hidden42@127.0.0.1:1/x"}, 1,
+      {{"--from", dir_.File("full.db"), "--to", "postgresql://mc:Hidden42@127.0.0.1:1/x"},
+       1,
        "cannot open PostgreSQL postgresql://mc:***@127.0.0.1:1/x"},
       {{"--from", dir_.File("full.db")}, 2, "--from and --to are required"},
-      {{"--from", dir_.File("full.db"), "--to", dir_.File("new.db"), "--page", "0"}, 2, "bad value"},
+      {{"--from", dir_.File("full.db"), "--to", dir_.File("new.db"), "--page", "0"},
+       2,
+       "bad value"},
       {{"--to"}, 2, "needs a value"},
       {{"--into", "x"}, 2, "unknown option"},
   };

@@ -24,7 +24,8 @@ class PostgresStorageTest : public ::testing::Test {
  protected:
   void SetUp() override { MC_SKIP_WITHOUT_STORE(schema_.reason()); }
 
-  std::unique_ptr<PostgresStorage> Open(PostgresOptions options = {}, const std::string& extra = "") {
+  std::unique_ptr<PostgresStorage> Open(PostgresOptions options = {},
+                                        const std::string& extra = "") {
     options.log = log_.Sink();
     auto storage = std::make_unique<PostgresStorage>(schema_.url() + extra, options);
     EXPECT_TRUE(storage->ok()) << log_.Joined();
@@ -45,9 +46,10 @@ TEST_F(PostgresStorageTest, OneTableOfBytesUnderAPrimaryKey) {
                 " FROM information_schema.columns"
                 " WHERE table_name = 'saves' AND table_schema = current_schema()"),
             "name:bytea,data:bytea,updated:bigint");
-  EXPECT_EQ(Sql("SELECT count(*) FROM information_schema.table_constraints WHERE table_name = 'saves'"
-                " AND constraint_type = 'PRIMARY KEY' AND table_schema = current_schema()"),
-            "1");
+  EXPECT_EQ(
+      Sql("SELECT count(*) FROM information_schema.table_constraints WHERE table_name = 'saves'"
+          " AND constraint_type = 'PRIMARY KEY' AND table_schema = current_schema()"),
+      "1");
   EXPECT_EQ(Sql("SELECT length(data) FROM saves WHERE name = 'dev'::bytea"), "3");
   EXPECT_EQ(Sql("SELECT length(data) FROM saves WHERE name = '\\x80ff'::bytea"), "0");
   std::int64_t updated = std::stoll(Sql("SELECT updated FROM saves WHERE name = 'dev'::bytea"));
@@ -104,7 +106,8 @@ TEST_F(PostgresStorageTest, AWrongPasswordIsRefusedAndNotLogged) {
 TEST_F(PostgresStorageTest, ThePoolNeverHoldsMoreConnectionsThanItsBound) {
   PostgresOptions options;
   options.connections = 3;
-  const std::string tag = "mc_pool_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
+  const std::string tag =
+      "mc_pool_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
   auto storage = Open(options, "&application_name=" + tag);
   std::atomic<bool> done{false};
   std::atomic<int> failures{0};
@@ -121,7 +124,9 @@ TEST_F(PostgresStorageTest, ThePoolNeverHoldsMoreConnectionsThanItsBound) {
   int most = 0;
   std::thread watcher([&] {
     while (!done.load()) {
-      std::string held = QueryText(schema_.url(), "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + tag + "'");
+      std::string held =
+          QueryText(schema_.url(),
+                    "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + tag + "'");
       if (held.rfind("(error)", 0) != 0) most = std::max(most, std::stoi(held));
     }
   });
@@ -135,17 +140,21 @@ TEST_F(PostgresStorageTest, ThePoolNeverHoldsMoreConnectionsThanItsBound) {
 }
 
 TEST_F(PostgresStorageTest, ConnectionsTheDatabaseDropsAreReplacedWithoutAFailedCall) {
-  const std::string tag = "mc_drop_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
+  const std::string tag =
+      "mc_drop_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
   PostgresOptions options;
   options.connections = 4;
   auto storage = Open(options, "&application_name=" + tag);
   for (int round = 0; round < 3; ++round) {
     std::vector<std::thread> warm;
-    for (int t = 0; t < 4; ++t) warm.emplace_back([&] { storage->Put("dev", "v" + std::to_string(round)); });
+    for (int t = 0; t < 4; ++t)
+      warm.emplace_back([&] { storage->Put("dev", "v" + std::to_string(round)); });
     for (auto& thread : warm) thread.join();
-    std::string ended = QueryText(schema_.url(),
-                                  "SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity"
-                                  " WHERE application_name = '" + tag + "'");
+    std::string ended =
+        QueryText(schema_.url(),
+                  "SELECT count(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity"
+                  " WHERE application_name = '" +
+                      tag + "'");
     EXPECT_NE(ended, "0") << ended;
     // Every pooled connection is dead now: reads and writes still succeed.
     EXPECT_EQ(storage->Get("dev"), "v" + std::to_string(round)) << log_.Joined();

@@ -346,7 +346,8 @@ TEST(PostgresRestartTest, TheServerAnswersFailuresWhileTheDatabaseIsDownAndRecov
         std::string name = "c" + std::to_string(c) + "-n" + std::to_string(seq % 3);
         bool upload = seq % 2 == 1 || !answered[c].count(name);
         long known = answered[c].count(name) ? answered[c][name] : 0;
-        auto reply = upload ? client.PostForm("/addScore.php", {{"name", name}, {"data", Record(name, seq)}})
+        auto reply = upload ? client.PostForm("/addScore.php",
+                                              {{"name", name}, {"data", Record(name, seq)}})
                             : client.Get("/getScore.php?name=" + name);
         bool afterUp = Clock::now().time_since_epoch().count() > upAt.load();
         std::lock_guard lock(mutex);
@@ -380,12 +381,19 @@ TEST(PostgresRestartTest, TheServerAnswersFailuresWhileTheDatabaseIsDownAndRecov
   EXPECT_TRUE(waitFor([&] { return successes >= 300; }, 20));
   down.store(true);
   ASSERT_TRUE(cluster.Down());
-  EXPECT_TRUE(waitFor([&] { return failuresWhileDown >= 50; }, 20)) << "no failures while down";
+  // Down for a second at least, long enough for the reconnect waits to grow.
+  auto downSince = Clock::now();
+  auto downLongEnough = [&] {
+    return failuresWhileDown >= 50 && Clock::now() - downSince > std::chrono::seconds(1);
+  };
+  EXPECT_TRUE(waitFor(downLongEnough, 20)) << "no failures while down";
   ASSERT_TRUE(cluster.Up());
   down.store(false);
   upAt.store(Clock::now().time_since_epoch().count());
-  EXPECT_TRUE(waitFor([&] { return std::all_of(recovered.begin(), recovered.end(), [](bool r) { return r; }); }, 20))
-      << "the server did not recover by itself";
+  auto allRecovered = [&] {
+    return std::all_of(recovered.begin(), recovered.end(), [](bool r) { return r; });
+  };
+  EXPECT_TRUE(waitFor(allRecovered, 20)) << "the server did not recover by itself";
   stop.store(true);
   for (auto& thread : threads) thread.join();
 

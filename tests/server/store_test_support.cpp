@@ -54,7 +54,8 @@ bool PostgresRequired() {
   return required && *required && std::string_view(required) != "0";
 }
 
-int RunScratchScript(const std::string& command, const std::string& state, const std::string& extra) {
+int RunScratchScript(const std::string& command, const std::string& state,
+                     const std::string& extra) {
   std::vector<std::string> args{"bash", MC_PG_SCRATCH, command, state};
   if (!extra.empty()) args.push_back(extra);
   std::vector<char*> argv;
@@ -93,7 +94,8 @@ std::string QueryText(const std::string& url, const std::string& sql) {
   if (PQstatus(conn) != CONNECTION_OK) {
     text = std::string("(error) ") + PQerrorMessage(conn);
   } else {
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* result = PQexec(conn, sql.c_str());
     ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) {
@@ -130,7 +132,8 @@ ScratchSchema::~ScratchSchema() {
 }
 
 OwnCluster::OwnCluster() {
-  if (RunScratchScript("start", state_.path(), "--no-fsync") == 0) url_ = FirstLine(state_.File("url"));
+  if (RunScratchScript("start", state_.path(), "--no-fsync") == 0)
+    url_ = FirstLine(state_.File("url"));
   if (url_.empty()) reason_ = FirstLine(state_.File("reason"));
   if (url_.empty() && reason_.empty()) reason_ = "tools/pg_scratch.sh could not start a cluster";
 }

@@ -88,12 +88,12 @@ struct TestStore {
 
 // Skips (or, when PostgreSQL is required, fails) the current test when a
 // PostgreSQL store is not available, saying why.
-#define MC_SKIP_WITHOUT_STORE(reason)                                                          \
-  do {                                                                                         \
-    if (!(reason).empty()) {                                                                   \
-      if (::mc::server::testing::PostgresRequired()) {                                         \
-        GTEST_FAIL() << "PostgreSQL is required (MC_REQUIRE_POSTGRES is set): " << (reason);   \
-      }                                                                                        \
-      GTEST_SKIP() << "PostgreSQL tests skipped: " << (reason);                                \
-    }                                                                                          \
+#define MC_SKIP_WITHOUT_STORE(reason)                                                        \
+  do {                                                                                       \
+    if (!(reason).empty()) {                                                                 \
+      if (::mc::server::testing::PostgresRequired()) {                                       \
+        GTEST_FAIL() << "PostgreSQL is required (MC_REQUIRE_POSTGRES is set): " << (reason); \
+      }                                                                                      \
+      GTEST_SKIP() << "PostgreSQL tests skipped: " << (reason);                              \
+    }                                                                                        \
   } while (0)
