@@ -33,7 +33,8 @@ namespace mc {
 
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
-         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n";
+         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
+         "                 [--location NAME]\n";
 }
 
 namespace {
@@ -88,6 +89,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {
       o.allowOpenUrl = true;
+    } else if (a == "--location") {
+      if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;
@@ -174,6 +177,7 @@ bool App::Init() {
 
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
+  if (!options_.location.empty()) StartInLocation(*engine_, options_.location);
   return true;
 }
 

@@ -10,10 +10,12 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "engine/iso/iso_world.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
+#include "game/services/backend.h"
 #include "game/world/interactive_object.h"
 #include "game/world/location.h"
 #include "game/world/location_camera.h"
@@ -226,6 +228,33 @@ std::string PathCmd(Automation& a, const std::string& args) {
 }
 
 }  // namespace
+
+void StartInLocation(Engine& engine, const std::string& name) {
+  if (!engine.scenes().Exists(name)) {
+    Log::Error("--location: no location " + name);
+    return;
+  }
+  struct Start {
+    std::string name;
+    std::shared_ptr<AsyncOperation> load;
+    bool done = false;
+  };
+  auto start = std::make_shared<Start>();
+  start->name = name;
+  Engine* e = &engine;
+  engine.AddFramePump([start, e] {
+    if (start->done) return;
+    GameField* f = GameField::instance.get();
+    if (!start->load) {
+      if (f && Backend::timeRecieved()) start->load = e->scenes().LoadSceneAsync(start->name);
+      return;
+    }
+    if (!start->load->isDone || !f) return;
+    if (auto* b = f->GetComponent<BoardButtons>()) b->EnterLocationMode();
+    else f->mode = 1;
+    start->done = true;
+  });
+}
 
 void RegisterLocationAutomation(Engine& engine) {
   Registry() = std::make_unique<SceneRegistry>(&engine);

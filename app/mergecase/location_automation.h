@@ -12,11 +12,16 @@
 //   overlay on|off           the developer overlay (F3)
 //   path X1 Y1 X2 Y2         the path between two ground points, as a JSON list of cells
 #pragma once
+#include <string>
 
 namespace mc {
 
 class Engine;
 
 void RegisterLocationAutomation(Engine& engine);
+
+// Once the board screen is up, loads the location NAME and switches to location
+// mode (the --location option: a developer's look at a location).
+void StartInLocation(Engine& engine, const std::string& name);
 
 }  // namespace mc

@@ -259,6 +259,9 @@ Routine LocationCameraBehaviour::MoveCameraTo(Vec3 to, float duration) {
   lastPanPosition = here;
   viewDirty_ = true;
   StoreView(true);
+  // This glide is over before its waiter runs: a glide the waiter starts
+  // must not stop this routine from inside itself.
+  glide_ = RoutineHandle();
   if (auto action = std::move(glideAction_)) action();
 }
 

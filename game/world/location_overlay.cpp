@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/iso/iso_world.h"
 #include "engine/ui/ui.h"
@@ -23,7 +24,12 @@ std::optional<PathNodes> LocationOverlay::Pick(Vec3 ground) {
 }
 
 void LocationOverlay::Update() {
-  if (Input::GetKeyDown(Key::F3)) enabled = !enabled;
+  // Once a frame however many locations are loaded.
+  static long toggledAt = -1;
+  if (Input::GetKeyDown(Key::F3) && toggledAt != Time::frameCount()) {
+    toggledAt = Time::frameCount();
+    enabled = !enabled;
+  }
   auto* loc = GetComponent<Location>();
   IsoWorld* world = loc ? loc->world.get() : nullptr;
   if (!world) return;

@@ -148,6 +148,14 @@ TEST_F(Camera, AGlideReachesPointsOutsideTheBoundsAndCallsBack) {
   RunUntil([&] { return second > 0; }, 3);
   EXPECT_EQ(second, 1);
   EXPECT_EQ(first, 1);
+  // A waiter that starts the next glide as the last one calls back (a story task after another).
+  int chained = 0;
+  cam->MoveCamera({2, 0, 0}, 0.5f, 0, 0, false, [&] {
+    cam->MoveCamera({3, 0, 0}, 0.5f, 0, 0, false, [&] { ++chained; });
+  });
+  RunUntil([&] { return chained > 0; }, 3);
+  EXPECT_EQ(chained, 1);
+  EXPECT_FALSE(cam->cameraMoving);
 }
 
 TEST_F(Camera, AGlideOfNoTimeJumps) {
