@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include <unistd.h>
@@ -196,6 +197,37 @@ TEST_F(Locations, TheIndexLeavesOutWhatItCannotUse) {
   EXPECT_EQ(sm.BuildIndexOf("yard"), 1);
   EXPECT_EQ(LocationScenes::Register(sm, dir), 0);
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(Locations, DamagedFilesAreReportedAndNeverTakeTheGameDown) {
+  std::ifstream in(kContent + "/locations/office.json", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(good.size(), 1000u);
+  std::mt19937 rng(99);
+  int broken = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    const std::string swaps = "{}[],:\"0-9e.#x", inserts = "\"-9.5,[]{}";
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 3) {
+        case 0: text.erase(at, 1 + rng() % 8); break;
+        case 1: text[at] = swaps[rng() % swaps.size()]; break;
+        default: text.insert(at, std::string(1 + rng() % 3, inserts[rng() % inserts.size()])); break;
+      }
+    }
+    LocationLoadResult r = Build(text, "office.json");
+    ASSERT_NE(r.root, nullptr);
+    if (!r.ok()) {
+      ++broken;
+      EXPECT_EQ(r.error.rfind("office.json: ", 0), 0u) << r.error;
+      EXPECT_EQ(r.root->childCount(), 0u);
+    }
+    Step();  // a frame with it: walls, cameras and walkers start
+    GameObject::DestroyImmediate(r.root);
+  }
+  EXPECT_GT(broken, 100);
 }
 
 TEST_F(Locations, AFileThatCannotBeReadBuildsAnEmptyWorld) {
