@@ -99,13 +99,7 @@ void GameField::LoadRecord(std::string_view record) {
   }
   Tile* t = Spawn(tmpl, cell, isLocked);
   if (!t) return;
-  std::string end = t->SetRechargeEnd(f.size() > 5 ? std::string(f[5]) : std::string());
-  if (energy == 0 && t->maxEnergy > 0 && end.empty() && t->rechargeTimer > 0)
-    end = Backend::currentTime().AddMinutes(t->rechargeTimer).ToStamp();
-  t->rechargeEnd = end;
-  t->currentEnergy = energy;
-  t->UpdateSpecialEnergy();
-  if (!end.empty()) t->StartRecharge();
+  t->RestoreStored(energy, f.size() > 5 ? std::string(f[5]) : std::string(), true);
 }
 
 Tile* GameField::ChainTemplate(const std::string& chain, int level) {

@@ -62,6 +62,24 @@ const std::string& Tile::SetRechargeEnd(const std::string& stamp) {
   return rechargeEnd;
 }
 
+void Tile::RestoreStored(int energy, const std::string& end, bool rechargeWhenEmpty) {
+  const std::string& n = gameObject()->name;
+  const int most = std::max(maxEnergy, 0);
+  if (energy < 0 || energy > most) {
+    const int kept = std::clamp(energy, 0, most);
+    Log::Warn("Stored energy " + std::to_string(energy) + " of " + n + " is outside 0.." +
+              std::to_string(most) + "; read as " + std::to_string(kept));
+    energy = kept;
+  }
+  std::string stamp = SetRechargeEnd(end);
+  if (rechargeWhenEmpty && energy == 0 && maxEnergy > 0 && stamp.empty() && rechargeTimer > 0)
+    stamp = Backend::currentTime().AddMinutes(rechargeTimer).ToStamp();
+  rechargeEnd = std::move(stamp);
+  currentEnergy = energy;
+  UpdateSpecialEnergy();
+  if (!rechargeEnd.empty()) StartRecharge();
+}
+
 bool Tile::IsLoot() const {
   return tileName == "chest" || tileName == "card" || tileName == "cardqueen" ||
          tileName == "chestqueen";
@@ -177,13 +195,12 @@ bool Tile::UseCollectible(GameField& field) {
   auto* move = gameObject()->GetComponent<TileMove>();
   if (!move) move = gameObject()->AddComponent<TileMove>();
   flight_ = move;
+  // Credited now, with the board saved without it: the flight only shows
+  // where the value went, so a game that ends during it loses nothing.
+  Credit(field);
   Ref<Tile> self(this);
-  Ref<GameField> board(&field);
-  move->Move(CounterPosition(field), [self, board] {
-    Tile* t = self.get();
-    if (!t) return;
-    if (GameField* f = board.get()) t->Credit(*f);
-    GameObject::Destroy(t->gameObject());
+  move->Move(CounterPosition(field), [self] {
+    if (Tile* t = self.get()) GameObject::Destroy(t->gameObject());
   }, 0.1f, 1);
   field.Save();
   if (!Backend::DisableVibrateOnSpawnAndroid) field.Vibrate(true);
@@ -455,6 +472,8 @@ void Tile::Move(Vec3 from_, Vec3 to_, float amplitude_, float moveTimescale_) {
     Log::Warn("Move: " + gameObject()->name + " is not in a cell; no flight");
     return;
   }
+  // A new flight replaces one under way: its old target is free again.
+  if (FieldCell* old = toParent.get(); old && old != cell) old->Release(this);
   moving = true;
   moveTimescale = moveTimescale_;
   from = from_;

@@ -95,6 +95,14 @@ class Tile : public ComponentOf<Tile> {
   // Sets the recharge end from stored text; a stamp that does not parse is
   // treated as missing (logged). Returns the value now in force.
   const std::string& SetRechargeEnd(const std::string& stamp);
+  // Puts back the state that a stored record (board or storage) gives. The
+  // energy is kept within 0..maxEnergy, a correction logged: a record can be
+  // damaged or written by hand, and a negative energy would never refill
+  // while one above the maximum would hand out drops for ever. With
+  // `rechargeWhenEmpty` an empty generator without a running recharge
+  // starts a full one now (a board record's rule). Shows the recharge
+  // state when one runs.
+  void RestoreStored(int energy, const std::string& end, bool rechargeWhenEmpty);
   bool IsLoot() const;
   bool IsFlyingAway() const;
 

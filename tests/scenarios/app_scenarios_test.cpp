@@ -78,7 +78,7 @@ TEST_F(AppScenario, FirstStartWritesTheStartingBalancesOnce) {
 TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
   Start(true);
   // Room for every drop: only the generator on the board.
-  ASSERT_EQ(Run("set Board 3,4,bag_5,0,60,;"), "ok");
+  ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
   WaitForBoard();
   ASSERT_EQ(Run("get Energy"), "100");
   ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");  // selects
@@ -89,7 +89,7 @@ TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
   // Ten drops landed and the board text carries them with the generator's use.
   std::string board = Run("get Board");
   EXPECT_EQ(text::Split(board, ';').size(), 11u) << board;
-  EXPECT_NE(board.find("3,4,bag_5,0,50,"), std::string::npos) << board;
+  EXPECT_NE(board.find("3,4,bag_5,0,40,"), std::string::npos) << board;
 }
 
 TEST_F(AppScenario, NothingHappensOnTheBoardBeforeTheServerTime) {

@@ -216,10 +216,12 @@ TEST_F(TileRules, CollectiblesFlyToTheirCounterAndCreditTheirValue) {
     TapCell(10);
     EXPECT_EQ(NameAt(10), "") << "it leaves the cell at once";
     ASSERT_TRUE(ref);
-    Frames(20);  // the flight takes 0.625 s of fixed steps
-    EXPECT_EQ(Backend::GetInt(c.key, 0), before) << c.name << " credited only on arrival";
-    Frames(30);
+    // Credited at the tap; the flight (0.625 s of fixed steps) only shows it.
     EXPECT_EQ(Backend::GetInt(c.key, 0), before + c.value) << c.name;
+    Frames(20);
+    ASSERT_TRUE(ref) << "still flying";
+    Frames(30);
+    EXPECT_EQ(Backend::GetInt(c.key, 0), before + c.value) << c.name << " not credited twice";
     EXPECT_FALSE(ref);
   }
 }
