@@ -27,11 +27,15 @@ class DevicePrefs {
   virtual bool HasKey(const std::string& key) const = 0;
   virtual void DeleteKey(const std::string& key) = 0;
   virtual void DeleteAll() = 0;
-  // Every key with its value, for tools (automation `keys`); not used by the game.
+  // Every key with its value: for tools (automation `keys`), and for the
+  // store's repair, which rebuilds a lost mirror from the device's keys.
   struct Value { bool isInt = false; int i = 0; std::string s; };
   virtual std::vector<std::pair<std::string, Value>> All() const = 0;
   // Persists pending changes now (end of a frame with changes, pause, quit).
   virtual void Flush() {}
+  // True when reading the store found it damaged or cut short, so that some
+  // entries may be missing (the game then repairs what it can).
+  virtual bool LostEntries() const { return false; }
 };
 
 // One web request; the service fills it in when the reply arrives.

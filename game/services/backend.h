@@ -201,6 +201,12 @@ class Backend : public ComponentOf<Backend> {
  private:
   // The device store wipe while the board tutorial is unfinished.
   static void WipeUnlessTutorialDone();
+  // Once per process, before the store is read for the wipe rule or the
+  // mirror: the device store and the mirror under "PlayerPrefs" hold the
+  // same keys, so when the device store reports that it lost entries (a
+  // damaged or cut file) each side gives back what the other lost.
+  static void RepairStore();
+  static inline bool storeRepaired_ = false;
   static void MirrorSet(const std::string& key, std::string held, bool mirrorable);
   static bool StoreKey(const std::string& key);
   void RunUploadTimer(float dt);

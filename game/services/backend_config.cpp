@@ -208,6 +208,7 @@ void Backend::_InitABTests() {
 
 void Backend::ResetProcessState() {
   playerPrefs.reset();
+  storeRepaired_ = false;
   for (std::size_t i = 0; i < std::size(kIntSettings); ++i) *kIntSettings[i].value = kIntDefaults[i];
   for (std::size_t i = 0; i < std::size(kBoolSettings); ++i)
     *kBoolSettings[i].value = kBoolDefaults[i];

@@ -101,7 +101,46 @@ void Backend::DeleteKeys(const std::string& prefix) {
   SavePlayerPrefs();
 }
 
+void Backend::RepairStore() {
+  if (storeRepaired_) return;
+  storeRepaired_ = true;
+  DevicePrefs& device = Prefs();
+  // Only a store that was found damaged or cut short can have lost entries.
+  if (!device.LostEntries()) return;
+  if (device.HasKey(kPrefsKey)) {
+    // Entries the device lost (a damaged line is skipped when the file is
+    // read) come back from the mirror, "Tutorial" among them: without it the
+    // wipe rule would take the whole game.
+    int restored = 0;
+    for (const auto& [key, held] : GetPlayerPrefsFromString(device.GetString(kPrefsKey, ""))) {
+      if (device.HasKey(key)) continue;
+      if (auto n = CloudInt(held)) {
+        device.SetInt(key, *n);
+      } else {
+        device.SetString(key, held);
+      }
+      ++restored;
+    }
+    if (restored > 0)
+      Log::Warn("Store: " + std::to_string(restored) +
+                " keys missing from the device store were taken back from its mirror");
+    return;
+  }
+  // The mirror went: it is rebuilt from the device's keys, so that the next
+  // upload carries the whole game rather than the few keys written since.
+  OrderedMap rebuilt;
+  for (const auto& [key, v] : device.All()) {
+    if (StoreKey(key) || !Mirrorable(key, v.isInt ? std::string() : v.s)) continue;
+    rebuilt.Set(key, v.isInt ? "!" + std::to_string(v.i) : v.s);
+  }
+  if (rebuilt.empty()) return;
+  device.SetString(kPrefsKey, SerializePlayerPrefs(rebuilt));
+  Log::Warn("Store: the mirror was missing; rebuilt from " + std::to_string(rebuilt.size()) +
+            " device keys");
+}
+
 void Backend::WipeUnlessTutorialDone() {
+  RepairStore();
   if (Prefs().GetInt("Tutorial", 0) == -1) return;
   Prefs().DeleteAll();
   // A wiped store has nothing left to mirror.
@@ -110,6 +149,7 @@ void Backend::WipeUnlessTutorialDone() {
 
 bool Backend::InitPlayerPrefs() {
   if (playerPrefs) return true;
+  RepairStore();
   if (Prefs().GetInt("Tutorial", 0) != -1) {
     Prefs().DeleteAll();
     playerPrefs.emplace();
