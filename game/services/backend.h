@@ -146,8 +146,15 @@ class Backend : public ComponentOf<Backend> {
   // Puts a server time in force as a valid time reply does.
   void ApplyServerTime(DateTime serverNow);
 
-  // Cloud copy texts.
+  // Cloud copy texts. An entry that the copy cannot carry whole
+  // (CloudCarries) is left out, with a log line: it stays on the device.
   static std::string BuildCloudCopy(const OrderedMap& prefs);
+  // Whether a line `key`=`held` of the cloud copy reads back as exactly
+  // that entry and leaves every other line alone. The copy is read with the
+  // configuration reader, which removes every space, stops at the first
+  // "#" outside developer mode, ignores a line whose key holds ";" and may
+  // take a line with ":" for a version or test-group line.
+  static bool CloudCarries(const std::string& key, const std::string& held);
   // Both forms: "2.0" lines or the serialised mirror. Values as held.
   static OrderedMap ReadCloudCopy(std::string_view text);
   // A held value is an integer when it is "!" and a decimal 32-bit number.
