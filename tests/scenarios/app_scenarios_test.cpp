@@ -1,5 +1,6 @@
 // The whole game in process, driven through the automation commands as a
 // player and a tester would, with the embedded save server.
+#include <chrono>
 #include <filesystem>
 #include <algorithm>
 #include <cstdlib>
@@ -34,14 +35,14 @@ class AppScenario : public ::testing::Test {
     Backend::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }
-  void Start(bool skipTutorial, bool memoryStore = true) {
+  void Start(bool skipTutorial, bool memoryStore = true, bool fixedClock = true) {
     AppOptions o;
     o.headless = true;
     o.memoryStore = memoryStore;
     o.dataDir = dir_;
     o.seed = 11;
     o.skipTutorial = skipTutorial;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
+    if (fixedClock) o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
   }
@@ -73,6 +74,27 @@ TEST_F(AppScenario, FirstStartWritesTheStartingBalancesOnce) {
   WaitForBoard();
   EXPECT_EQ(Run("get Gems"), "7");
   EXPECT_EQ(Run("get NoVibrate"), "");
+}
+
+TEST_F(AppScenario, WithoutAClockAHeadlessRunsTimeStartsNowAndGoesWithItsFrames) {
+  const auto wall = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const double before = wall();
+  Start(true, true, false);
+  WaitForBoard();
+  ASSERT_EQ(Run("set Energy 50"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  const auto start = DateTime::ParseStamp(Run("get GameStart"));
+  ASSERT_TRUE(start);
+  // The game's time began at the real time of the run's start.
+  EXPECT_GE(start->ToUnixSeconds(), before - 2);
+  EXPECT_LE(start->ToUnixSeconds(), wall() + 2);
+  // Two minutes of frames refill one energy point, however fast they run.
+  ASSERT_EQ(Run("wait 125"), "ok");
+  EXPECT_EQ(Run("get Energy"), "51");
+  ASSERT_EQ(Run("wait 240"), "ok");
+  EXPECT_EQ(Run("get Energy"), "53");
 }
 
 TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
