@@ -97,6 +97,40 @@ TEST_F(AppScenario, WithoutAClockAHeadlessRunsTimeStartsNowAndGoesWithItsFrames)
   EXPECT_EQ(Run("get Energy"), "53");
 }
 
+TEST_F(AppScenario, AnIndexInAPathReachesEverySiblingOfOneName) {
+  Start(true);
+  WaitForBoard();
+  ASSERT_EQ(Run("set Storage 0,0,key_1,0,;1,0,optic_1,0,;"), "ok");
+  ASSERT_EQ(Run("tap GameField/BottomBar/storage"), "ok");
+  Run("wait 1");
+  const std::string slots = "GameField/Storage/frame/container/";
+  // Every slot is named "slot": the index picks one, counting from 1.
+  auto icon = [&](const std::string& slot) {
+    return nlohmann::json::parse(Run("tree " + slots + slot + "/icon")).value("sprite", "");
+  };
+  EXPECT_EQ(icon("slot"), "key_1");
+  EXPECT_EQ(icon("slot[1]"), "key_1");
+  EXPECT_EQ(icon("slot[2]"), "optic_1");
+  ASSERT_EQ(Run("tap " + slots + "slot[2]/place"), "ok");
+  EXPECT_EQ(Run("get Storage"), "0,0,key_1,0,;");
+  // The starting board's optic_1 is locked; the one out of storage is not.
+  EXPECT_NE(Run("get Board").find(",optic_1,0,0,;"), std::string::npos);
+  struct Case { std::string command, answer; };
+  const Case cases[] = {
+      {"tap " + slots + "slot[9]/place", "error: no object at " + slots + "slot[9]/place"},
+      {"tap " + slots + "slot[0]", "error: bad index in slot[0]: an index is a whole number from 1"},
+      {"tree " + slots + "slot[x]", "error: bad index in slot[x]: an index is a whole number from 1"},
+      {"tap GameField[2]", "error: no object at GameField[2]"},
+      {"set Gems", "error: set needs a key and a value"},
+      {"set Gems   ", "error: set needs a key and a value"},
+      {"wait 604801", "error: wait is at most 604800 seconds (7 days); split a longer wait"},
+      {"wait -1", "error: wait needs a number of seconds"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.command), c.answer) << c.command;
+  EXPECT_EQ(Run("get Gems"), "50") << "a set without a value changes nothing";
+  EXPECT_TRUE(text::StartsWith(Run("tree GameField[1]/BottomBar"), "{"));
+}
+
 TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
   Start(true);
   // Room for every drop: only the generator on the board.
