@@ -12,6 +12,8 @@
 #include "app/mergecase/in_process_web.h"
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
 #include "server/sqlite_storage.h"
@@ -47,11 +49,15 @@ class AppScenario : public ::testing::Test {
     ASSERT_TRUE(app_->Init());
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  // Advances until the board screen is up.
+  // Advances until the board screen is up and the loading overlay, which
+  // covers it and takes the taps while it fades, has gone.
   void WaitForBoard() {
-    for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i)
-      Run("wait 0.1");
-    ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+    auto up = [&] {
+      return text::StartsWith(Run("tree GameField/Board/Field/31"), "{") &&
+             !nlohmann::json::parse(Run("tree Loading")).value("shown", true);
+    };
+    for (int i = 0; i < 100 && !up(); ++i) Run("wait 0.1");
+    ASSERT_TRUE(up());
   }
 
   std::string dir_;
@@ -129,6 +135,52 @@ TEST_F(AppScenario, AnIndexInAPathReachesEverySiblingOfOneName) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.command), c.answer) << c.command;
   EXPECT_EQ(Run("get Gems"), "50") << "a set without a value changes nothing";
   EXPECT_TRUE(text::StartsWith(Run("tree GameField[1]/BottomBar"), "{"));
+}
+
+TEST_F(AppScenario, TheOptionsWindowAndTheLoadingOverlayLieAboveTheBoard) {
+  Start(true);
+  WaitForBoard();
+  ASSERT_EQ(Run("tap GameField/TopBar/settings"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  ASSERT_EQ(nlohmann::json::parse(Run("tree Options")).value("shown", false), true);
+  // Every button of the open window is on the screen and takes its own taps.
+  for (const char* path : {"Options/Frame/Back", "Options/Frame/Close", "Options/Frame/Contact",
+                           "Options/Frame/Sound/Off", "Options/Frame/Music/Off",
+                           "Options/Frame/Vibrate/On"}) {
+    std::string error;
+    GameObject* o = Automation::Find(path, error);
+    ASSERT_NE(o, nullptr) << path;
+    const auto box = o->GetComponent<RectTransform>()->WorldBox();
+    EXPECT_GE(box.left, 0) << path;
+    EXPECT_LE(box.right, Screen::width) << path;
+    EXPECT_GE(box.bottom, 0) << path;
+    EXPECT_LE(box.top, Screen::height) << path;
+    GameObject* hit = EventSystem::HitTest(box.center());
+    EXPECT_TRUE(hit && hit->IsChildOf(o)) << path << " is under " << (hit ? hit->Path() : "nothing");
+  }
+  // The contact button writes the support mail; back closes the window.
+  Log::ClearCaptured();
+  ASSERT_EQ(Run("tap Options/Frame/Contact"), "ok");
+  EXPECT_TRUE(Log::Contains("mailto:"));
+  ASSERT_EQ(Run("tap Options/Frame/Back"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  EXPECT_EQ(nlohmann::json::parse(Run("tree Options")).value("shown", true), false);
+  // While a new server time is fetched the loading overlay covers the board.
+  ASSERT_NE(Backend::instance.get(), nullptr);
+  Backend::instance->RequestTimeFetch();
+  ASSERT_EQ(Run("wait 0.1"), "ok");
+  GameObject* hit = EventSystem::HitTest({Screen::width / 2.0f, Screen::height / 2.0f});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Path().rfind("Loading", 0), 0u) << hit->Path();
+  // Drawn in the same order: the overlay's root comes after the board's.
+  const auto& roots = app_->engine().scenes().persistentScene()->roots;
+  auto place = [&](const char* name) {
+    for (std::size_t i = 0; i < roots.size(); ++i)
+      if (roots[i]->name == name) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GT(place("Loading"), place("Options"));
+  EXPECT_GT(place("Options"), place("GameField"));
 }
 
 TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
