@@ -21,6 +21,13 @@ constexpr std::string_view kBreaksMirror = "~|\r\n";
 
 DevicePrefs& Prefs() { return *Platform::Get().prefs; }
 
+// An integer as the mirror holds it: "!" and its decimal digits.
+std::string HeldInt(int v) {
+  std::string held(1, '!');
+  held += std::to_string(v);
+  return held;
+}
+
 }  // namespace
 
 bool Backend::StoreKey(const std::string& key) { return key == kPrefsKey || key == kConfigCacheKey; }
@@ -61,7 +68,7 @@ void Backend::SetInt(const std::string& key, int val) {
     return;
   }
   InitPlayerPrefs();
-  MirrorSet(key, "!" + std::to_string(val), Mirrorable(key, {}));
+  MirrorSet(key, HeldInt(val), Mirrorable(key, {}));
   Prefs().SetInt(key, val);
 }
 
@@ -131,7 +138,7 @@ void Backend::RepairStore() {
   OrderedMap rebuilt;
   for (const auto& [key, v] : device.All()) {
     if (StoreKey(key) || !Mirrorable(key, v.isInt ? std::string() : v.s)) continue;
-    rebuilt.Set(key, v.isInt ? "!" + std::to_string(v.i) : v.s);
+    rebuilt.Set(key, v.isInt ? HeldInt(v.i) : v.s);
   }
   if (rebuilt.empty()) return;
   device.SetString(kPrefsKey, SerializePlayerPrefs(rebuilt));
