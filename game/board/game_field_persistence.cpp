@@ -8,9 +8,8 @@
 
 namespace mc {
 
-std::string GameField::BoardText() const {
-  std::string out;
-  out.reserve(field.size() * 24);
+void GameField::WriteBoardText(std::string& out) const {
+  out.clear();
   for (const auto& ref : field) {
     const FieldCell* c = ref.get();
     if (!c) continue;
@@ -18,18 +17,29 @@ std::string GameField::BoardText() const {
     const Tile* t = c->tile();
     if (!t && c->reserved()) t = c->incoming.get();
     if (!t || t->InBubble()) continue;
-    out += FormatBoardRecord(c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
-                             t->rechargeEnd);
+    AppendBoardRecord(out, c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
+                      t->rechargeEnd);
   }
+}
+
+std::string GameField::BoardText() const {
+  std::string out;
+  out.reserve(field.size() * 32);
+  WriteBoardText(out);
   return out;
 }
 
 void GameField::Save() {
-  std::string text = BoardText();
+  // Saves follow every change of the board: the text is built in a buffer
+  // that keeps its size between saves.
+  static std::string text;
+  WriteBoardText(text);
   // An empty board is stored as ";" so that it reads back as empty, not as a
   // board to be set up anew.
-  if (text.empty()) text = ";";
-  Backend::SetString(boardPrefix + "Board", text);
+  if (text.empty()) text.push_back(';');
+  saveKey_.assign(boardPrefix);
+  saveKey_ += "Board";
+  Backend::SetString(saveKey_, text);
   Backend::Save(5);
 }
 

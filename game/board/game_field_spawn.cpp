@@ -53,7 +53,7 @@ Tile* GameField::Spawn(Tile* tmpl, FieldCell* cell, bool isLocked) {
   GameObject* obj = GameObject::Instantiate(*tmpl->gameObject(), cell->gameObject());
   obj->SetActive(false);
   obj->name = tmpl->gameObject()->name;
-  Tile* t = obj->GetComponent<Tile>();
+  Tile* t = Tile::Of(*obj);
   if (!t) {
     Log::Error("Spawn: template " + obj->name + " has no Tile");
     GameObject::DestroyImmediate(obj);

@@ -8,6 +8,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/date_time.h"
@@ -20,8 +21,17 @@ class FieldCell;
 class GameField;
 class Image;
 
-class Tile : public ComponentOf<Tile> {
+class Tile final : public ComponentOf<Tile> {
  public:
+  // The item component of an object, or none. Nothing derives from Tile,
+  // so a type check does what GetComponent's cast does, for less: cells ask
+  // for their item on every placement, drop and save.
+  static Tile* Of(const GameObject& obj) {
+    for (const auto& c : obj.components())
+      if (typeid(*c) == typeid(Tile) && c->alive()) return static_cast<Tile*>(c.get());
+    return nullptr;
+  }
+
   // ---- template fields (a copy starts with the template's values)
   std::string tileName;        // loot category: "chest", "card", "cardqueen", "chestqueen"
   bool availableForOrder = false;

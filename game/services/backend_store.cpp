@@ -3,6 +3,7 @@
 // Every write goes to the device store and, when the key and value can be
 // carried, to the mirror, whose serialised form is kept under the device
 // string "PlayerPrefs" and uploaded by the cloud save.
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -32,12 +33,22 @@ std::string HeldInt(int v) {
 
 bool Backend::StoreKey(const std::string& key) { return key == kPrefsKey || key == kConfigCacheKey; }
 
+namespace {
+// Whether `s` holds any of the characters that break the mirror. One
+// memchr pass per character: a board text is a few kilobytes and is
+// checked on every save, and find_first_of would test it byte by byte.
+bool BreaksMirror(std::string_view s) {
+  for (char c : kBreaksMirror)
+    if (std::memchr(s.data(), c, s.size())) return true;
+  return false;
+}
+}  // namespace
+
 bool Backend::Mirrorable(const std::string& key, const std::string& value) {
   if (key.empty() || StoreKey(key)) return false;
   // A key with "=" would split differently in a cloud line.
-  if (key.find_first_of(kBreaksMirror) != std::string::npos || key.find('=') != std::string::npos)
-    return false;
-  return value.find_first_of(kBreaksMirror) == std::string::npos;
+  if (BreaksMirror(key) || key.find('=') != std::string::npos) return false;
+  return !BreaksMirror(value);
 }
 
 int Backend::GetInt(const std::string& key, int defaultValue) {
