@@ -289,10 +289,18 @@ std::string FilePrefs::GetString(const std::string& key, const std::string& def)
   return it != values_.end() && !it->second.isInt ? it->second.s : def;
 }
 
+const std::string* FilePrefs::FindString(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && !it->second.isInt ? &it->second.s : nullptr;
+}
+
 void FilePrefs::SetString(const std::string& key, const std::string& value) {
   auto it = values_.find(key);
   if (it != values_.end() && !it->second.isInt && it->second.s == value) return;
-  values_[key] = Value{false, 0, value};
+  Value& v = it != values_.end() ? it->second : values_[key];
+  v.isInt = false;
+  v.i = 0;
+  v.s.assign(value);  // into the buffer already there
   dirty_ = true;
 }
 

@@ -23,6 +23,16 @@ class DevicePrefs {
   virtual int GetInt(const std::string& key, int def) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual std::string GetString(const std::string& key, const std::string& def) const = 0;
+  // The string stored under `key` where the store keeps it, or none when
+  // there is none (or the key holds an integer): long texts such as a saved
+  // board are read without a copy. Valid until the store next changes.
+  virtual const std::string* FindString(const std::string& key) const {
+    // An integer reads the same whatever the default; a string does not.
+    if (!HasKey(key) || GetInt(key, 1) == GetInt(key, 2)) return nullptr;
+    thread_local std::string copy;
+    copy = GetString(key, "");
+    return &copy;
+  }
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual bool HasKey(const std::string& key) const = 0;
   virtual void DeleteKey(const std::string& key) = 0;

@@ -44,12 +44,15 @@ void GameField::Save() {
 }
 
 void GameField::Load() {
-  const std::string stored = Backend::GetString(boardPrefix + "Board", "");
-  if (stored.empty()) {
+  // Read where the store keeps it. Placing items writes other keys only
+  // ("Found" + name), which leave this text where it is; the copy is for a
+  // store that cannot show its text in place.
+  const std::string* stored = Backend::FindString(boardPrefix + "Board");
+  if (!stored || stored->empty()) {
     LoadDefault();
     return;
   }
-  std::string_view rest(stored);
+  std::string_view rest(*stored);
   while (!rest.empty()) {
     const std::size_t end = rest.find(';');
     const std::string_view record = rest.substr(0, end);

@@ -42,6 +42,9 @@ class Backend : public ComponentOf<Backend> {
   static int GetInt(const std::string& key, int defaultValue = 0);
   static void SetInt(const std::string& key, int val);
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  // The stored string where the device store keeps it, or none: for long
+  // texts read often. Valid until the store next changes.
+  static const std::string* FindString(const std::string& key);
   static void SetString(const std::string& key, const std::string& val);
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);

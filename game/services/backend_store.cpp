@@ -59,6 +59,8 @@ std::string Backend::GetString(const std::string& key, const std::string& defaul
   return Prefs().GetString(key, defaultValue);
 }
 
+const std::string* Backend::FindString(const std::string& key) { return Prefs().FindString(key); }
+
 bool Backend::HasKey(const std::string& key) { return Prefs().HasKey(key); }
 
 void Backend::MirrorSet(const std::string& key, std::string held, bool mirrorable) {
