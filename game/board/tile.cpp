@@ -116,7 +116,84 @@ void Tile::RemapRefs(const RefRemapper& r) {
 
 // ------------------------------------------------------ configuration
 
+// What Init read (the item's values, the configuration, the catalogue) and
+// what it gave.
+struct Tile::Configured {
+  // In.
+  std::uint64_t config = 0;
+  const GameField* field = nullptr;
+  bool availableForOrder = false, energy = false;
+  int minLvlForOrder = 0, maxEnergy = 0, rechargeTimer = 0;
+  std::vector<const Tile*> container;
+  int generatorLvl = 0;  // of the catalogue, when the result is a generator
+  // Out.
+  struct {
+    bool availableForOrder = false, energy = false;
+    int minLvlForOrder = 0, maxEnergy = 0, rechargeTimer = 0;
+    bool container = false;  // the configuration gave a container list
+    std::vector<Ref<Tile>> list;
+  } out;
+
+  bool SameIn(const Tile& t, std::uint64_t cfg, const GameField& f) const {
+    if (config != cfg || field != &f || availableForOrder != t.availableForOrder ||
+        energy != t.energy || minLvlForOrder != t.minLvlForOrder || maxEnergy != t.maxEnergy ||
+        rechargeTimer != t.rechargeTimer || container.size() != t.container.size())
+      return false;
+    for (std::size_t i = 0; i < container.size(); ++i)
+      if (container[i] != t.container[i].get()) return false;
+    for (const auto& r : out.list)
+      if (!r) return false;  // a template of the list went
+    return true;
+  }
+};
+
+struct Tile::ConfiguredSlot {
+  std::optional<Configured> last;
+};
+
+Tile::Tile() : configured_(std::make_shared<ConfiguredSlot>()) {}
+
 void Tile::Init(GameField& field) {
+  const std::uint64_t config = Backend::ConfigRevision();
+  ConfiguredSlot* slot = configured_.get();
+  if (slot && slot->last && slot->last->SameIn(*this, config, field)) {
+    const Configured& c = *slot->last;
+    // The catalogue's generator levels follow the templates' own values.
+    if (!c.out.energy || field.TileGeneratorLvl(gameObject()->name) == c.generatorLvl) {
+      availableForOrder = c.out.availableForOrder;
+      minLvlForOrder = c.out.minLvlForOrder;
+      energy = c.out.energy;
+      maxEnergy = c.out.maxEnergy;
+      rechargeTimer = c.out.rechargeTimer;
+      if (currentEnergy > maxEnergy) currentEnergy = maxEnergy;
+      if (c.out.container) container = c.out.list;
+      return;
+    }
+  }
+  Configured c;
+  c.config = config;
+  c.field = &field;
+  c.availableForOrder = availableForOrder;
+  c.energy = energy;
+  c.minLvlForOrder = minLvlForOrder;
+  c.maxEnergy = maxEnergy;
+  c.rechargeTimer = rechargeTimer;
+  c.container.reserve(container.size());
+  for (const auto& r : container) c.container.push_back(r.get());
+  const bool listed = Configure(field);
+  c.generatorLvl = energy ? field.TileGeneratorLvl(gameObject()->name) : 0;
+  c.out.availableForOrder = availableForOrder;
+  c.out.minLvlForOrder = minLvlForOrder;
+  c.out.energy = energy;
+  c.out.maxEnergy = maxEnergy;
+  c.out.rechargeTimer = rechargeTimer;
+  c.out.container = listed;
+  if (listed) c.out.list = container;
+  if (!configured_) configured_ = std::make_shared<ConfiguredSlot>();
+  configured_->last = std::move(c);
+}
+
+bool Tile::Configure(GameField& field) {
   const std::string& n = gameObject()->name;
   // Every item of a loading board asks for its keys: one buffer serves them
   // all instead of a new string per key.
@@ -144,11 +221,13 @@ void Tile::Init(GameField& field) {
   rechargeTimer = Backend::RemoteGetInt(k(n, "_timer"), rechargeTimer);
   if (currentEnergy > maxEnergy) currentEnergy = maxEnergy;
   const std::string list = Backend::RemoteGetString(k(n, "_container"), "");
-  if (list.empty()) return;
+  if (list.empty()) return false;
   std::vector<Ref<Tile>> found;
   for (const auto& piece : text::Split(list, ','))
     if (Tile* t = field.FindTile(piece)) found.emplace_back(t);
-  if (!found.empty()) container = std::move(found);
+  if (found.empty()) return false;
+  container = std::move(found);
+  return true;
 }
 
 // -------------------------------------------------------------- use

@@ -6,6 +6,7 @@
 // overlays (lock, energy mark, timer, special-energy counter, checkmark,
 // bubble, recharge shade) are children of the item.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
@@ -23,6 +24,7 @@ class Image;
 
 class Tile final : public ComponentOf<Tile> {
  public:
+  Tile();
   // The item component of an object, or none. Nothing derives from Tile,
   // so a type check does what GetComponent's cast does, for less: cells ask
   // for their item on every placement, drop and save.
@@ -75,7 +77,10 @@ class Tile final : public ComponentOf<Tile> {
   Ref<GameField> board;
 
   // ---- operations
-  // Applies the configuration keys of this item name.
+  // Applies the configuration keys of this item name. What it gives depends
+  // only on the item's own values, the configuration in force and the
+  // catalogue, so the answer is kept for the template and all its copies
+  // and worked out again only when one of those differs.
   void Init(GameField& field);
   // Uses the item; true when it stays on the board, false when it leaves it.
   bool Tap(GameField& field);
@@ -138,6 +143,13 @@ class Tile final : public ComponentOf<Tile> {
   // The parsed recharge end, kept while rechargeEnd holds the same text.
   std::optional<DateTime> RechargeEndTime() const;
   Ref<Component> flight_;  // the TileMove of a collectible flying to its counter
+  // The last configuration worked out for this item name: made with the
+  // template and shared by its copies, which start with its values.
+  struct Configured;
+  struct ConfiguredSlot;
+  std::shared_ptr<ConfiguredSlot> configured_;
+  // The configuration rules themselves; true when they replaced `container`.
+  bool Configure(GameField& field);
   mutable std::string parsedEndText_;
   mutable std::optional<DateTime> parsedEnd_;
 };

@@ -74,6 +74,9 @@ class Backend : public ComponentOf<Backend> {
   Routine LoadConfig();
   void ReloadConfigFromPlayerPrefs();
   void SetConfigValues();
+  // Names the configuration in force (OrderedMap::revision; 0 for none): what
+  // is worked out from the configuration is kept while this stands.
+  static std::uint64_t ConfigRevision();
   static int RemoteGetInt(const std::string& name, int _default);
   static std::string RemoteGetString(const std::string& name, const std::string& _default);
   static bool RemoteGetBool(const std::string& name, bool _default);

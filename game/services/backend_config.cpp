@@ -147,6 +147,11 @@ bool Backend::_RemoteGetBool(const std::string& name, bool _default) const {
   return text::Contains(text::ToLower(v), "true");
 }
 
+std::uint64_t Backend::ConfigRevision() {
+  Backend* b = instance.get();
+  return b && b->remoteConfig ? b->remoteConfig->revision() : 0;
+}
+
 int Backend::RemoteGetInt(const std::string& name, int _default) {
   Backend* b = instance.get();
   return b ? b->_RemoteGetInt(name, _default) : _default;
