@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -17,8 +18,26 @@
 namespace mc::test {
 namespace {
 
-constexpr int kSeeds[] = {1, 2, 3};
-constexpr int kActionsPerSeed = 1500;
+// Three seeds of 1500 actions; a longer soak takes its figures from the
+// environment: MC_RANDOM_PLAY_SEEDS (seeds 1 to N, or "a-b") and
+// MC_RANDOM_PLAY_ACTIONS (actions per seed).
+std::vector<int> Seeds() {
+  const char* e = std::getenv("MC_RANDOM_PLAY_SEEDS");
+  int first = 1, last = 3;
+  if (e && *e) {
+    const std::string s = e;
+    const auto dash = s.find('-');
+    first = dash == std::string::npos ? 1 : std::atoi(s.substr(0, dash).c_str());
+    last = std::atoi(dash == std::string::npos ? s.c_str() : s.substr(dash + 1).c_str());
+  }
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+int ActionsPerSeed() {
+  const char* e = std::getenv("MC_RANDOM_PLAY_ACTIONS");
+  return e && std::atoi(e) > 0 ? std::atoi(e) : 1500;
+}
 
 class RandomPlay : public BoardTest {
  protected:
@@ -43,6 +62,7 @@ class RandomPlay : public BoardTest {
       const int cell = AnyCell();
       if (field_->Cell(cell)->IsFree()) Place(name, cell, std::string(name) == "optic_1" && Chance(50));
     }
+    field_->Save();  // placed as a stored board would bring them
     Settle();
   }
 
@@ -200,14 +220,16 @@ class RandomPlay : public BoardTest {
 
 TEST_F(RandomPlay, NoCellEverHoldsTwoItemsAndARestartBringsBackTheSameBoard) {
   int actions = 0;
-  for (int seed : kSeeds) {
+  const int perSeed = ActionsPerSeed();
+  for (int seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     rng_.seed(static_cast<unsigned>(seed));
+    log_.clear();
     Random::Seed(static_cast<std::uint64_t>(seed));
     now_ = ServerNow();
     FreshEngine();
     Begin();
-    for (int i = 0; i < kActionsPerSeed; ++i) {
+    for (int i = 0; i < perSeed; ++i) {
       const std::string what = Act();
       log_.push_back(what);
       ++actions;
