@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/mergecase/in_process_web.h"
+#include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
@@ -27,12 +28,14 @@
 #include "game/board/screen/take_screenshot.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
+#include "game/world/location.h"
 
 namespace mc {
 
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
-         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n";
+         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
+         "                 [--location NAME]\n";
 }
 
 namespace {
@@ -87,6 +90,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {
       o.allowOpenUrl = true;
+    } else if (a == "--location") {
+      if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;
@@ -156,6 +161,7 @@ bool App::Init() {
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+  RegisterLocationAutomation(*engine_);
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
@@ -170,6 +176,7 @@ bool App::Init() {
 
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
+  if (!options_.location.empty()) StartInLocation(*engine_, options_.location);
   return true;
 }
 
@@ -189,6 +196,8 @@ void App::RegisterScenes() {
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   });
+  // The story's locations, after the start-up and board scenes.
+  LocationScenes::Register(engine_->scenes(), options_.contentDir);
 }
 
 std::string App::Shot(const std::string& file) {
