@@ -97,6 +97,11 @@ class Engine {
   std::function<void()> pointerPhase_, drawPhase_;
   std::vector<std::function<void()>> pumps_;
   std::vector<Component*> components_;  // creation order; null when gone
+  // The components whose class has an Update (a FixedUpdate), in creation
+  // order; null when gone. Most components (rectangles, pictures, labels)
+  // have neither, and the frame does not look at them.
+  std::vector<Component*> updaters_, fixedUpdaters_;
+  std::size_t liveUpdaters_ = 0, liveFixedUpdaters_ = 0;
   std::vector<std::size_t> unstarted_;  // slots that may still need Start, in order
   std::size_t live_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;

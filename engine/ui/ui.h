@@ -134,6 +134,9 @@ class EventSystem {
   static void Process();
   // The object the current press started on (for tests).
   static GameObject* pressed();
+  // The topmost object that the pointer phase found under the pointer this
+  // frame, or none. Between frames it stands for the last frame.
+  static GameObject* pointerHit();
   static void Reset();
 };
 

@@ -370,5 +370,72 @@ TEST_F(InputTest, EdgesLastOneFrame) {
   EXPECT_EQ(Input::touchCount(), 2);
 }
 
+
+// Components for the phase rules: the engine calls only the phases a class has.
+class Still : public ComponentOf<Still> {
+ public:
+  void Start() override { ++starts; }
+  int starts = 0;
+};
+class OnlyFixed : public ComponentOf<OnlyFixed> {
+ public:
+  void FixedUpdate() override { ++fixed; }
+  int fixed = 0;
+};
+class PrivateUpdate : public ComponentOf<PrivateUpdate> {
+ public:
+  int updates = 0;
+
+ private:
+  void Update() override { ++updates; }
+};
+class Ticking : public Component {
+ public:
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+// Its Update comes from the base it is made on.
+class TickingChild : public ComponentOf<TickingChild, Ticking> {};
+// Not made through ComponentOf: it takes part in every phase.
+class HandMade : public Component {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<HandMade>(*this); }
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+TEST_F(FrameTest, OnlyThePhasesAClassHasAreCalled) {
+  EXPECT_EQ(Still().Phases(), 0u);
+  EXPECT_EQ(OnlyFixed().Phases(), unsigned{Component::kFixedUpdatePhase});
+  EXPECT_EQ(PrivateUpdate().Phases(), unsigned{Component::kUpdatePhase});
+  EXPECT_EQ(TickingChild().Phases(), unsigned{Component::kUpdatePhase});
+  EXPECT_EQ(HandMade().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
+  EXPECT_EQ(Recorder().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
+
+  GameObject* o = Make("O");
+  Still* still = o->AddComponent<Still>();
+  OnlyFixed* fixed = o->AddComponent<OnlyFixed>();
+  PrivateUpdate* priv = o->AddComponent<PrivateUpdate>();
+  TickingChild* child = o->AddComponent<TickingChild>();
+  HandMade* hand = o->AddComponent<HandMade>();
+  engine.Step(0.04);  // two fixed steps, before anything has started
+  engine.Step(0.04);  // two more
+  EXPECT_EQ(still->starts, 1);
+  EXPECT_EQ(fixed->fixed, 2);
+  EXPECT_EQ(priv->updates, 2);
+  EXPECT_EQ(child->updates, 2);
+  EXPECT_EQ(hand->updates, 2);
+  // A copy keeps its class's phases; a hidden object's components are skipped.
+  GameObject* copy = GameObject::Instantiate(*o);
+  PrivateUpdate* copied = copy->GetComponent<PrivateUpdate>();
+  copied->updates = 0;
+  engine.Step(0.01);
+  EXPECT_EQ(copied->updates, 1);
+  copy->SetActive(false);
+  engine.Step(0.01);
+  EXPECT_EQ(copied->updates, 1);
+  EXPECT_EQ(priv->updates, 4);
+}
+
 }  // namespace
 }  // namespace mc::test
