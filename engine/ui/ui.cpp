@@ -85,10 +85,13 @@ void GridLayout::Apply() {
   int rows = (n + columns - 1) / columns;
   float totalW = columns * cellSize.x + (columns - 1) * spacing.x;
   float totalH = rows * cellSize.y + (rows - 1) * spacing.y;
+  const int lastRowCells = n - (rows - 1) * columns;
   for (int i = 0; i < n; ++i) {
     int col = i % columns, row = i / columns;
+    float shift = 0;
+    if (centreLastRow && row == rows - 1) shift = (columns - lastRowCells) * (cellSize.x + spacing.x) / 2;
     GameObject* c = g->GetChild(i);
-    c->localPosition = {-totalW / 2 + cellSize.x / 2 + col * (cellSize.x + spacing.x),
+    c->localPosition = {-totalW / 2 + cellSize.x / 2 + col * (cellSize.x + spacing.x) + shift,
                         totalH / 2 - cellSize.y / 2 - row * (cellSize.y + spacing.y), 0};
   }
 }

@@ -34,6 +34,11 @@ Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
 Button* MakeButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
                    const std::string& sprite, Color tint, const std::string& caption = "",
                    float fontSize = 40);
+// A number with what it counts beside it: the picture `icon` (a currency,
+// an advert) at the left of a `size` strip centred on `pos`, and the label
+// named `name` filling the rest. Returns the label.
+Text* PriceTag(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& icon,
+               float fontSize, Color color = Color::White());
 // The label child of a button made by MakeButton, or none.
 Text* CaptionOf(Button* b);
 // Whether content/art holds a picture of this name.
