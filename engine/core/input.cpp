@@ -18,6 +18,8 @@ void Input::BeginFrame() {
   touches_ = pendingTouches_ > 0 ? pendingTouches_ : (held_ ? 1 : 0);
   keys_ = pendingKeys_;
   pendingKeys_.fill(false);
+  text_ = std::move(pendingText_);
+  pendingText_.clear();
 }
 
 namespace {
@@ -33,5 +35,13 @@ bool Input::GetMouseButtonDown(int b) { auto* i = In(); return i && b == 0 && i-
 bool Input::GetMouseButtonUp(int b) { auto* i = In(); return i && b == 0 && i->up_; }
 int Input::touchCount() { auto* i = In(); return i ? i->touches_ : 0; }
 bool Input::GetKeyDown(Key k) { auto* i = In(); return i && i->keys_[static_cast<int>(k)]; }
+const std::string& Input::inputString() {
+  static const std::string none;
+  auto* i = In();
+  return i ? i->text_ : none;
+}
+void Input::SetTextInputWanted(bool wanted) {
+  if (auto* i = In()) i->textInputWanted_ = wanted;
+}
 
 }  // namespace mc

@@ -3,13 +3,15 @@
 // frame; the engine turns it into per-frame edges.
 #pragma once
 #include <array>
+#include <string>
 
 #include "engine/core/vec.h"
 
 namespace mc {
 
 // The device back key is Escape, as on every desktop and phone build.
-enum class Key { Escape = 0, Space = 1, F5 = 2, Count = 3 };
+// Backspace and Return reach the text field that has the focus.
+enum class Key { Escape = 0, Space = 1, F5 = 2, Backspace = 3, Return = 4, Count = 5 };
 inline constexpr Key kBackKey = Key::Escape;
 
 class Input {
@@ -18,6 +20,12 @@ class Input {
   void SetPointer(Vec3 position, bool held);
   void SetTouchCount(int n) { pendingTouches_ = n; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Text typed (UTF-8) for the coming frame: the window's text input, or
+  // the automation's `type`.
+  void TypeText(const std::string& utf8) { pendingText_ += utf8; }
+  // Whether the game wants typed text now (a text field has the focus); the
+  // window turns its text input (and the on-screen keyboard) on and off by it.
+  bool textInputWanted() const { return textInputWanted_; }
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
@@ -28,6 +36,9 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static int touchCount();
   static bool GetKeyDown(Key k);
+  // The text typed since the last frame.
+  static const std::string& inputString();
+  static void SetTextInputWanted(bool wanted);
 
   Vec3 pointer() const { return pointer_; }
   bool held() const { return held_; }
@@ -39,11 +50,14 @@ class Input {
   bool pendingHeld_ = false;
   int pendingTouches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
+  std::string pendingText_;
 
   Vec3 pointer_;
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::string text_;
+  bool textInputWanted_ = false;
 };
 
 // The logical screen: a portrait canvas of fixed size; pointer positions are

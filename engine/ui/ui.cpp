@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/ui/input_field.h"
 
 namespace mc {
 
@@ -435,8 +436,10 @@ void EventSystem::Process() {
     if (GameObject* o = cur.get(); o && !Holds(before, o))
       Deliver(o, "enter", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerEnter(e); });
 
+  InputField::DropFocusIfGone();
   if (in.pressedThisFrame()) {
     GameObject* target = FirstWithHandler(hit.get());
+    InputField::PressedOn(target);
     ps.pressed = Ref<GameObject>(target);
     if (target)
       Deliver(target, "down", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerDown(e); });

@@ -1,6 +1,8 @@
 // Window builders of the board screen.
 #include "game/board/screen/window_builders.h"
 
+#include "engine/ui/input_field.h"
+
 #include "game/board/screen/item_info.h"
 #include "game/board/screen/message_box.h"
 #include "game/board/screen/popup_window.h"
@@ -158,16 +160,30 @@ DeveloperPanel* BuildDeveloperPanel(const Window& w, NewLevel* window) {
                           true)->gameObject();
   auto* dev = p->AddComponent<DeveloperPanel>();
   dev->window = window;
-  auto field = [&](const char* name, float y) {
+  // A caption and a field to type into; the typed text shows on the label
+  // named after the field.
+  auto field = [&](const char* name, float y, InputField::ContentType type, const char* hint) {
     Label(p, std::string(name) + "Caption", w.u(-300, y), w.u(220, 60), name, w.u(36),
           Color::White(), TextAlign::Left);
-    Image* box = Picture(p, std::string(name) + "Box", w.u(60, y), w.u(440, 70), "", Color(1, 1, 1, 0.15f));
-    return Label(box->gameObject(), name, {}, w.u(420, 60), "", w.u(36));
+    Image* box = Picture(p, std::string(name) + "Box", w.u(60, y), w.u(440, 70), "button", Color(1, 1, 1, 0.2f),
+                         true);
+    auto* input = box->gameObject()->AddComponent<InputField>();
+    input->contentType = type;
+    input->characterLimit = 40;
+    Text* label = Label(box->gameObject(), name, {}, w.u(410, 60), "", w.u(36), Color::White(), TextAlign::Left);
+    label->wrap = false;
+    Text* placeholder = Label(box->gameObject(), "placeholder", {}, w.u(410, 60), hint, w.u(32),
+                              Color(1, 1, 1, 0.4f), TextAlign::Left);
+    placeholder->wrap = false;
+    input->textComponent = label;
+    input->placeholder = placeholder;
+    return input;
   };
-  dev->gems = field("gems", 420);
-  dev->stars = field("stars", 330);
-  dev->exp = field("exp", 240);
-  dev->item = field("item", 150);
+  using Type = InputField::ContentType;
+  dev->gems = field("gems", 420, Type::IntegerNumber, "0");
+  dev->stars = field("stars", 330, Type::IntegerNumber, "0");
+  dev->exp = field("exp", 240, Type::IntegerNumber, "0");
+  dev->item = field("item", 150, Type::Standard, "item, reset, push or key:value");
   auto btn = [&](const char* name, float x, float y) {
     return MakeButton(p, name, w.u(x, y), w.u(380, 90), "", Color(0.3f, 0.3f, 0.4f, 1), name, w.u(32));
   };
