@@ -421,7 +421,8 @@ struct Renderer::Impl {
       return;
     }
     if (const float border = BorderOf(img); border > 0 && fill >= 1 && sp && sp->tex && !flipX && !flipY) {
-      Sliced(tex, tw, th, border, std::fabs(xf.scale.x), std::fabs(xf.scale.y), q, xf.rot, c);
+      const float ppu = img.pixelsPerUnit > 0 ? img.pixelsPerUnit : 1.f;
+      Sliced(tex, tw, th, border, std::fabs(xf.scale.x) / ppu, std::fabs(xf.scale.y) / ppu, q, xf.rot, c);
       return;
     }
     SDL_Rect src{0, 0, tw, th};

@@ -49,6 +49,10 @@ class Image : public ComponentOf<Image> {
   // picture's own border (content/art/borders.json, none for most
   // pictures); below 0 the whole picture stretches.
   float border = 0;
+  // Picture pixels per local unit for the sliced edges: a picture inside a
+  // window built in the window's own (smaller) units takes that window's
+  // factor, so its edges come out as large on screen as everywhere else.
+  float pixelsPerUnit = 1;
   // Resizes the rectangle to the picture's natural size.
   void SetNativeSize();
 };

@@ -43,7 +43,13 @@ class ScreenScenario : public ::testing::Test {
     o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
-    // Up to the board screen, with the start-up scene's overlay and windows beside it.
+  }
+  // Up to the board screen (with the start-up scene's overlay and windows
+  // beside it), on the starting board or on `board`.
+  void ToBoard(const std::string& board = "") {
+    if (!board.empty()) {
+      ASSERT_EQ(Run("set Board " + board), "ok");
+    }
     for (int i = 0; i < 200 && !GameObject::Find("GameField/Board/Field/31"); ++i) app_->engine().Advance(0.1);
     ASSERT_NE(GameObject::Find("GameField/Board/Field/31"), nullptr);
     Run("wait 1");
@@ -102,6 +108,7 @@ std::string LongestText() {
 }
 
 TEST_F(ScreenScenario, EveryPictureAScreenNamesIsInTheContent) {
+  ToBoard();
   std::map<std::string, std::string> missing;  // picture -> the first object naming it
   std::set<std::string> named;
   for (auto& [path, img] : Everywhere<Image>()) {
@@ -118,6 +125,7 @@ TEST_F(ScreenScenario, EveryPictureAScreenNamesIsInTheContent) {
 }
 
 TEST_F(ScreenScenario, EveryNamedSoundAndTheMusicHaveAFile) {
+  ToBoard();
   auto hasFile = [](const std::string& clip) {
     return fs::is_regular_file(kContent / "sounds" / (clip + ".wav")) ||
            fs::is_regular_file(kContent / "sounds" / (clip + ".ogg"));
@@ -145,6 +153,7 @@ TEST_F(ScreenScenario, EveryNamedSoundAndTheMusicHaveAFile) {
 // game's table: every label stays inside its box, so the description never
 // covers the header or spills onto the bottom bar, and it stays readable.
 TEST_F(ScreenScenario, TheItemPanelKeepsEveryTextInItsBox) {
+  ToBoard();
   ASSERT_EQ(Run("tap GameField/Board/Field/23"), "ok");  // the starting board's locked item
   Run("wait 0.5");
   auto* text = GameObject::Find("GameField/InfoPanel/text")->GetComponent<Text>();
@@ -164,9 +173,48 @@ TEST_F(ScreenScenario, TheItemPanelKeepsEveryTextInItsBox) {
     }
 }
 
+// The panel's labels keep clear of its buttons whatever the panel shows: an
+// item that can be copied and removed, a recharging generator, and the undo
+// after a removal beside the centred hint.
+TEST_F(ScreenScenario, ThePanelsLabelsKeepClearOfItsButtons) {
+  ToBoard("0,8,optic_2,0,0,;3,4,bag_5,0,0,;");
+  auto overlaps = [](const RectBox& a, const RectTransform::Box& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+  };
+  auto check = [&](const std::string& what) {
+    std::vector<const GameObject*> buttons;
+    for (auto& [path, b] : Everywhere<Button>())
+      if (text::StartsWith(path, "GameField/InfoPanel/") && b->gameObject()->activeInHierarchy())
+        buttons.push_back(b->gameObject());
+    int labels = 0;
+    for (const auto& l : ExpectLabelsInTheirBoxes(what)) {
+      if (!text::StartsWith(l.path, "GameField/InfoPanel/")) continue;
+      ++labels;
+      for (const GameObject* b : buttons)
+        if (!text::StartsWith(l.path, b->Path() + "/")) {
+          EXPECT_FALSE(overlaps(l.drawn, b->GetComponent<RectTransform>()->WorldBox()))
+              << what << ": \"" << l.text << "\" runs into " << b->Path();
+        }
+    }
+    EXPECT_GT(labels, 0) << what;
+  };
+  ASSERT_EQ(Run("tap GameField/Board/Field/56"), "ok");
+  ASSERT_TRUE(GameObject::Find("GameField/InfoPanel/sell")->activeInHierarchy());
+  check("copy and remove");
+  ASSERT_EQ(Run("tap GameField/InfoPanel/sell"), "ok");
+  ASSERT_TRUE(GameObject::Find("GameField/InfoPanel/undo")->activeInHierarchy());
+  check("undo");
+  ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
+  ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
+  Run("wait 0.5");
+  ASSERT_TRUE(GameObject::Find("GameField/InfoPanel/skip")->activeInHierarchy());
+  check("recharging");
+}
+
 // Every window of the board screen open in turn, and the options window: no
 // label leaves its box.
 TEST_F(ScreenScenario, NoWindowLabelLeavesItsBox) {
+  ToBoard();
   struct Case {
     const char* name;
     std::vector<std::string> open;
@@ -197,6 +245,7 @@ TEST_F(ScreenScenario, NoWindowLabelLeavesItsBox) {
 // The developer panel's fields are typed into through the window's text
 // input (the automation's `type`), and its buttons add what was typed.
 TEST_F(ScreenScenario, TheDeveloperPanelAddsWhatIsTyped) {
+  ToBoard();
   ASSERT_EQ(Run("tap GameField/TopBar/Lvl"), "ok");
   Run("wait 1");
   for (int i = 0; i < 5; ++i) ASSERT_EQ(Run("tap GameField/NewLevel/frame/developer"), "ok");

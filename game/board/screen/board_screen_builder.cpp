@@ -160,7 +160,8 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
   // information button; a long description is made smaller to keep to it.
   f.infoHeader = Label(panel, "header", {-122, 21, 0}, {610, 42, 0}, "", 36, kGold, TextAlign::Left);
   f.info = Label(panel, "text", {-122, -21, 0}, {610, 42, 0}, "", 28, Color::White(), TextAlign::Left);
-  f.infoHeaderCenter = Label(panel, "headerCenter", {0, 0, 0}, {1000, 60, 0}, "", 40);
+  // Clear of the undo button, which shows beside it after a removal.
+  f.infoHeaderCenter = Label(panel, "headerCenter", {-40, 0, 0}, {840, 60, 0}, "", 40);
   f.infoButton = MakeButton(panel, "infoButton", {218, 0, 0}, {48, 48, 0}, "button_round", kBlue, "i", 32)
                      ->gameObject();
   const float valueW = kActionWidth - 8;

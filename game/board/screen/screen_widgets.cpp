@@ -91,4 +91,10 @@ Window MakeWindow(GameObject* parent, const std::string& name, float scaleFactor
   return w;
 }
 
+void UseWindowUnits(const Window& w) {
+  std::vector<Image*> images;
+  w.root->GetComponentsInChildren<Image>(images);
+  for (Image* img : images) img->pixelsPerUnit = w.k;
+}
+
 }  // namespace mc::widgets

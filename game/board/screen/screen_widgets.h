@@ -62,5 +62,9 @@ struct Window {
 Window MakeWindow(GameObject* parent, const std::string& name, float scaleFactor,
                   Vec3 framePx, Color frameTint = Color(0.16f, 0.18f, 0.28f, 1),
                   const std::string& frameSprite = "window_frame");
+// Gives every picture of the window (its templates too) the window's units,
+// so that sliced frames, buttons and slots inside it have edges as large as
+// the same pictures elsewhere. Window builders call it when they are done.
+void UseWindowUnits(const Window& w);
 
 }  // namespace mc::widgets

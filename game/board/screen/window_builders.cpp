@@ -38,6 +38,7 @@ MessageBox* BuildMessageBox(GameObject* parent) {
                              "OK", w.u(44));
   box->close = CloseButton(w, 400, 270);
   box->back = w.background;
+  UseWindowUnits(w);
   return box;
 }
 
@@ -49,11 +50,12 @@ PopupWindow* BuildPopupWindow(GameObject* parent) {
   popup->cg = w.root->GetComponent<CanvasGroup>();
   Label(w.frame, "text", {}, w.u(640, 340), "", w.u(40));
   popup->Configure();
+  UseWindowUnits(w);
   return popup;
 }
 
 Storage* BuildStorage(GameObject* parent) {
-  Window w = MakeWindow(parent, "Storage", 1, {900, 910, 0});
+  Window w = MakeWindow(parent, "Storage", 1, {980, 910, 0});
   auto* st = w.root->AddComponent<Storage>();
   st->anim = w.anim;
   st->frame = w.frame;
@@ -71,7 +73,7 @@ Storage* BuildStorage(GameObject* parent) {
   Image* bg = Picture(w.root, "slot", {}, {80, 80, 0}, "slot", kSlot, false);
   GameObject* so = bg->gameObject();
   auto* slot = so->AddComponent<StorageSlot>();
-  slot->place = MakeButton(so, "place", {}, {80, 80, 0}, "", Color(1, 1, 1, 0.05f));
+  slot->place = MakeButton(so, "place", {}, {80, 80, 0}, "", Color::Clear());
   slot->icon = Picture(so, "icon", {}, {64, 64, 0}, "", Color(1, 1, 1, 1));
   slot->info = MakeButton(so, "info", {28, 28, 0}, {22, 22, 0}, "button_round", kBlue, "i", 16);
   slot->buy = MakeButton(so, "buy", {}, {80, 80, 0}, "button", kGreen, "", 16);
@@ -79,6 +81,7 @@ Storage* BuildStorage(GameObject* parent) {
   Label(slot->buy->gameObject(), "plus", {0, 12, 0}, {76, 36, 0}, "+", 28);
   so->SetActive(false);
   st->slot = slot;
+  UseWindowUnits(w);
   return st;
 }
 
@@ -115,6 +118,7 @@ ItemInfo* BuildItemInfo(GameObject* parent) {
   slot->lvl = Label(so, "lvl", w.u(0, -62), w.u(130, 36), "", w.u(36));
   so->SetActive(false);
   info->slot = slot;
+  UseWindowUnits(w);
   return info;
 }
 
@@ -133,6 +137,7 @@ BuyEnergy* BuildBuyEnergy(GameObject* parent) {
   be->adAmount = PriceTag(be->advert->gameObject(), "adAmount", w.u(-20, -4), w.u(200, 70), "icon_video", w.u(48));
   Picture(be->advert->gameObject(), "adEnergy", w.u(110, -4), w.u(56, 56), "icon_energy", Color::White());
   be->close = CloseButton(w, 400, 320);
+  UseWindowUnits(w);
   return be;
 }
 
@@ -151,6 +156,7 @@ Coins* BuildCoins(GameObject* parent) {
                        w.u(44));
   c->close = CloseButton(w, 400, 320);
   c->back = w.background;
+  UseWindowUnits(w);
   return c;
 }
 
@@ -235,6 +241,7 @@ NewLevel* BuildNewLevel(GameObject* parent) {
   nl->developerOpener = MakeButton(w.frame, "developer", w.u(400, -460), w.u(80, 80), "",
                                    Color(1, 1, 1, 0.02f));
   nl->developer = BuildDeveloperPanel(w, nl);
+  UseWindowUnits(w);
   return nl;
 }
 
