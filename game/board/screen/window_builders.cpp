@@ -241,6 +241,9 @@ NewLevel* BuildNewLevel(GameObject* parent) {
   nl->developerOpener = MakeButton(w.frame, "developer", w.u(400, -460), w.u(80, 80), "",
                                    Color(1, 1, 1, 0.02f));
   nl->developer = BuildDeveloperPanel(w, nl);
+  // The window's own close and back buttons stay above the developer panel.
+  nl->close->gameObject()->SetAsLastSibling();
+  nl->back->gameObject()->SetAsLastSibling();
   UseWindowUnits(w);
   return nl;
 }
