@@ -247,15 +247,14 @@ struct Renderer::Impl {
   Layout Fit(const Text& t, int px, float boxW, float boxH, float scale) {
     Layout out;
     const bool boxed = boxW > 0 && boxH > 0;
-    const float limitW = boxed && (t.wrap || t.fit == TextFit::Shrink) ? boxW : 1e9f;
+    const float wrapAt = boxed && t.wrap ? boxW : 1e9f;
     int minPx = std::clamp(static_cast<int>(std::lround(t.minFontSize * scale)), 2, px);
     if (!boxed || t.fit == TextFit::Overflow) minPx = px;
     for (int p = px; p >= minPx; --p) {
       TTF_Font* font = FontFor(p);
       if (!font) return out;
       const bool last = p == minPx;
-      const float w = t.wrap ? limitW : 1e9f;
-      bool fits = BreakLines(font, t.text, w, last && boxed, out.lines);
+      bool fits = BreakLines(font, t.text, wrapAt, last && boxed, out.lines);
       out.px = p;
       if (!boxed || t.fit == TextFit::Overflow) return out;
       if (!t.wrap) fits = fits && std::all_of(out.lines.begin(), out.lines.end(),
@@ -278,8 +277,8 @@ struct Renderer::Impl {
     }
     Label l;
     l.used = frame;
-    if (TTF_Font* probe = FontFor(px); probe) {
-      Layout lay = Fit(t, px, boxW, boxH, scale);
+    {
+      const Layout lay = Fit(t, px, boxW, boxH, scale);
       if (TTF_Font* font = lay.px > 0 ? FontFor(lay.px) : nullptr) {
         TTF_SetFontWrappedAlign(font, t.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                       : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
@@ -463,8 +462,9 @@ struct Renderer::Impl {
           : t.align == TextAlign::Right ? left + boxW - w
                                         : left + (boxW - w) / 2;
       y = bottom + (boxH - h) / 2;
-      drawn.push_back({o.Path(), t.text, {left, bottom, left + boxW, bottom + boxH}, {x, y, x + w, y + h},
-                       l->px, l->lines});
+      if (settings.recordLabels)
+        drawn.push_back({o.Path(), t.text, {left, bottom, left + boxW, bottom + boxH}, {x, y, x + w, y + h},
+                         l->px, l->lines});
     } else {
       x = xf.pos.x - w / 2;
       y = xf.pos.y - h / 2;

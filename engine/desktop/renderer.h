@@ -44,6 +44,8 @@ class Renderer {
     Color background = Color::Black();
     // A label texture unused for this many frames is dropped.
     int textCacheFrames = 120;
+    // Keep drawnLabels() (the tests that check how labels fit turn it on).
+    bool recordLabels = false;
   };
 
   // Draws onto `target`, which stays owned by the caller and must outlive this.
@@ -70,7 +72,8 @@ class Renderer {
     int px = 0;     // the font size it was drawn at
     int lines = 0;
   };
-  // Every label with a rectangle drawn in the last frame, in drawing order.
+  // Every label with a rectangle drawn in the last frame, in drawing order
+  // (with Settings::recordLabels; empty otherwise).
   const std::vector<DrawnLabel>& drawnLabels() const;
 
   // Reads the size of every PNG under <contentDir>/art from its header and

@@ -79,7 +79,9 @@ class ScreenScenario : public ::testing::Test {
   // Draws the frame and reports every label that leaves the box it has to
   // keep to. Returns the labels drawn.
   std::vector<Renderer::DrawnLabel> ExpectLabelsInTheirBoxes(const std::string& what) {
-    OffscreenRenderer r;
+    OffscreenRenderer::Settings st;
+    st.renderer.recordLabels = true;
+    OffscreenRenderer r(st);
     EXPECT_TRUE(r.ok());
     if (!r.ok() || !r.Render(app_->engine())) return {};
     const auto& labels = r.renderer()->drawnLabels();
