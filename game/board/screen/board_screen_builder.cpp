@@ -73,11 +73,12 @@ void BuildTopBar(GameObject* bar, GameField& f) {
     f.lvlFill = fill;
   }
   if (energy) {
-    GameObject* timer = Rect(energy, "Timer", {30, -46, 0}, {150, 40, 0});
-    f.energyTimerLabel = Label(timer, "Label", {}, {150, 40, 0}, "", 36, kGold);
+    // Under the counter's number (or the unlimited mark), inside the counter.
+    GameObject* timer = Rect(energy, "Timer", {30, -36, 0}, {150, 34, 0});
+    f.energyTimerLabel = Label(timer, "Label", {}, {150, 34, 0}, "", 30, kGold);
     f.energyTimer = timer;
     timer->SetActive(false);
-    GameObject* unlim = Picture(energy, "Unlimited", {30, 0, 0}, {100, 60, 0}, "icon_infinity",
+    GameObject* unlim = Picture(energy, "Unlimited", {30, 10, 0}, {100, 60, 0}, "icon_infinity",
                                 Color::White())->gameObject();
     f.unlimEnergy = unlim;
     unlim->SetActive(false);
