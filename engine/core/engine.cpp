@@ -196,8 +196,35 @@ void Engine::RunFixedSteps(double scaled) {
 }
 
 void Engine::StartNew() {
+  // While the trees keep their shape (the tree version), a component on a
+  // hidden object cannot have become ready to start; only those on shown
+  // objects that wait for their own enabled flag are looked at again. Most
+  // frames that is a short list, while templates and closed windows hold
+  // hundreds of components that have never started.
+  if (GameObject::treeVersion() == startVersion_) {
+    const std::uint64_t version = startVersion_;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < waitingForEnabled_.size(); ++i) {
+      const std::size_t slot = waitingForEnabled_[i];
+      Component* c = slot < components_.size() ? components_[slot] : nullptr;
+      if (!c || c->started_ || c->dying_) continue;
+      if (!c->isActiveAndEnabled()) {
+        waitingForEnabled_[keep++] = slot;
+        continue;
+      }
+      c->started_ = true;
+      Guard("Start", [&] { c->Start(); });
+    }
+    waitingForEnabled_.resize(keep);
+    // A Start that made or showed objects: they start in this pass too.
+    if (GameObject::treeVersion() == version) return;
+  }
   // Only components that have not started are looked at, in creation order;
   // those a Start creates join the same pass. Inactive ones stay in the list.
+  // The version is taken before the pass: anything a Start changes is looked
+  // at again next frame.
+  startVersion_ = GameObject::treeVersion();
+  waitingForEnabled_.clear();
   std::size_t keep = 0;
   for (std::size_t i = 0; i < unstarted_.size(); ++i) {
     const std::size_t slot = unstarted_[i];
@@ -205,6 +232,7 @@ void Engine::StartNew() {
     if (!c || c->started_ || c->dying_) continue;
     if (!c->isActiveAndEnabled()) {
       unstarted_[keep++] = slot;
+      if (c->owner_ && c->owner_->activeInHierarchy()) waitingForEnabled_.push_back(slot);
       continue;
     }
     c->started_ = true;
@@ -300,6 +328,7 @@ void Engine::Compact() {
   if (components_.size() > 64 && live_ * 2 < components_.size()) {
     std::erase(components_, nullptr);
     unstarted_.clear();
+    startVersion_ = 0;  // the slots moved: the next frame looks at every unstarted component
     for (std::size_t i = 0; i < components_.size(); ++i) {
       components_[i]->slot_ = i;
       if (!components_[i]->started_) unstarted_.push_back(i);

@@ -371,6 +371,42 @@ TEST_F(InputTest, EdgesLastOneFrame) {
 }
 
 
+// Start comes on the first frame a component is enabled on a shown object,
+// whatever made it so: its own flag, its object shown, or a Start elsewhere.
+TEST_F(FrameTest, StartComesWhenTheComponentIsFirstEnabledAndShown) {
+  GameObject* shown = Make("Shown");
+  Recorder* disabled = Record(shown, "Disabled");
+  disabled->enabled = false;
+  GameObject* hidden = Make("Hidden");
+  Recorder* late = Record(hidden, "Late");
+  hidden->SetActive(false);
+  GameObject* later = Make("Later");
+  Recorder* wokenByStart = Record(later, "Woken");
+  later->SetActive(false);
+  GameObject* other = Make("Other");
+  Recorder* waker = Record(other, "Waker");
+  waker->onStart = [later](Recorder&) { later->SetActive(true); };
+  engine.Step(0.001);
+  // The waker's Start showed "Later", which was looked at already: it starts next frame.
+  EXPECT_EQ(journal.Count("Waker.Start"), 1);
+  EXPECT_EQ(journal.Count("Woken.Start"), 0);
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Woken.Start"), 1);
+  for (int i = 0; i < 3; ++i) engine.Step(0.001);  // frames in which nothing changes
+  EXPECT_EQ(journal.Count("Disabled.Start"), 0);
+  EXPECT_EQ(journal.Count("Late.Start"), 0);
+  disabled->enabled = true;  // a flag, not a change of the tree
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Disabled.Start"), 1);
+  EXPECT_EQ(journal.Count("Late.Start"), 0);
+  hidden->SetActive(true);
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Late.Start"), 1);
+  EXPECT_EQ(journal.Count("Disabled.Start"), 1);
+  (void)late;
+  (void)wokenByStart;
+}
+
 // Components for the phase rules: the engine calls only the phases a class has.
 class Still : public ComponentOf<Still> {
  public:
