@@ -1,5 +1,6 @@
 // The scene tree: GameObjects with a transform, ordered children and components.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <algorithm>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -124,6 +126,33 @@ class Component : public Object {
 };
 
 namespace detail {
+// What dynamic_cast<T*> gives for a component, worked out once per class of
+// component and thread: GetComponent looks through every component of an
+// object, and a failing dynamic_cast walks the class chain comparing names.
+// The answer depends only on the component's class, so it is kept as the
+// distance from the Component to its T in a small table by class.
+template <typename T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+    struct Slot {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+    };
+    thread_local Slot slots[16];
+    const std::type_info* type = &typeid(*c);
+    Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 16];
+    if (s.type != type) {
+      T* t = dynamic_cast<T*>(c);
+      s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotOne;
+      s.type = type;
+    }
+    return s.offset == kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+  }
+}
+
 // Whether a class declares (or inherits from below Component) its own Update
 // or FixedUpdate. A name that cannot be reached from here was declared
 // private or protected below Component, which only an override does.
@@ -238,7 +267,8 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) return t;
+      if (!c->dying_)
+        if (T* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -260,7 +290,8 @@ class GameObject : public Object {
   template <typename T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) out.push_back(t);
+      if (!c->dying_)
+        if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     for (auto& ch : children_)
       if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }

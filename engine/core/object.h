@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <new>
 #include <type_traits>
+
+#include "engine/core/block_pool.h"
 
 namespace mc {
 
@@ -104,6 +107,15 @@ class Object {
   virtual ~Object() {
     life_->target = nullptr;
     Lifeline::Release(life_);
+  }
+
+  // Objects and components come from the block pool: scenes and boards make
+  // and drop them by the hundred. Over-aligned classes keep the allocator's.
+  static void* operator new(std::size_t size) { return block_pool::Take(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { block_pool::Give(p, size); }
+  static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+    ::operator delete(p, size, a);
   }
 
   LifelineRef lifeline() const { return LifelineRef(life_); }
