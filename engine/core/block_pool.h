@@ -11,6 +11,7 @@
 // use after free is still caught.
 #pragma once
 #include <cstddef>
+#include <vector>
 
 namespace mc::block_pool {
 
@@ -21,4 +22,23 @@ void Give(void* block, std::size_t size) noexcept;
 // False in sanitizer builds, where every block comes from the allocator.
 bool Enabled();
 
+// An allocator on the pool, for the short lists that live and die with an
+// object (its children, its components).
+template <typename T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <typename U>
+  Allocator(const Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(Take(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { Give(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const Allocator<U>&) const noexcept { return true; }
+};
+
 }  // namespace mc::block_pool
+
+namespace mc {
+template <typename T>
+using PoolVector = std::vector<T, block_pool::Allocator<T>>;
+}  // namespace mc

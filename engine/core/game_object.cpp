@@ -100,7 +100,7 @@ void GameObject::SetSortingOrder(int order) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
-  std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+  PoolVector<std::unique_ptr<GameObject>>* list = nullptr;
   if (parent_) {
     list = &parent_->children_;
   } else if (scene_) {

@@ -43,8 +43,11 @@ class RefRemapper {
     map_.emplace_back(from, to);
     sorted_ = false;
   }
-  // Sorts the table once the copy is complete, so each lookup is a binary search.
+  // Once the copy is complete, a large table is sorted so that each lookup
+  // is a binary search; a small one (a board item and its overlays) is
+  // looked through faster than it is sorted.
   void Seal() {
+    if (map_.size() <= kLookThrough) return;
     std::sort(map_.begin(), map_.end(), [](auto& a, auto& b) { return a.first < b.first; });
     sorted_ = true;
   }
@@ -60,6 +63,7 @@ class RefRemapper {
       if (e.first == from) return e.second;
     return nullptr;
   }
+  static constexpr std::size_t kLookThrough = 16;
   // A flat table: copies are small, and a hash map costs an allocation a node.
   Table& map_;
   bool sorted_ = false;
@@ -234,7 +238,7 @@ class GameObject : public Object {
   // Hierarchy.
   GameObject* parent() const { return parent_; }
   Scene* scene() const;
-  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  const PoolVector<std::unique_ptr<GameObject>>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   GameObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   // Moves under `parent` (none = root of the object's scene). With
@@ -295,7 +299,7 @@ class GameObject : public Object {
     for (auto& ch : children_)
       if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
   void AttachComponent(std::unique_ptr<Component> c);
 
   // Depth-first visit of this object and its subtree.
@@ -326,8 +330,8 @@ class GameObject : public Object {
   mutable bool activeCache_ = false;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // for roots; children ask their root
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  PoolVector<std::unique_ptr<GameObject>> children_;
+  PoolVector<std::unique_ptr<Component>> components_;
 };
 
 inline bool Component::isActiveAndEnabled() const {
