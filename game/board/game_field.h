@@ -340,7 +340,16 @@ class GameField : public ComponentOf<GameField> {
   };
   // The first chain and place of an item name, or none.
   const CatalogueEntry* Entry(const std::string& itemName);
-  std::unordered_map<std::string, CatalogueEntry> tileIndex_;
+  // The index of names: open addressing in a power-of-two table, because
+  // every placement looks its item up and a map of nodes costs a division
+  // and a chain of cache misses per lookup.
+  struct IndexSlot {
+    bool used = false;
+    std::uint64_t hash = 0;
+    std::string name;
+    CatalogueEntry entry;
+  };
+  std::vector<IndexSlot> tileIndex_;
   CatalogueEntry slowEntry_;
   std::size_t indexedTemplates_ = 0;
   bool layoutDone_ = false;
