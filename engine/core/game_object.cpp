@@ -80,6 +80,9 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
   ++hierarchyEpoch_;
   if (parent) {
     scene_ = nullptr;
+    // Room for a few at the first: objects that get children mostly get
+    // several (a board item its marks), and growing one at a time copies.
+    if (parent->children_.capacity() == 0) parent->children_.reserve(4);
     parent->children_.push_back(std::move(self));
   } else {
     scene_ = scene;

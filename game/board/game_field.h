@@ -318,7 +318,18 @@ class GameField : public ComponentOf<GameField> {
   bool PointerOverStorage() const;
 
   // Loading.
+  // Places the stored board's items, or the starting board when none is
+  // stored (false then).
+  bool PlaceStored();
   void LoadRecord(std::string_view record);
+  // While Load places the stored (or starting) items: the templates whose
+  // "Found" key has been seen to, so that a board of forty crates asks the
+  // store once, and whether hints are due, which Load then updates once.
+  struct LoadBatch {
+    std::vector<const Tile*> found;
+    bool hints = false;
+  };
+  LoadBatch* loadBatch_ = nullptr;
   Tile* ChainTemplate(const std::string& chain, int level);
 
   Routine WaitThen(float seconds, std::function<void()> action);

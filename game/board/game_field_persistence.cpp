@@ -44,6 +44,25 @@ void GameField::Save() {
 }
 
 void GameField::Load() {
+  LoadBatch batch;
+  bool stored = false;
+  {
+    // The batch ends with the placing, however that ends.
+    struct Scope {
+      LoadBatch*& slot;
+      LoadBatch* outer;
+      ~Scope() { slot = outer; }
+    } scope{loadBatch_, loadBatch_};
+    loadBatch_ = &batch;
+    stored = PlaceStored();
+  }
+  if (batch.hints) UpdateHints(1);
+  if (stored && !Backend::GetString(boardPrefix + "Customers", "").empty() &&
+      screenHooks.restoreCustomers)
+    screenHooks.restoreCustomers();
+}
+
+bool GameField::PlaceStored() {
   // Read where the store keeps it. Placing items writes other keys only
   // ("Found" + name), which leave this text where it is; the copy is for a
   // store that cannot show its text in place.
@@ -52,7 +71,7 @@ void GameField::Load() {
   const std::string* stored = Backend::FindString(saveKey_);
   if (!stored || stored->empty()) {
     LoadDefault();
-    return;
+    return false;
   }
   // Records end at ';'; empty ones (";;", a trailing ';') are passed over.
   const std::string_view text(*stored);
@@ -62,8 +81,7 @@ void GameField::Load() {
     if (i > start) LoadRecord(text.substr(start, i - start));
     start = i + 1;
   }
-  if (!Backend::GetString(boardPrefix + "Customers", "").empty() && screenHooks.restoreCustomers)
-    screenHooks.restoreCustomers();
+  return true;
 }
 
 namespace {
