@@ -52,18 +52,18 @@ void Time::SetTimeScale(float s) {
 }
 
 void Engine::Register(Component* c) {
-  c->slot_ = components_.size();
+  c->slot_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(c);
   if (!c->started_) unstarted_.push_back(c->slot_);
   ++live_;
-  c->phases_ = c->Phases();
+  c->phases_ = static_cast<std::uint8_t>(c->Phases());
   if (c->phases_ & Component::kUpdatePhase) {
-    c->updateSlot_ = updaters_.size();
+    c->updateSlot_ = static_cast<std::uint32_t>(updaters_.size());
     updaters_.push_back(c);
     ++liveUpdaters_;
   }
   if (c->phases_ & Component::kFixedUpdatePhase) {
-    c->fixedSlot_ = fixedUpdaters_.size();
+    c->fixedSlot_ = static_cast<std::uint32_t>(fixedUpdaters_.size());
     fixedUpdaters_.push_back(c);
     ++liveFixedUpdaters_;
   }
@@ -311,10 +311,10 @@ void Engine::DestroyQueued() {
 
 namespace {
 // Drops the empty slots of a phase list once most of it is empty, keeping the order.
-void CompactPhase(std::vector<Component*>& list, std::size_t live, std::size_t Component::*slot) {
+void CompactPhase(std::vector<Component*>& list, std::size_t live, std::uint32_t Component::*slot) {
   if (list.size() <= 64 || live * 2 >= list.size()) return;
   std::erase(list, nullptr);
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = i;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = static_cast<std::uint32_t>(i);
 }
 }  // namespace
 
@@ -330,7 +330,7 @@ void Engine::Compact() {
     unstarted_.clear();
     startVersion_ = 0;  // the slots moved: the next frame looks at every unstarted component
     for (std::size_t i = 0; i < components_.size(); ++i) {
-      components_[i]->slot_ = i;
+      components_[i]->slot_ = static_cast<std::uint32_t>(i);
       if (!components_[i]->started_) unstarted_.push_back(i);
     }
   }

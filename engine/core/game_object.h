@@ -101,10 +101,6 @@ class Component : public Object {
   // Visit every Ref field so Instantiate can point it at the copy.
   virtual void RemapRefs(const RefRemapper&) {}
 
-  bool enabled = true;
-  // What a layer above core found this component to be (the UI layer keeps
-  // its roles here), worked out once per component; 0 until then.
-  mutable std::uint32_t layerRoles = 0;
   bool started() const { return started_; }
   // Enabled and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
@@ -117,16 +113,31 @@ class Component : public Object {
   template <typename T>
   T* GetComponent() const;
 
+  // The data, laid out for the frame: what it reads of every component it
+  // calls (the flags beside Object's, the owner) lies within the first 40
+  // bytes, and the members of the class below start at 48, so that a small
+  // component is read from a single cache line.
+  bool enabled = true;
+
  private:
   friend class GameObject;
   friend class Engine;
-  GameObject* owner_ = nullptr;
-  std::size_t slot_ = static_cast<std::size_t>(-1);  // place in the engine's update order
-  std::size_t updateSlot_ = static_cast<std::size_t>(-1), fixedSlot_ = static_cast<std::size_t>(-1);
-  unsigned phases_ = 0;
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
   bool started_ = false;
   bool awoken_ = false;
   bool destroyNotified_ = false;  // OnDestroy has been called (at most once)
+  std::uint8_t phases_ = 0;
+
+ public:
+  // What a layer above core found this component to be (the UI layer keeps
+  // its roles here), worked out once per component; 0 until then.
+  mutable std::uint16_t layerRoles = 0;
+
+ private:
+  std::uint32_t slot_ = kNoSlot;  // place in the engine's update order
+  std::uint32_t updateSlot_ = kNoSlot;
+  GameObject* owner_ = nullptr;
+  std::uint32_t fixedSlot_ = kNoSlot;
 };
 
 namespace detail {
@@ -190,6 +201,22 @@ class ComponentOf : public Base {
 };
 
 class GameObject : public Object {
+  // The data the frame reads of every object (the flags, the transform, the
+  // kept answer of activeInHierarchy, the parent) comes first, within one
+  // cache line; the rest follows further down.
+  bool active_ = true;
+  mutable bool activeCache_ = false;
+
+ public:
+  // Transform. Positions are in logical screen units, y up.
+  Vec3 localPosition;
+  Vec3 localScale = Vec3::One();
+  float localRotation = 0;  // degrees about the view axis
+
+ private:
+  mutable std::uint64_t activeEpoch_ = 0;
+  GameObject* parent_ = nullptr;
+
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -226,10 +253,7 @@ class GameObject : public Object {
   }
   void SetActive(bool active);
 
-  // Transform. Positions are in logical screen units, y up.
-  Vec3 localPosition;
-  Vec3 localScale = Vec3::One();
-  float localRotation = 0;  // degrees about the view axis
+  // Transform (the local values are at the top).
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Vec3 lossyScale() const;
@@ -317,18 +341,15 @@ class GameObject : public Object {
   void CollectUnnotified(std::vector<Ref<Component>>& out) const;
   void MarkDying();
 
-  bool active_ = true;
   int sortingOrder_ = 0;
   // activeInHierarchy is asked for every component several times a frame;
-  // the answer is kept until any object is shown, hidden or moved in the
-  // tree, which bumps the shared epoch and so invalidates every answer.
-  // The epoch is also the tree version above, so anything else that changes
-  // the shape (reordering, destroying, components coming and going) bumps it.
+  // the answer (activeCache_) is kept until any object is shown, hidden or
+  // moved in the tree, which bumps the shared epoch and so invalidates every
+  // answer. The epoch is also the tree version above, so anything else that
+  // changes the shape (reordering, destroying, components coming and going)
+  // bumps it.
   bool RefreshActiveInHierarchy() const;
   static inline std::uint64_t hierarchyEpoch_ = 1;
-  mutable std::uint64_t activeEpoch_ = 0;
-  mutable bool activeCache_ = false;
-  GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // for roots; children ask their root
   PoolVector<std::unique_ptr<GameObject>> children_;
   PoolVector<std::unique_ptr<Component>> components_;

@@ -125,15 +125,16 @@ class Object {
   // reading the lifeline keeps this check free of an extra memory access.)
   bool alive() const { return !dying_; }
 
+ private:
+  Lifeline* life_;
+
  protected:
   friend class GameObject;
   friend class Engine;
   // Set when destruction has been requested and is final; the object still
-  // exists until the end of the frame.
+  // exists until the end of the frame. Last, so that the flags of the
+  // classes below share its word (the frame reads them all together).
   bool dying_ = false;
-
- private:
-  Lifeline* life_;
 };
 
 template <typename T>
