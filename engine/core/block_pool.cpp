@@ -21,27 +21,6 @@ constexpr std::size_t kClasses = kLargest / kGrain;
 
 std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain - 1; }
 
-// Blocks of a cache line or more start on a line and take whole lines, so
-// that the first line of an object (where objects and components keep what
-// the frame reads) is never split across two.
-constexpr std::size_t kLine = 64;
-std::size_t BlockBytes(std::size_t cls) {
-  const std::size_t bytes = (cls + 1) * kGrain;
-  return bytes < kLine ? bytes : (bytes + kLine - 1) / kLine * kLine;
-}
-void* NewBlock(std::size_t cls) {
-  const std::size_t bytes = BlockBytes(cls);
-  if (bytes < kLine) return ::operator new(bytes);
-  return ::operator new(bytes, std::align_val_t(kLine));
-}
-void DeleteBlock(void* block, std::size_t cls) {
-  if (BlockBytes(cls) < kLine) {
-    ::operator delete(block);
-  } else {
-    ::operator delete(block, std::align_val_t(kLine));
-  }
-}
-
 // The kept blocks of one size, as a stack of addresses rather than a list
 // linked through the blocks: taking one then reads only the stack, not the
 // block itself, which has usually left the cache since it was given back.
@@ -64,9 +43,8 @@ thread_local Lists t_lists;
 struct Closer {
   ~Closer() {
     t_lists.closing = true;
-    for (std::size_t c = 0; c < kClasses; ++c) {
-      Stack& st = t_lists.stacks[c];
-      for (std::size_t i = 0; i < st.count; ++i) DeleteBlock(st.items[i], c);
+    for (Stack& st : t_lists.stacks) {
+      for (std::size_t i = 0; i < st.count; ++i) ::operator delete(st.items[i]);
       std::free(st.items);
       st = Stack{};
     }
@@ -93,11 +71,10 @@ bool Grow(Stack& st) {
 void* Take(std::size_t size) {
 #ifndef MC_BLOCK_POOL_OFF
   if (size != 0 && size <= kLargest) {
-    const std::size_t cls = ClassOf(size);
-    Stack& st = t_lists.stacks[cls];
+    Stack& st = t_lists.stacks[ClassOf(size)];
     if (st.count) return st.items[--st.count];
     // A new block has the size of its class, so any size of the class can reuse it.
-    return NewBlock(cls);
+    return ::operator new((ClassOf(size) + 1) * kGrain);
   }
 #endif
   return ::operator new(size);
@@ -116,8 +93,6 @@ void Give(void* block, std::size_t size) noexcept {
         return;
       }
     }
-    DeleteBlock(block, ClassOf(size));
-    return;
   }
 #else
   (void)size;
