@@ -251,6 +251,8 @@ std::string GameObject::Path() const {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  // As with children: an object given one component is mostly given more.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   ++hierarchyEpoch_;
   Engine& e = Engine::Current();

@@ -115,8 +115,8 @@ class Component : public Object {
 
   // The data, laid out for the frame: what it reads of every component it
   // calls (the flags beside Object's, the owner) lies within the first 40
-  // bytes, and the members of the class below start at 48, so that a small
-  // component is read from a single cache line.
+  // bytes, and the members of the class below may start at 44, so that a
+  // small component's flags and fields share a cache line or two, not three.
   bool enabled = true;
 
  private:

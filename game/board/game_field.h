@@ -324,10 +324,12 @@ class GameField : public ComponentOf<GameField> {
   void LoadRecord(std::string_view record);
   // While Load places the stored (or starting) items: the templates whose
   // "Found" key has been seen to, so that a board of forty crates asks the
-  // store once, and whether hints are due, which Load then updates once.
+  // store once; whether hints are due, which Load then updates once; and
+  // whether the catalogue's size was looked at (placing changes no chain).
   struct LoadBatch {
     std::vector<const Tile*> found;
     bool hints = false;
+    bool catalogueSized = false;
   };
   LoadBatch* loadBatch_ = nullptr;
   Tile* ChainTemplate(const std::string& chain, int level);

@@ -31,8 +31,16 @@ std::uint64_t NameHash(std::string_view name) {
 const GameField::CatalogueEntry* GameField::Entry(const std::string& itemName) {
   // The index is rebuilt whenever the catalogue's size changed. It keeps the
   // first chain and place of each name, as a walk in catalogue order finds.
+  // Placing a load's items changes no chain, so one look at the size serves
+  // the whole load (unless the index was found out of date meanwhile).
+  constexpr std::size_t kStale = static_cast<std::size_t>(-1);
   std::size_t count = 0;
-  for (auto& s : sequence) count += s.tiles.size();
+  if (loadBatch_ && loadBatch_->catalogueSized && indexedTemplates_ != kStale) {
+    count = indexedTemplates_;
+  } else {
+    for (auto& s : sequence) count += s.tiles.size();
+    if (loadBatch_) loadBatch_->catalogueSized = true;
+  }
   if (count != indexedTemplates_) {
     std::size_t size = 16;
     while (size < count * 2) size *= 2;
@@ -77,7 +85,7 @@ const GameField::CatalogueEntry* GameField::Entry(const std::string& itemName) {
     return nullptr;
   }
   // A template went, was renamed or moved: walk, and index again next time.
-  indexedTemplates_ = static_cast<std::size_t>(-1);
+  indexedTemplates_ = kStale;
   for (std::size_t c = 0; c < sequence.size(); ++c) {
     const int level = sequence[c].LevelOf(itemName);
     if (level > 0) {

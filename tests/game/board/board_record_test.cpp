@@ -96,6 +96,37 @@ TEST_F(BoardRecord, LoadingMarksEachPlacedItemFoundAndAsksForHintsOnlyWhenItPlac
   EXPECT_EQ(field_->hintUpdated, 0);
 }
 
+TEST_F(BoardRecord, ALoadFindsTemplatesRenamedOrAddedBeforeIt) {
+  StartEmptyBoard();
+  // Renamed: the same number of templates, so only a lookup notices.
+  field_->FindTile("key_2")->gameObject()->name = "key_two";
+  Backend::SetString("Board", "0,0,key_2,0,0,;1,0,key_two,0,0,;2,0,optic_1,0,0,;3,0,key_two,0,0,;");
+  field_->ReloadFromStore();
+  EXPECT_EQ(NameAt(0), "");
+  EXPECT_EQ(NameAt(1), "key_two");
+  EXPECT_EQ(NameAt(2), "optic_1");
+  EXPECT_EQ(NameAt(3), "key_two");
+  EXPECT_TRUE(Log::Contains("\"0,0,key_2,0,0,\" skipped: no such item"));
+
+  // Added: a chain with a new template, and a later template of a known name
+  // (the first in catalogue order stays the one placed).
+  GameObject* added = GameObject::Create("fresh_1", field_->FindTile("optic_1")->gameObject()->parent());
+  added->SetActive(false);
+  Tile* fresh = added->AddComponent<Tile>();
+  GameObject* twin = GameObject::Create("optic_1", added->parent());
+  twin->SetActive(false);
+  Tile* later = twin->AddComponent<Tile>();
+  MergeSequence chain;
+  chain.name = "fresh";
+  chain.tiles = {Ref<Tile>(fresh), Ref<Tile>(later)};
+  field_->sequence.push_back(std::move(chain));
+  Backend::SetString("Board", "0,0,fresh_1,0,0,;1,0,optic_1,0,0,;");
+  field_->ReloadFromStore();
+  EXPECT_EQ(NameAt(0), "fresh_1");
+  EXPECT_EQ(NameAt(1), "optic_1");
+  EXPECT_EQ(field_->TileSequenceName(NameAt(1)), "optic");
+}
+
 TEST_F(BoardRecord, UnreadableEnergyAndStampAreMissingNotFatal) {
   StartEngine();
   Backend::SetString("Board", "1,1,gen_1,0,lots,tomorrow;2,1,gen_1,0,3,99999999999999999999999;");
