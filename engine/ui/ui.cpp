@@ -262,7 +262,9 @@ bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w, int
   // Written down whether or not it is a target now: the replay asks again.
   if (w.record) w.record->tested.push_back(static_cast<std::uint32_t>(self));
   if (!raycasts || !p.rect) return false;
-  if (!IsTarget(p) || !BoxAt(*p.rect, at.pos, at.scale).Contains(w.point)) return false;
+  // The box first: most objects are not under the point, and then their
+  // pictures and labels need not be read at all.
+  if (!BoxAt(*p.rect, at.pos, at.scale).Contains(w.point) || !IsTarget(p)) return false;
   w.hits.push_back(o);
   if (w.record) w.record->hit = true;
   return w.firstOnly;
@@ -320,8 +322,9 @@ GameObject* Replay(WalkRecord& r, Vec3 point, bool& found) {
   for (std::uint32_t i : r.tested) {
     const WalkRecord::Visit& v = visits[i];
     const WalkRecord::Place& p = places[i];
-    if (!p.raycasts || !IsTarget(v.parts)) continue;
-    if (BoxAt(*v.parts.rect, p.at.pos, p.at.scale).Contains(point)) {
+    if (!p.raycasts || !v.parts.rect) continue;
+    // The box first, as in the walk.
+    if (BoxAt(*v.parts.rect, p.at.pos, p.at.scale).Contains(point) && IsTarget(v.parts)) {
       found = true;
       return v.o;
     }
