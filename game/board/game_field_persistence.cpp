@@ -10,13 +10,27 @@ namespace mc {
 
 void GameField::WriteBoardText(std::string& out) const {
   out.clear();
+  // First every cell's item, then the text: finding an item follows a chain
+  // of pointers (cell, object, children, components), and in a loop of its
+  // own the chains of many cells are followed at once.
+  struct Entry {
+    const FieldCell* cell;
+    const Tile* item;
+  };
+  thread_local std::vector<Entry> found;
+  found.clear();
   for (const auto& ref : field) {
     const FieldCell* c = ref.get();
     if (!c) continue;
     // An item flying here (or dragged from here) is written as the cell's item.
     const Tile* t = c->tile();
     if (!t && c->reserved()) t = c->incoming.get();
-    if (!t || t->InBubble()) continue;
+    if (t) found.push_back({c, t});
+  }
+  for (const Entry& e : found) {
+    const FieldCell* c = e.cell;
+    const Tile* t = e.item;
+    if (t->InBubble()) continue;
     AppendBoardRecord(out, c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
                       t->rechargeEnd);
   }
