@@ -87,7 +87,7 @@ void Engine::Unregister(Component* c) {
 void Engine::AwakeComponent(Component* c) {
   if (c->awoken_) return;
   c->awoken_ = true;
-  Guard("Awake", [&] { c->Awake(); });
+  if (c->phases_ & Component::kAwakeCall) Guard("Awake", [&] { c->Awake(); });
 }
 
 void Engine::Schedule(std::shared_ptr<RoutineState> s) { routines_.push_back(std::move(s)); }

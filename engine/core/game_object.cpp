@@ -282,6 +282,7 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& src, RefRema
     cc->owner_ = copy.get();
     cc->started_ = false;
     cc->awoken_ = false;
+    cc->phases_ = c->phases_;  // the same class: Register finds the same
     map.Add(c.get(), cc.get());
     made.push_back(cc.get());
     copy->components_.push_back(std::move(cc));
@@ -343,7 +344,8 @@ GameObject* GameObject::Instantiate(const GameObject& original, GameObject* pare
     raw->AttachTo(nullptr, s, std::move(copy));
   }
   map.Seal();
-  for (Component* c : made) c->RemapRefs(map);
+  for (Component* c : made)
+    if (c->phases_ & Component::kRemapCall) c->RemapRefs(map);
   for (Component* c : made) e.Register(c);
   for (Component* c : made) e.AwakeComponent(c);
   return raw;

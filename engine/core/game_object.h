@@ -89,11 +89,13 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
-  // The per-frame phases whose calls the engine makes. ComponentOf works
-  // them out from the class, so a component that does nothing each frame
-  // costs nothing each frame; one made otherwise takes part in both.
-  enum Phase : unsigned { kUpdatePhase = 1, kFixedUpdatePhase = 2 };
-  virtual unsigned Phases() const { return kUpdatePhase | kFixedUpdatePhase; }
+  // The per-frame phases whose calls the engine makes, and whether the class
+  // has an Awake and references to remap when copied. ComponentOf works them
+  // out from the class, so a component that does nothing each frame costs
+  // nothing each frame, and a copy calls only what the class has; one made
+  // otherwise takes part in everything.
+  enum Phase : unsigned { kUpdatePhase = 1, kFixedUpdatePhase = 2, kAwakeCall = 4, kRemapCall = 8 };
+  virtual unsigned Phases() const { return kUpdatePhase | kFixedUpdatePhase | kAwakeCall | kRemapCall; }
 
   // Copies for Instantiate. Components derive from ComponentOf<T>, which
   // implements this through the copy constructor.
@@ -185,6 +187,20 @@ constexpr bool OverridesFixedUpdate() {
   else
     return true;
 }
+template <typename D>
+constexpr bool OverridesAwake() {
+  if constexpr (requires { &D::Awake; })
+    return !std::is_same_v<decltype(&D::Awake), void (Component::*)()>;
+  else
+    return true;
+}
+template <typename D>
+constexpr bool OverridesRemapRefs() {
+  if constexpr (requires { &D::RemapRefs; })
+    return !std::is_same_v<decltype(&D::RemapRefs), void (Component::*)(const RefRemapper&)>;
+  else
+    return true;
+}
 }  // namespace detail
 
 // CRTP helper: gives a component its Clone() and the phases it takes part in.
@@ -196,7 +212,9 @@ class ComponentOf : public Base {
   }
   unsigned Phases() const override {
     return (detail::OverridesUpdate<Derived>() ? Component::kUpdatePhase : 0u) |
-           (detail::OverridesFixedUpdate<Derived>() ? Component::kFixedUpdatePhase : 0u);
+           (detail::OverridesFixedUpdate<Derived>() ? Component::kFixedUpdatePhase : 0u) |
+           (detail::OverridesAwake<Derived>() ? Component::kAwakeCall : 0u) |
+           (detail::OverridesRemapRefs<Derived>() ? Component::kRemapCall : 0u);
   }
 };
 
