@@ -10,7 +10,6 @@
 
 namespace mc {
 namespace {
-Engine* g_current = nullptr;
 
 template <typename Fn>
 void Guard(const char* what, Fn&& fn) {
@@ -24,31 +23,20 @@ void Guard(const char* what, Fn&& fn) {
 }
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(current_) { current_ = this; }
 
 Engine::~Engine() {
   scenes_.Clear();
   routines_.clear();
-  g_current = previous_;
+  current_ = previous_;
 }
 
-Engine& Engine::Current() { return *g_current; }
-Engine* Engine::CurrentOrNull() { return g_current; }
-
-float Time::deltaTime() { return g_current ? g_current->deltaTime : 0.f; }
-float Time::unscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime : 0.f; }
-double Time::time() { return g_current ? g_current->time : 0.0; }
-double Time::unscaledTime() { return g_current ? g_current->unscaledTime : 0.0; }
-double Time::realtimeSinceStartup() { return g_current ? g_current->realtime : 0.0; }
-double Time::fixedTime() { return g_current ? g_current->fixedTime : 0.0; }
-long Time::frameCount() { return g_current ? g_current->frameCount : 0; }
-float Time::timeScale() { return g_current ? g_current->timeScale : 1.f; }
 void Time::SetTimeScale(float s) {
   if (!std::isfinite(s)) {
     Log::Warn("Time scale must be a finite number; keeping " + std::to_string(timeScale()));
     return;
   }
-  if (g_current) g_current->timeScale = s < 0 ? 0 : s;
+  if (Engine* e = Engine::CurrentOrNull()) e->timeScale = s < 0 ? 0 : s;
 }
 
 void Engine::Register(Component* c) {
