@@ -24,6 +24,7 @@
 #include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/export_sprites.h"
 #include "game/board/screen/take_screenshot.h"
+#include "game/events/event_boards.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
 
@@ -176,9 +177,13 @@ bool App::Init() {
 
 void App::RegisterScenes() {
   engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
-  engine_->scenes().Register("game", [this](Scene& s) {
+  // The main board and the event boards: a board scene first lets the
+  // controller of another board step down (game/events/event_boards.h).
+  auto boardScene = [this](Scene& s, const std::string& kind) {
+    EventBoards::TakeOver(kind == "main" ? "" : kind);
     BoardCoreOptions o;
     o.contentDir = options_.contentDir;
+    o.boardKind = kind;
     BoardScreen screen = BuildBoardScreen(s, o);
     if (!screen.ok()) {
       // Broken built-in content is the author's mistake: say where, and stop.
@@ -189,7 +194,10 @@ void App::RegisterScenes() {
     }
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
-  });
+  };
+  engine_->scenes().Register("game", [boardScene](Scene& s) { boardScene(s, "main"); });
+  for (const char* kind : {"fair", "christmas"})
+    engine_->scenes().Register(kind, [boardScene, kind](Scene& s) { boardScene(s, kind); });
 }
 
 std::string App::Shot(const std::string& file) {

@@ -24,6 +24,7 @@
 #include "game/customers/new_level.h"
 #include "game/customers/player_level.h"
 #include "game/customers/top_bar.h"
+#include "game/events/event_builders.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -296,6 +297,14 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildWindows(root, f, s);
   BuildSystems(root, f, s);
   WireHooks(f, s);
+  // The timed events' buttons and windows (game/events).
+  if (std::string fault = BuildEvents(s, options.contentDir); !fault.empty()) {
+    Log::Error("Event content: " + fault);
+    GameObject::DestroyImmediate(root);
+    BoardScreen broken;
+    broken.error = fault;
+    return broken;
+  }
   return s;
 }
 

@@ -1,0 +1,51 @@
+// Board controllers handing over between the main board and event boards.
+#include "game/events/event_boards.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+#include "game/board/game_field.h"
+#include "game/services/backend.h"
+
+namespace mc {
+
+void EventBoards::TakeOver(const std::string& boardConfig) {
+  returning_ = false;
+  GameField* old = GameField::instance.get();
+  if (!old || old->boardConfig == boardConfig) return;
+  const std::string leaving = old->boardPrefix;
+  Log::Info("Board \"" + old->boardConfig + "\" hands over to board \"" + boardConfig + "\"");
+  GameObject::DestroyImmediate(old->gameObject());
+  if (!wipedBoard_.empty() && text::ToLower(wipedBoard_) == text::ToLower(leaving)) {
+    Backend::DeleteKeys(wipedBoard_);
+    wipedBoard_.clear();
+  }
+}
+
+void EventBoards::WipeEvent(const std::string& prefix) {
+  if (prefix.empty()) {
+    Log::Warn("EventBoards: an empty prefix would delete every key; nothing wiped");
+    return;
+  }
+  Log::Info("Wiping the event data of " + prefix);
+  Backend::DeleteKeys(prefix);
+  GameField* f = GameField::instance.get();
+  if (!f || f->boardPrefix.empty() || text::ToLower(f->boardPrefix) != text::ToLower(prefix)) return;
+  // The wiped board is on screen: it must not write its board back.
+  f->enabled = false;
+  wipedBoard_ = prefix;
+  ReturnToMain();
+}
+
+void EventBoards::ReturnToMain() {
+  if (returning_) return;
+  returning_ = true;
+  Backend::LoadScene("game");
+}
+
+void EventBoards::ResetProcessState() {
+  wipedBoard_.clear();
+  returning_ = false;
+}
+
+}  // namespace mc

@@ -1,0 +1,224 @@
+// Builders of the event buttons, the fair window and the event board's extras.
+#include "game/events/event_builders.h"
+
+#include "engine/core/log.h"
+#include "game/board/game_field.h"
+#include "game/board/screen/board_buttons.h"
+#include "game/board/screen/board_screen_builder.h"
+#include "game/board/screen/screen_util.h"
+#include "game/board/screen/screen_widgets.h"
+#include "game/events/event_button.h"
+#include "game/events/event_catalogue.h"
+#include "game/events/scroll_view.h"
+#include "game/events/the_fair.h"
+#include "game/localisation/localized_string.h"
+
+namespace mc {
+using namespace widgets;
+
+namespace {
+constexpr Vec3 kBoardButtonAt{-455, 650, 0};     // on the board, left above the grid
+constexpr Vec3 kLocationButtonAt{-455, 650, 0};  // in the location view
+constexpr float kRungWidth = 860, kRungHeight = 150;
+
+Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
+            float fontSize, Color color = Color::White()) {
+  Text* t = Label(parent, name, pos, size, key, fontSize, color);
+  t->gameObject()->AddComponent<LocalizedString>()->key = key;
+  return t;
+}
+
+// Windows go just below the message box, so its questions stay on top.
+void BelowMessageBox(GameObject* window, GameField& f) {
+  if (f.messageBox && f.messageBox->parent() == window->parent())
+    window->SetSiblingIndex(f.messageBox->GetSiblingIndex());
+}
+
+// Buttons of the screen go below every window of the screen.
+void BelowWindows(GameObject* button, GameField& f) {
+  for (const Ref<GameObject>* w : {&f.storageWindow, &f.itemInfo, &f.messageBox}) {
+    if (*w && (*w)->parent() == button->parent()) {
+      button->SetSiblingIndex((*w)->GetSiblingIndex());
+      return;
+    }
+  }
+}
+
+void BuildRungTemplate(const Window& w, TheFair& fair) {
+  GameObject* row = Picture(w.root, "slot", {}, w.u(kRungWidth, kRungHeight), "fair_rung",
+                            Color(0.24f, 0.26f, 0.38f, 1))->gameObject();
+  row->AddComponent<CanvasGroup>();
+  Picture(row, "ticket", w.u(-380, 0), w.u(60, 60), "ticket_1", Color::White());
+  Label(row, "price", w.u(-250, 0), w.u(180, 80), "", w.u(44), kGold, TextAlign::Left);
+  GameObject* holder = Rect(row, "iconBox", w.u(20, 0), w.u(130, 130));
+  Picture(holder, "icon", {}, w.u(120, 120), "", Color::White());
+  Label(row, "amount", w.u(190, 0), w.u(160, 80), "", w.u(44));
+  Picture(row, "check", w.u(360, 0), w.u(80, 80), "checkmark", kGreen);
+  row->SetActive(false);
+  fair.slot = row;
+}
+}  // namespace
+
+TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
+  Window w = MakeWindow(parent, "TheFair_" + spec.eventScene, TheFair::kExtraScale, {960, 1560, 0},
+                        Color(0.16f, 0.18f, 0.28f, 1));
+  auto* fair = w.root->AddComponent<TheFair>();
+  fair->anim = w.anim;
+  fair->back = w.background;
+  const std::string es = spec.eventScene;
+  Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "fair_banner", spec.colour);
+  Keyed(w.frame, "title", w.u(0, 700), w.u(860, 100), es + "_title", w.u(60));
+  GameObject* points = Rect(w.frame, "points", w.u(0, 585), w.u(600, 90));
+  Picture(points, "icon", w.u(-120, 0), w.u(80, 80), "ticket_1", Color::White());
+  fair->currency = Label(points, "currency", w.u(60, 0), w.u(260, 80), "0", w.u(56), kGold, TextAlign::Left);
+  auto timeRow = [&](const char* name, const char* key, Ref<Text>& label) {
+    GameObject* row = Rect(w.frame, name, w.u(0, 495), w.u(860, 70));
+    Keyed(row, "caption", w.u(-140, 0), w.u(400, 70), key, w.u(40));
+    label = Label(row, std::string(name).substr(0, std::string(name).size() - 3), w.u(190, 0), w.u(260, 70), "",
+                  w.u(44), kGold, TextAlign::Left);
+    row->SetActive(false);
+    return row;
+  };
+  fair->startinObj = timeRow("startinObj", "eventstartsin", fair->startin);
+  fair->endinObj = timeRow("endinObj", "eventendsin", fair->endin);
+  GameObject* needLvl = Rect(w.frame, "needLvlObj", w.u(0, 495), w.u(860, 70));
+  Keyed(needLvl, "text", {}, w.u(860, 70), "eventneedlvl", w.u(40), kGold);
+  needLvl->SetActive(false);
+  fair->needLvlObj = needLvl;
+
+  // The ladder scrolls inside a band of the frame.
+  GameObject* band = Picture(w.frame, "scroll", w.u(0, -40), w.u(900, 940), "", Color(0, 0, 0, 0.18f), true)
+                         ->gameObject();
+  GameObject* content = Rect(band, "content", {}, w.u(900, 940));
+  GameObject* list = Rect(content, "rewards", w.u(0, 460), w.u(kRungWidth, 10));
+  auto* scroll = band->AddComponent<ScrollView>();
+  scroll->viewport = band;
+  scroll->content = content;
+  scroll->list = list;
+  fair->content = content;
+  fair->rewards = list;
+  fair->claim = MakeButton(list, "claim", {}, w.u(600, 130), "button_green", kGreen, "claim", w.u(48));
+  CaptionOf(fair->claim.get())->gameObject()->AddComponent<LocalizedString>()->key = "claim";
+  fair->claim->gameObject()->SetActive(false);
+  fair->more = MakeButton(w.root, "more", {}, w.u(420, 110), "button_blue", kBlue, "more", w.u(44));
+  CaptionOf(fair->more.get())->gameObject()->AddComponent<LocalizedString>()->key = "more";
+  fair->more->gameObject()->SetActive(false);
+  BuildRungTemplate(w, *fair);
+
+  fair->letsgo = MakeButton(w.frame, "letsgo", w.u(0, -645), w.u(460, 140), "button_green", kGreen, "letsgo",
+                            w.u(52));
+  CaptionOf(fair->letsgo.get())->gameObject()->AddComponent<LocalizedString>()->key = "letsgo";
+  fair->closeButton = MakeButton(w.frame, "closeButton", w.u(0, -645), w.u(460, 140), "button_blue", kBlue,
+                                 "close", w.u(52));
+  CaptionOf(fair->closeButton.get())->gameObject()->AddComponent<LocalizedString>()->key = "close";
+  fair->close = MakeButton(w.frame, "close", w.u(430, 730), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  for (Button* b : {fair->letsgo.get(), fair->closeButton.get(), fair->close.get()})
+    b->gameObject()->SetActive(false);
+
+  GameObject* revenue = Picture(w.frame, "revenue", w.u(0, 60), w.u(760, 460), "", Color(0.1f, 0.12f, 0.2f, 0.97f),
+                                true)->gameObject();
+  Keyed(revenue, "caption", w.u(0, 140), w.u(700, 80), "fairrevenue", w.u(44));
+  Picture(revenue, "icon", w.u(-110, 10), w.u(100, 100), "ticket_1", Color::White());
+  fair->earnings = Label(revenue, "earnings", w.u(60, 10), w.u(260, 100), "", w.u(64), kGold, TextAlign::Left);
+  fair->closeRevenue = MakeButton(revenue, "closeRevenue", w.u(0, -150), w.u(360, 110), "button_green", kGreen,
+                                  "OK", w.u(44));
+  revenue->SetActive(false);
+  fair->revenue = revenue;
+  return fair;
+}
+
+EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
+                              GameField& field, TheFair* window) {
+  GameObject* holder = Rect(parent, name, at, {150, 150, 0});
+  auto* eb = holder->AddComponent<EventButton>();
+  eb->eventName = spec.eventName;
+  eb->eventScene = spec.eventScene;
+  eb->boardPrefix = spec.boardPrefix;
+  eb->weekNo = spec.weekNo;
+  eb->runOnWeeks = spec.runOnWeeks;
+  eb->excludeWeeks = spec.excludeWeeks;
+  eb->keysToClear = spec.keysToClear;
+  eb->theFair = window;
+  eb->board = &field;
+  Button* b = MakeButton(holder, "button", {}, {150, 150, 0}, spec.icon, spec.colour);
+  GameObject* active = Rect(b->gameObject(), "active", {}, {150, 150, 0});
+  GameObject* inactive = Rect(b->gameObject(), "inactive", {}, {150, 150, 0});
+  Picture(inactive, "shade", {}, {150, 150, 0}, "", Color(0, 0, 0, 0.35f));
+  auto plate = [&](GameObject* under, const char* label, Ref<Text>& into) {
+    Image* p = Picture(under, "plate", {0, -72, 0}, {170, 46, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
+    into = Label(p->gameObject(), label, {}, {170, 46, 0}, "", 32);
+  };
+  plate(active, "timer", eb->timer);
+  plate(inactive, "timerto", eb->timerto);
+  // The label children were made under "plate"; their paths name them.
+  active->SetActive(false);
+  inactive->SetActive(false);
+  eb->active = active;
+  eb->inactive = inactive;
+  eb->button = b->gameObject();
+  Ref<EventButton> self(eb);
+  Wire(b, [self] {
+    if (!self) return;
+    ScreenSfx("btn");
+    self->ShowFair();
+  });
+  b->gameObject()->SetActive(false);
+  BelowWindows(holder, field);
+  return eb;
+}
+
+std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
+  if (!s.field || !s.core.root) return "";
+  std::string error;
+#ifdef MC_CONTENT_DIR
+  const std::string dir = contentDir.empty() ? MC_CONTENT_DIR : contentDir;
+#else
+  const std::string dir = contentDir.empty() ? "content" : contentDir;
+#endif
+  const std::vector<EventSpec> events = EventCatalogue::LoadFrom(dir, error);
+  if (!error.empty()) return error;
+  GameField& f = *s.field;
+  GameObject* root = s.core.root;
+  if (f.boardConfig.empty()) {
+    for (const EventSpec& spec : events) {
+      TheFair* fair = BuildTheFair(root, spec);
+      BelowMessageBox(fair->gameObject(), f);
+      BuildEventButton(root, "EventButton_" + spec.eventScene, spec, kLocationButtonAt, f, fair);
+      EventButton* onBoard =
+          BuildEventButton(root, "EventButton_" + spec.eventScene + "_board", spec, kBoardButtonAt, f, fair);
+      onBoard->showWhenPlaying = true;
+    }
+    return "";
+  }
+  // An event board: its own window and button, and the way back.
+  const EventSpec* spec = EventCatalogue::Find(events, f.boardConfig);
+  if (!spec) {
+    Log::Warn("Event board \"" + f.boardConfig + "\" has no event in events.json");
+    return "";
+  }
+  TheFair* fair = BuildTheFair(root, *spec);
+  BelowMessageBox(fair->gameObject(), f);
+  EventButton* eb = BuildEventButton(root, "EventButton_" + spec->eventScene, *spec, kBoardButtonAt, f, fair);
+  eb->inEventButton = true;
+  eb->showWhenPlaying = true;
+  fair->onlyClose = true;
+  fair->eventButton = eb;
+  if (s.buttons) {
+    Ref<TheFair> window(fair);
+    Ref<GameField> field(&f);
+    s.buttons->openEventWindow = [window, field] {
+      if (window && field) window->Show(*field, nullptr, nullptr);
+    };
+  }
+  // The way back to the main game sits where the options button sits on
+  // the other side of the top bar.
+  if (f.topUI) {
+    Button* back = MakeButton(f.topUI.get(), "maingame", {-470, -115, 0}, {150, 90, 0}, "button_maingame",
+                              kBarButton, "maingame", 36);
+    CaptionOf(back)->gameObject()->AddComponent<LocalizedString>()->key = "maingame";
+    f.maingame = back->gameObject();
+  }
+  return "";
+}
+
+}  // namespace mc
