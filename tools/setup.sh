@@ -14,6 +14,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth
+  python3-pil
 )
 
 missing=()

@@ -7,18 +7,25 @@
 #include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/screen_util.h"
 #include "game/board/screen/screen_widgets.h"
+#include "game/board/screen/merge_hints.h"
+#include "game/events/delivery_rush.h"
 #include "game/events/event_button.h"
 #include "game/events/event_catalogue.h"
 #include "game/events/scroll_view.h"
 #include "game/events/the_fair.h"
 #include "game/localisation/localized_string.h"
+#include "game/services/backend.h"
 
 namespace mc {
 using namespace widgets;
 
 namespace {
-constexpr Vec3 kBoardButtonAt{-455, 650, 0};     // on the board, left above the grid
-constexpr Vec3 kLocationButtonAt{-455, 650, 0};  // in the location view
+// Event buttons: on the board right above the grid, in the location view
+// on the left; the rush buttons take the other side.
+constexpr Vec3 kBoardButtonAt{455, 650, 0};
+constexpr Vec3 kLocationButtonAt{-455, 650, 0};
+constexpr Vec3 kRushBoardAt{-455, 650, 0};
+constexpr Vec3 kRushLocationAt{455, 650, 0};
 constexpr float kRungWidth = 860, kRungHeight = 150;
 
 Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
@@ -127,6 +134,68 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
   return fair;
 }
 
+DeliveryRush* BuildDeliveryRush(GameObject* parent) {
+  Window w = MakeWindow(parent, "DeliveryRush", 1, {880, 900, 0});
+  auto* intro = w.root->AddComponent<DeliveryRush>();
+  intro->anim = w.anim;
+  intro->back = w.background;
+  Picture(w.frame, "banner", w.u(0, 340), w.u(820, 130), "rush_banner", Color(0.85f, 0.45f, 0.2f, 1));
+  Keyed(w.frame, "title", w.u(0, 340), w.u(800, 100), "deliveryrush", w.u(56));
+  Picture(w.frame, "truck", w.u(0, 110), w.u(260, 260), "rush_truck", kGold);
+  Keyed(w.frame, "text", w.u(0, -120), w.u(800, 180), "deliveryrush_intro", w.u(38));
+  intro->awesome = MakeButton(w.frame, "awesome", w.u(0, -320), w.u(420, 130), "button_green", kGreen,
+                              "awesome", w.u(48));
+  CaptionOf(intro->awesome.get())->gameObject()->AddComponent<LocalizedString>()->key = "awesome";
+  return intro;
+}
+
+DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
+  Window w = MakeWindow(parent, "DeliveryRushInfo", DeliveryRushInfo::kScale, {960, 1280, 0});
+  auto* info = w.root->AddComponent<DeliveryRushInfo>();
+  info->anim = w.anim;
+  info->back = w.background;
+  Picture(w.frame, "banner", w.u(0, 560), w.u(900, 120), "rush_banner", Color(0.85f, 0.45f, 0.2f, 1));
+  Keyed(w.frame, "title", w.u(0, 560), w.u(860, 100), "deliveryrush", w.u(56));
+  info->time = Label(w.frame, "time", w.u(0, 450), w.u(400, 70), "", w.u(44), Color(0, 0, 0, 1));
+  Picture(w.frame, "timePlate", w.u(0, 450), w.u(300, 70), "", Color(1, 1, 1, 0.85f))->gameObject()
+      ->SetSiblingIndex(info->time->gameObject()->GetSiblingIndex());
+  Image* bar = Picture(w.frame, "stageBar", w.u(0, 350), w.u(700, 50), "rush_bar_back", Color(0.1f, 0.1f, 0.15f, 1));
+  info->fill = Picture(bar->gameObject(), "fill", {}, w.u(700, 50), "rush_bar_fill", kGreen);
+  info->stageProgress = Label(bar->gameObject(), "stageProgress", {}, w.u(300, 50), "", w.u(36));
+  GameObject* grid = Rect(w.frame, "items", w.u(0, 60), w.u(840, 480));
+  for (int i = 0; i < 6; ++i) {
+    const float x = (i % 3 - 1) * 280.0f, y = i < 3 ? 120.0f : -120.0f;
+    Button* slot = MakeButton(grid, "item" + std::to_string(i), w.u(x, y), w.u(240, 220), "rush_slot", kSlot);
+    Image* icon = Picture(slot->gameObject(), "icon", {}, w.u(180, 180), "", Color::White());
+    GameObject* mark = Picture(slot->gameObject(), "checkmark", w.u(80, -75), w.u(64, 64), "checkmark", kGreen)
+                           ->gameObject();
+    mark->SetActive(false);
+    icon->gameObject()->SetActive(false);
+    info->buttons.emplace_back(slot);
+    info->items.emplace_back(icon);
+    info->checkmarks.emplace_back(mark);
+  }
+  GameObject* reward = Rect(w.frame, "reward", w.u(0, -260), w.u(600, 110));
+  info->rewardIcon = Picture(reward, "rewardIcon", w.u(-80, 0), w.u(100, 100), "icon_star", kGold)->gameObject();
+  info->rewardCount = Label(reward, "rewardCount", w.u(70, 0), w.u(200, 100), "", w.u(56), kGold, TextAlign::Left);
+  Image* badge = Picture(reward, "stageBadge", w.u(-250, 0), w.u(90, 90), "notification_dot", kBlue);
+  info->stage = Label(badge->gameObject(), "stage", {}, w.u(90, 90), "", w.u(44));
+  info->send = MakeButton(w.frame, "send", w.u(0, -470), w.u(420, 130), "button_green", kGreen, "send", w.u(48));
+  CaptionOf(info->send.get())->gameObject()->AddComponent<LocalizedString>()->key = "send";
+  info->send->gameObject()->SetActive(false);
+  GameObject* claimWindow = Picture(w.frame, "claimWindow", w.u(0, -60), w.u(880, 900), "",
+                                    Color(0.12f, 0.14f, 0.22f, 0.98f), true)->gameObject();
+  Keyed(claimWindow, "text", w.u(0, 280), w.u(800, 180), "deliveryrush_done", w.u(40));
+  Picture(claimWindow, "chest", w.u(0, 0), w.u(300, 300), "treasurechest", Color::White());
+  info->claim = MakeButton(claimWindow, "claim", w.u(0, -300), w.u(420, 130), "button_green", kGreen, "claim",
+                           w.u(48));
+  CaptionOf(info->claim.get())->gameObject()->AddComponent<LocalizedString>()->key = "claim";
+  claimWindow->SetActive(false);
+  info->claimWindow = claimWindow;
+  info->close = MakeButton(w.frame, "close", w.u(430, 610), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  return info;
+}
+
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
                               GameField& field, TheFair* window) {
   GameObject* holder = Rect(parent, name, at, {150, 150, 0});
@@ -167,6 +236,54 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
   return eb;
 }
 
+namespace {
+// A rush button: its picture, a checkmark for a ready delivery and the clock.
+GameObject* RushButton(GameObject* parent, const std::string& name, Vec3 at, GameField& f) {
+  Button* b = MakeButton(parent, name, at, {150, 150, 0}, "rush_button", Color::White(), "", 32);
+  Picture(b->gameObject(), "truck", {0, 12, 0}, {120, 110, 0}, "rush_truck", Color(0.85f, 0.45f, 0.2f, 1));
+  Picture(b->gameObject(), "checkmark", {50, 40, 0}, {50, 50, 0}, "checkmark", kGreen)->gameObject()->SetActive(false);
+  Label(b->gameObject(), "label", {0, -72, 0}, {180, 44, 0}, "", 32, Color(0, 0, 0, 1));
+  b->gameObject()->SetActive(false);
+  BelowWindows(b->gameObject(), f);
+  return b->gameObject();
+}
+
+void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
+  DeliveryRush* intro = BuildDeliveryRush(root);
+  DeliveryRushInfo* info = BuildDeliveryRushInfo(root);
+  BelowMessageBox(intro->gameObject(), f);
+  BelowMessageBox(info->gameObject(), f);
+  info->intro = intro;
+  info->board = &f;
+  GameObject* container = Rect(root, "DeliveryRushPlayContainer", kRushBoardAt, {170, 190, 0});
+  BelowWindows(container, f);
+  f.deliveryRushPlay = RushButton(container, "deliveryRushPlay", {}, f);
+  container->SetActive(false);
+  f.deliveryRushMainScreen = RushButton(root, "deliveryRushMainScreen", kRushLocationAt, f);
+  Ref<DeliveryRushInfo> window(info);
+  Ref<DeliveryRush> first(intro);
+  Ref<GameField> field(&f);
+  f.screenHooks.deliveryRush = [window, first, field] {
+    if (window && first && field && Backend::HasKey("GameStart")) window->UpdateEvent(*field);
+  };
+  if (s.hints) {
+    s.hints->deliveryRushWants = [](const std::string& name) { return DeliveryRushInfo::HasTileInOrder(name); };
+    s.hints->refreshDeliveryRush = [field] { if (field) DeliveryRushInfo::UpdateStatus(*field); };
+  }
+  if (s.buttons) {
+    s.buttons->openDeliveryRushInfo = [window, field] {
+      ScreenSfx("btn");
+      if (window && field) window->Show(*field);
+    };
+    s.buttons->openDeliveryRush = [window, first, field] {
+      ScreenSfx("btn");
+      if (!window || !first || !field) return;
+      first->Show(*field, [window, field] { if (window && field) window->Show(*field); });
+    };
+  }
+}
+}  // namespace
+
 std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   if (!s.field || !s.core.root) return "";
   std::string error;
@@ -180,6 +297,7 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   GameField& f = *s.field;
   GameObject* root = s.core.root;
   if (f.boardConfig.empty()) {
+    BuildRush(s, f, root);
     for (const EventSpec& spec : events) {
       TheFair* fair = BuildTheFair(root, spec);
       BelowMessageBox(fair->gameObject(), f);

@@ -7,6 +7,13 @@
 //       .../button/active/timer              time to the end (running event)
 //       .../button/inactive/timerto          time to the start (announced event)
 //   GameField/EventButton_<scene>_board      the same, shown on the board
+//   GameField/DeliveryRushPlayContainer/deliveryRushPlay   the rush button on the board
+//       (children "checkmark" and "label")
+//   GameField/deliveryRushMainScreen         the rush button of the location view
+//   GameField/DeliveryRush/frame/{title,text,awesome}   the rush's intro window
+//   GameField/DeliveryRushInfo/frame/{title,time,stageBar/fill,stageProgress,
+//       item0..item5/{button,icon,checkmark},reward/{rewardIcon,rewardCount,stage},
+//       send,claimWindow/claim,close}                  back = background
 //   GameField/TheFair_<scene>                the event window:
 //       frame/{title,points,currency,startinObj/startin,endinObj/endin,needLvlObj,
 //              scroll/content/rewards/{claim,rung1..,more},letsgo,closeButton,close,
@@ -22,12 +29,16 @@ namespace mc {
 
 struct BoardScreen;
 struct EventSpec;
+class DeliveryRush;
+class DeliveryRushInfo;
 class EventButton;
 class GameField;
 class GameObject;
 class TheFair;
 
 TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec);
+DeliveryRush* BuildDeliveryRush(GameObject* parent);
+DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent);
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
                               GameField& field, TheFair* window);
 
