@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "game/board/catalogue_loader.h"
 #include "game/board/game_field.h"
+#include "game/board/tile.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/message_box.h"
@@ -41,10 +42,13 @@ class EventsTest : public ScreenTest {
     backend->ApplyServerTime(now);
   }
   // Builds a board screen of `kind` ("main", "fair", "christmas") as its scene would.
-  GameField* Build(const std::string& kind = "main") {
+  GameField* Build(const std::string& kind = "main", const std::string& chainsJson = "") {
     EventBoards::TakeOver(kind == "main" ? "" : kind);
     BoardCoreOptions o;
     o.boardKind = kind;
+    o.chainsJson = chainsJson;
+    // A catalogue of a test's own has no characters of the sample.
+    if (!chainsJson.empty()) o.charactersJson = R"({"characters": []})";
     screen = BuildBoardScreen(*engine_.scenes().persistentScene(), o);
     EXPECT_TRUE(screen.ok()) << screen.error;
     f = screen.field;
@@ -72,6 +76,18 @@ class EventsTest : public ScreenTest {
   std::string TextAt(const std::string& path) {
     auto* t = Find<Text>(path);
     return t ? t->text : "<none>";
+  }
+
+  // Puts an item of `name` into the first free cell.
+  Tile* Put(const std::string& name) {
+    for (int i = 0; i < GameField::kCells; ++i)
+      if (!f->TileAt(i)) return f->Spawn(f->FindTile(name), f->Cell(i), false);
+    return nullptr;
+  }
+  int Count(const std::string& name) {
+    int n = 0;
+    for (int i = 0; i < GameField::kCells; ++i) n += f->TileAt(i) && f->TileAt(i)->name() == name;
+    return n;
   }
 
   Backend* backend = nullptr;
