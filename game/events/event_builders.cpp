@@ -22,10 +22,10 @@ using namespace widgets;
 namespace {
 // Event buttons: on the board right above the grid, in the location view
 // on the left; the rush buttons take the other side.
-constexpr Vec3 kBoardButtonAt{455, 650, 0};
-constexpr Vec3 kLocationButtonAt{-455, 650, 0};
-constexpr Vec3 kRushBoardAt{-455, 650, 0};
-constexpr Vec3 kRushLocationAt{455, 650, 0};
+constexpr Vec3 kBoardButtonAt{460, 635, 0};
+constexpr Vec3 kLocationButtonAt{-460, 635, 0};
+constexpr Vec3 kRushBoardAt{-460, 635, 0};
+constexpr Vec3 kRushLocationAt{460, 635, 0};
 constexpr float kRungWidth = 860, kRungHeight = 150;
 
 Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
@@ -198,7 +198,7 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
 
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
                               GameField& field, TheFair* window) {
-  GameObject* holder = Rect(parent, name, at, {150, 150, 0});
+  GameObject* holder = Rect(parent, name, at, {130, 130, 0});
   auto* eb = holder->AddComponent<EventButton>();
   eb->eventName = spec.eventName;
   eb->eventScene = spec.eventScene;
@@ -209,13 +209,13 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
   eb->keysToClear = spec.keysToClear;
   eb->theFair = window;
   eb->board = &field;
-  Button* b = MakeButton(holder, "button", {}, {150, 150, 0}, spec.icon, spec.colour);
-  GameObject* active = Rect(b->gameObject(), "active", {}, {150, 150, 0});
-  GameObject* inactive = Rect(b->gameObject(), "inactive", {}, {150, 150, 0});
-  Picture(inactive, "shade", {}, {150, 150, 0}, "", Color(0, 0, 0, 0.35f));
+  Button* b = MakeButton(holder, "button", {}, {130, 130, 0}, spec.icon, spec.colour);
+  GameObject* active = Rect(b->gameObject(), "active", {}, {130, 130, 0});
+  GameObject* inactive = Rect(b->gameObject(), "inactive", {}, {130, 130, 0});
+  Picture(inactive, "shade", {}, {130, 130, 0}, "", Color(0, 0, 0, 0.35f));
   auto plate = [&](GameObject* under, const char* label, Ref<Text>& into) {
-    Image* p = Picture(under, "plate", {0, -72, 0}, {170, 46, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
-    into = Label(p->gameObject(), label, {}, {170, 46, 0}, "", 32);
+    Image* p = Picture(under, "plate", {0, -62, 0}, {160, 42, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
+    into = Label(p->gameObject(), label, {}, {160, 42, 0}, "", 30);
   };
   plate(active, "timer", eb->timer);
   plate(inactive, "timerto", eb->timerto);
@@ -239,10 +239,12 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
 namespace {
 // A rush button: its picture, a checkmark for a ready delivery and the clock.
 GameObject* RushButton(GameObject* parent, const std::string& name, Vec3 at, GameField& f) {
-  Button* b = MakeButton(parent, name, at, {150, 150, 0}, "rush_button", Color::White(), "", 32);
-  Picture(b->gameObject(), "truck", {0, 12, 0}, {120, 110, 0}, "rush_truck", Color(0.85f, 0.45f, 0.2f, 1));
-  Picture(b->gameObject(), "checkmark", {50, 40, 0}, {50, 50, 0}, "checkmark", kGreen)->gameObject()->SetActive(false);
-  Label(b->gameObject(), "label", {0, -72, 0}, {180, 44, 0}, "", 32, Color(0, 0, 0, 1));
+  Button* b = MakeButton(parent, name, at, {130, 130, 0}, "rush_button", Color::White(), "", 30);
+  Picture(b->gameObject(), "truck", {0, 10, 0}, {100, 92, 0}, "rush_truck", Color::White());
+  Picture(b->gameObject(), "checkmark", {44, 40, 0}, {46, 46, 0}, "checkmark", kGreen)->gameObject()->SetActive(false);
+  Image* plate = Picture(b->gameObject(), "plate", {0, -62, 0}, {160, 42, 0}, "", Color(1, 1, 1, 0.9f));
+  plate->gameObject()->SetSiblingIndex(2);
+  Label(b->gameObject(), "label", {0, -62, 0}, {160, 42, 0}, "", 30, Color(0, 0, 0, 1));
   b->gameObject()->SetActive(false);
   BelowWindows(b->gameObject(), f);
   return b->gameObject();

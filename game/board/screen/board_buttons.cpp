@@ -161,6 +161,10 @@ void BoardButtons::Renovation() {
   if (TutorialWindowShown()) return;
   ScreenSfx("btn");
   ScreenSfx("window");
+  if (openRenovation) {
+    openRenovation();
+    return;
+  }
   OpenTasks();
 }
 

@@ -25,6 +25,7 @@
 #include "game/customers/player_level.h"
 #include "game/customers/top_bar.h"
 #include "game/events/event_builders.h"
+#include "game/locations/location_builders.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -297,9 +298,12 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildWindows(root, f, s);
   BuildSystems(root, f, s);
   WireHooks(f, s);
-  // The timed events' buttons and windows (game/events).
-  if (std::string fault = BuildEvents(s, options.contentDir); !fault.empty()) {
-    Log::Error("Event content: " + fault);
+  // The renovatable locations and the map (game/locations), then the timed
+  // events' buttons and windows (game/events).
+  std::string fault = BuildLocations(s, options.contentDir);
+  if (fault.empty()) fault = BuildEvents(s, options.contentDir);
+  if (!fault.empty()) {
+    Log::Error("Location and event content: " + fault);
     GameObject::DestroyImmediate(root);
     BoardScreen broken;
     broken.error = fault;
