@@ -376,6 +376,16 @@ void BelowMessageBox(GameObject* window, GameField& f) {
     window->SetSiblingIndex(f.messageBox->GetSiblingIndex());
 }
 
+// Buttons of the screen go below every window of the screen.
+void BelowWindows(GameObject* button, GameField& f) {
+  for (const Ref<GameObject>* w : {&f.storageWindow, &f.itemInfo, &f.messageBox}) {
+    if (*w && (*w)->parent() == button->parent()) {
+      button->SetSiblingIndex((*w)->GetSiblingIndex());
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
@@ -410,14 +420,29 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
     f.locations.emplace_back(loc->gameObject());
     mine.push_back(&spec);
   }
-  if (s.buttons) {
-    Ref<RenovationView> r(rv);
-    s.buttons->openRenovation = [r] { if (r) r->Enter(); };
-  }
+  Ref<RenovationView> r(rv);
+  // The renovation view opens from a button of the location view.
+  GameObject* renovate = Rect(root, "RenovateButton", {-460, 300, 0}, {130, 130, 0});
+  Button* rb = MakeButton(renovate, "button", {}, {130, 130, 0}, "paintbrush", Color::White(), "", 30);
+  Keyed(rb->gameObject(), "label", {0, -62, 0}, {200, 42, 0}, "renovate_button", 28);
+  Wire(rb, [r] {
+    ScreenSfx("btn");
+    ScreenSfx("window");
+    if (r) r->Enter();
+  });
+  BelowWindows(renovate, f);
+  auto* onlyThere = renovate->AddComponent<LocationViewOnly>();
+  onlyThere->button = rb->gameObject();
+  onlyThere->board = &f;
+  rb->gameObject()->SetActive(false);
   if (eventBoard) {
     // No story on an event board: the map button goes to the event's own
-    // location, and the story's tasks have no button here.
-    if (s.buttons) s.buttons->chaptersLeft = [] { return true; };
+    // location, whose renovation is the board's tasks; the story's tasks
+    // window has no button here.
+    if (s.buttons) {
+      s.buttons->chaptersLeft = [] { return true; };
+      s.buttons->openTasksWindow = [r] { if (r) r->Enter(); };
+    }
     if (f.cafes) {
       GameObject::Destroy(f.cafes.get());
       f.cafes->SetActive(false);
@@ -430,7 +455,7 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   BelowMessageBox(map->gameObject(), f);
   map->board = &f;
   GameObject* opener = Rect(root, "LocationsButton", {-455, 470, 0}, {150, 150, 0});
-  opener->SetSiblingIndex(map->gameObject()->GetSiblingIndex());
+  BelowWindows(opener, f);
   Button* ob = MakeButton(opener, "button", {}, {150, 150, 0}, "map_button", kBlue, "", 36);
   Keyed(ob->gameObject(), "label", {0, -72, 0}, {200, 44, 0}, "locations_button", 30);
   Ref<Locations> m(map);

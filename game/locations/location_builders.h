@@ -9,7 +9,8 @@
 //       .../paintbrush_<upgrade>/paint               the marker; .../paint/{yes,initialUpgrade}
 //   GameField/Renovation/frame_<upgrade>             its frame (moved out of the picture):
 //       button0../outline, button0../checkmark, button0../priceObj/price, accept, cancel, expPerHour
-//   GameField/LocationsButton                        opens the map (location view)
+//   GameField/LocationsButton/button                 opens the map (location view)
+//   GameField/RenovateButton/button                  opens the renovation view (location view)
 //   GameField/Locations/frame/{slot0..,close}        the map; slot<i>/{active,inactive,padlock,outline}
 //   GameField/NewCafe/frame/{title,container,getReward}
 //   GameField/LocationCaption/{chapterNumber,chapterTitle,tapToContinue}

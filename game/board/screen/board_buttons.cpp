@@ -161,10 +161,6 @@ void BoardButtons::Renovation() {
   if (TutorialWindowShown()) return;
   ScreenSfx("btn");
   ScreenSfx("window");
-  if (openRenovation) {
-    openRenovation();
-    return;
-  }
   OpenTasks();
 }
 

@@ -27,9 +27,6 @@ class BoardButtons : public ComponentOf<BoardButtons> {
   std::function<void()> openCharacters;
   std::function<void()> openDeliveryRushInfo;
   std::function<void()> openDeliveryRush;
-  // The renovation view of the location the player is in; when empty the
-  // renovation button opens the tasks window.
-  std::function<void()> openRenovation;
 
   // Wires every button and hides those that start hidden.
   void WireAll();
