@@ -8,11 +8,11 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/customers/new_level_slot.h"
 
 namespace mc {
 
 class GameField;
-class NewLevelSlot;
 
 class NewCafe : public ComponentOf<NewCafe> {
  public:
