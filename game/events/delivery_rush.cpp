@@ -141,6 +141,9 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
         }
       } else {
         WriteTimers(field, left);
+        // The buttons' ready marks follow the board even when no change
+        // raised the board's checkmarks (a board just loaded).
+        UpdateStatus(field);
       }
     }
   } else {

@@ -181,4 +181,8 @@ void EventButton::SendNotifications() {
   send(startOnDevice.AddHours(hours - beforeEnd), "_end");
 }
 
+void EventButton::RemapRefs(const RefRemapper& r) {
+  r(active); r(inactive); r(theFair); r(button); r(timer); r(timerto); r(board);
+}
+
 }  // namespace mc

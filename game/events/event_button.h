@@ -68,9 +68,7 @@ class EventButton : public ComponentOf<EventButton> {
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
-  void RemapRefs(const RefRemapper& r) override {
-    r(active); r(inactive); r(theFair); r(button); r(timer); r(timerto); r(board);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   GameField* Board() const;

@@ -354,4 +354,10 @@ void TheFair::Update() {
   }
 }
 
+void TheFair::RemapRefs(const RefRemapper& r) {
+  r(eventButton); r(close); r(back); r(closeButton); r(letsgo); r(claim); r(more);
+    r(closeRevenue); r(rewards); r(slot); r(content); r(currency); r(startin); r(endin);
+    r(earnings); r(startinObj); r(endinObj); r(needLvlObj); r(revenue); r(anim); r(board);
+}
+
 }  // namespace mc

@@ -79,11 +79,7 @@ class TheFair : public ComponentOf<TheFair> {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
-  void RemapRefs(const RefRemapper& r) override {
-    r(eventButton); r(close); r(back); r(closeButton); r(letsgo); r(claim); r(more);
-    r(closeRevenue); r(rewards); r(slot); r(content); r(currency); r(startin); r(endin);
-    r(earnings); r(startinObj); r(endinObj); r(needLvlObj); r(revenue); r(anim); r(board);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   void BuildLadder(int points);

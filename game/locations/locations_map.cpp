@@ -85,4 +85,8 @@ void Locations::Update() {
   Apply();
 }
 
+void Locations::RemapRefs(const RefRemapper& r) {
+  r(frame); r(close); r(back); r(locations); r(board);
+}
+
 }  // namespace mc

@@ -40,7 +40,7 @@ class Locations : public ComponentOf<Locations> {
   bool visible() const { return gameObject()->activeInHierarchy(); }
 
   void Update() override;
-  void RemapRefs(const RefRemapper& r) override { r(frame); r(close); r(back); r(locations); r(board); }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   GameField* Board() const;

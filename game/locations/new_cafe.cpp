@@ -75,4 +75,8 @@ void NewCafe::GetReward() {
   if (anim) anim->Close(); else gameObject()->SetActive(false);
 }
 
+void NewCafe::RemapRefs(const RefRemapper& r) {
+  r(slot); r(frame); r(container); r(title); r(getReward); r(anim); r(board);
+}
+
 }  // namespace mc

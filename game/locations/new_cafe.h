@@ -31,9 +31,7 @@ class NewCafe : public ComponentOf<NewCafe> {
   void Show(GameField& field);
   void GetReward();
   bool visible() const { return gameObject()->activeInHierarchy(); }
-  void RemapRefs(const RefRemapper& r) override {
-    r(slot); r(frame); r(container); r(title); r(getReward); r(anim); r(board);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   bool given_ = false;

@@ -624,4 +624,8 @@ void Location::Update() {
   UpdateLocation(*f);
 }
 
+void Location::RemapRefs(const RefRemapper& r) {
+  r(paintbrush); r(effect); r(scrollArea); r(left); r(right); r(upgrades); r(pbList); r(active); r(board);
+}
+
 }  // namespace mc::renovation

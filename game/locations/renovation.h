@@ -183,9 +183,7 @@ class Location : public ComponentOf<Location> {
   std::string Name() const { return gameObject()->name; }
 
   void Update() override;
-  void RemapRefs(const RefRemapper& r) override {
-    r(paintbrush); r(effect); r(scrollArea); r(left); r(right); r(upgrades); r(pbList); r(active); r(board);
-  }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   bool built_ = false;

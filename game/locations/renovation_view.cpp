@@ -50,4 +50,12 @@ void LocationViewOnly::Update() {
   SetShown(button, f && !f->IsPlaying() && !IsShown(f->renovationBack.get()) && !f->IsPaused());
 }
 
+void RenovationView::RemapRefs(const RefRemapper& r) {
+  r(pictures); r(board);
+}
+
+void LocationViewOnly::RemapRefs(const RefRemapper& r) {
+  r(button); r(board);
+}
+
 }  // namespace mc

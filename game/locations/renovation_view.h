@@ -24,7 +24,7 @@ class RenovationView : public ComponentOf<RenovationView> {
   void Enter();
 
   void Update() override;
-  void RemapRefs(const RefRemapper& r) override { r(pictures); r(board); }
+  void RemapRefs(const RefRemapper& r) override;
 };
 
 // Shows its object's child "button" only in the location view (the board is
@@ -34,7 +34,7 @@ class LocationViewOnly : public ComponentOf<LocationViewOnly> {
   Ref<GameObject> button;
   Ref<GameField> board;
   void Update() override;
-  void RemapRefs(const RefRemapper& r) override { r(button); r(board); }
+  void RemapRefs(const RefRemapper& r) override;
 };
 
 }  // namespace mc
