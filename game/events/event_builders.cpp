@@ -13,6 +13,7 @@
 #include "game/events/event_catalogue.h"
 #include "game/events/scroll_view.h"
 #include "game/events/the_fair.h"
+#include "game/events/time_activation.h"
 #include "game/localisation/localized_string.h"
 #include "game/services/backend.h"
 
@@ -300,6 +301,15 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   GameObject* root = s.core.root;
   if (f.boardConfig.empty()) {
     BuildRush(s, f, root);
+    // The season's garland over the board, from the configured dates.
+    GameObject* garland = Picture(root, "ChristmasGarland", {0, 645, 0}, {1100, 110, 0}, "fair_lights_2",
+                                  Color::White())->gameObject();
+    BelowWindows(garland, f);
+    auto* season = root->AddComponent<TimeActivation>();
+    season->startTime = "18-12-2026";
+    season->endTime = "07-01-2027";
+    season->remote = "ChristmasDecor";
+    season->objects.emplace_back(garland);
     for (const EventSpec& spec : events) {
       TheFair* fair = BuildTheFair(root, spec);
       BelowMessageBox(fair->gameObject(), f);
