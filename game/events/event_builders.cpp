@@ -8,6 +8,8 @@
 #include "game/board/screen/screen_util.h"
 #include "game/board/screen/screen_widgets.h"
 #include "game/board/screen/merge_hints.h"
+#include "game/customers/developer_panel.h"
+#include "game/customers/new_level.h"
 #include "game/events/delivery_rush.h"
 #include "game/events/event_button.h"
 #include "game/events/event_catalogue.h"
@@ -23,10 +25,13 @@ using namespace widgets;
 namespace {
 // Event buttons: on the board right above the grid, in the location view
 // on the left; the rush buttons take the other side.
-constexpr Vec3 kBoardButtonAt{460, 635, 0};
-constexpr Vec3 kLocationButtonAt{-460, 635, 0};
-constexpr Vec3 kRushBoardAt{-460, 635, 0};
-constexpr Vec3 kRushLocationAt{460, 635, 0};
+// The band between the top bar and the grid is narrow: the buttons keep
+// clear of the options button on the right.
+constexpr Vec3 kBoardButtonAt{330, 668, 0};
+constexpr Vec3 kLocationButtonAt{-460, 668, 0};
+constexpr Vec3 kRushBoardAt{-460, 668, 0};
+constexpr Vec3 kRushLocationAt{330, 668, 0};
+constexpr float kButtonSize = 112;
 constexpr float kRungWidth = 860, kRungHeight = 150;
 
 Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
@@ -179,7 +184,7 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   GameObject* reward = Rect(w.frame, "reward", w.u(0, -260), w.u(600, 110));
   info->rewardIcon = Picture(reward, "rewardIcon", w.u(-80, 0), w.u(100, 100), "icon_star", kGold)->gameObject();
   info->rewardCount = Label(reward, "rewardCount", w.u(70, 0), w.u(200, 100), "", w.u(56), kGold, TextAlign::Left);
-  Image* badge = Picture(reward, "stageBadge", w.u(-250, 0), w.u(90, 90), "notification_dot", kBlue);
+  Image* badge = Picture(reward, "stageBadge", w.u(-250, 0), w.u(90, 90), "rush_stage", Color::White());
   info->stage = Label(badge->gameObject(), "stage", {}, w.u(90, 90), "", w.u(44));
   info->send = MakeButton(w.frame, "send", w.u(0, -470), w.u(420, 130), "button_green", kGreen, "send", w.u(48));
   CaptionOf(info->send.get())->gameObject()->AddComponent<LocalizedString>()->key = "send";
@@ -199,7 +204,7 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
 
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
                               GameField& field, TheFair* window) {
-  GameObject* holder = Rect(parent, name, at, {130, 130, 0});
+  GameObject* holder = Rect(parent, name, at, {kButtonSize, kButtonSize, 0});
   auto* eb = holder->AddComponent<EventButton>();
   eb->eventName = spec.eventName;
   eb->eventScene = spec.eventScene;
@@ -210,13 +215,14 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
   eb->keysToClear = spec.keysToClear;
   eb->theFair = window;
   eb->board = &field;
-  Button* b = MakeButton(holder, "button", {}, {130, 130, 0}, spec.icon, spec.colour);
-  GameObject* active = Rect(b->gameObject(), "active", {}, {130, 130, 0});
-  GameObject* inactive = Rect(b->gameObject(), "inactive", {}, {130, 130, 0});
-  Picture(inactive, "shade", {}, {130, 130, 0}, "", Color(0, 0, 0, 0.35f));
+  const Vec3 size{kButtonSize, kButtonSize, 0};
+  Button* b = MakeButton(holder, "button", {}, size, spec.icon, spec.colour);
+  GameObject* active = Rect(b->gameObject(), "active", {}, size);
+  GameObject* inactive = Rect(b->gameObject(), "inactive", {}, size);
+  Picture(inactive, "shade", {}, size, "event_shade", Color(0, 0, 0, 0.35f));
   auto plate = [&](GameObject* under, const char* label, Ref<Text>& into) {
-    Image* p = Picture(under, "plate", {0, -62, 0}, {160, 42, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
-    into = Label(p->gameObject(), label, {}, {160, 42, 0}, "", 30);
+    Image* p = Picture(under, "plate", {0, -52, 0}, {150, 38, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
+    into = Label(p->gameObject(), label, {}, {150, 38, 0}, "", 28);
   };
   plate(active, "timer", eb->timer);
   plate(inactive, "timerto", eb->timerto);
@@ -240,12 +246,11 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
 namespace {
 // A rush button: its picture, a checkmark for a ready delivery and the clock.
 GameObject* RushButton(GameObject* parent, const std::string& name, Vec3 at, GameField& f) {
-  Button* b = MakeButton(parent, name, at, {130, 130, 0}, "rush_button", Color::White(), "", 30);
-  Picture(b->gameObject(), "truck", {0, 10, 0}, {100, 92, 0}, "rush_truck", Color::White());
-  Picture(b->gameObject(), "checkmark", {44, 40, 0}, {46, 46, 0}, "checkmark", kGreen)->gameObject()->SetActive(false);
-  Image* plate = Picture(b->gameObject(), "plate", {0, -62, 0}, {160, 42, 0}, "", Color(1, 1, 1, 0.9f));
-  plate->gameObject()->SetSiblingIndex(2);
-  Label(b->gameObject(), "label", {0, -62, 0}, {160, 42, 0}, "", 30, Color(0, 0, 0, 1));
+  Button* b = MakeButton(parent, name, at, {kButtonSize, kButtonSize, 0}, "rush_button", Color::White(), "", 28);
+  Picture(b->gameObject(), "truck", {0, 8, 0}, {86, 80, 0}, "rush_truck", Color::White());
+  Picture(b->gameObject(), "checkmark", {38, 36, 0}, {40, 40, 0}, "checkmark", kGreen)->gameObject()->SetActive(false);
+  Picture(b->gameObject(), "plate", {0, -52, 0}, {150, 38, 0}, "", Color(1, 1, 1, 0.9f));
+  Label(b->gameObject(), "label", {0, -52, 0}, {150, 38, 0}, "", 28, Color(0, 0, 0, 1));
   b->gameObject()->SetActive(false);
   BelowWindows(b->gameObject(), f);
   return b->gameObject();
@@ -258,7 +263,7 @@ void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
   BelowMessageBox(info->gameObject(), f);
   info->intro = intro;
   info->board = &f;
-  GameObject* container = Rect(root, "DeliveryRushPlayContainer", kRushBoardAt, {170, 190, 0});
+  GameObject* container = Rect(root, "DeliveryRushPlayContainer", kRushBoardAt, {150, 150, 0});
   BelowWindows(container, f);
   f.deliveryRushPlay = RushButton(container, "deliveryRushPlay", {}, f);
   container->SetActive(false);
@@ -310,6 +315,10 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
     season->endTime = "07-01-2027";
     season->remote = "ChristmasDecor";
     season->objects.emplace_back(garland);
+    // The developer's "push": the event reminders come ten seconds after
+    // the game goes to the background.
+    if (s.newLevel && s.newLevel->developer)
+      s.newLevel->developer->pushEventNotification = [] { EventButton::sendNotificationASAP = true; };
     for (const EventSpec& spec : events) {
       TheFair* fair = BuildTheFair(root, spec);
       BelowMessageBox(fair->gameObject(), f);

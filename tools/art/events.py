@@ -534,6 +534,13 @@ def ui_small():
     c.line([(0.2, 0.45), (0.2, -0.6)], (200, 190, 160), 0.04)
     c.circle(0.05, 0.05, 0.12, (230, 70, 70))
     made.append(c.save("map_button"))
+    c = Canvas(90, 90)
+    c.circle(0, 0, 0.96, WHITE)
+    c.circle(0, 0, 0.84, (70, 120, 200))
+    made.append(c.save("rush_stage"))
+    c = Canvas(112, 112)
+    c.circle(0, 0, 0.98, (0, 0, 0, 255))
+    made.append(c.save("event_shade"))
     return made
 
 
