@@ -298,16 +298,16 @@ renovation::Location* BuildLocationPicture(GameObject* parent, const LocationSpe
 // ============================================================ windows
 
 Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationSpec*>& cafes) {
-  Window w = MakeWindow(root, "Locations", 1, {960, 1500, 0});
+  Window w = MakeWindow(root, "Locations", 1, {960, 1180, 0});
   // The map fades on its own and does not grow.
   w.anim->enabled = false;
   w.frame->localScale = {2.6f, 2.6f, 1};
   auto* map = w.root->AddComponent<Locations>();
   map->frame = w.frame;
   map->back = w.background;
-  Keyed(w.frame, "title", w.u(0, 660), w.u(860, 100), "locations_title", w.u(56), kGold);
+  Keyed(w.frame, "title", w.u(0, 500), w.u(860, 100), "locations_title", w.u(56), kGold);
   for (std::size_t i = 0; i < cafes.size(); ++i) {
-    const float x = (i % 2 == 0 ? -215.0f : 215.0f), y = 420 - 280.0f * static_cast<float>(i / 2);
+    const float x = (i % 2 == 0 ? -215.0f : 215.0f), y = 280 - 280.0f * static_cast<float>(i / 2);
     const float cx = i + 1 == cafes.size() && i % 2 == 0 ? 0 : x;
     GameObject* slot = Rect(w.frame, "slot" + std::to_string(i), w.u(cx, y), w.u(400, 250));
     auto* ls = slot->AddComponent<LocationSlot>();
@@ -315,14 +315,14 @@ Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationS
     ls->outline = Picture(slot, "outline", {}, w.u(420, 270), "", kGold)->gameObject();
     Button* b = MakeButton(slot, "button", {}, w.u(400, 250), "", Color(0.25f, 0.27f, 0.38f, 1));
     ls->button = b->gameObject();
-    ls->active = Picture(b->gameObject(), "active", w.u(0, 20), w.u(380, 190), cafes[i]->picture, cafes[i]->tint);
-    ls->inactive = Picture(b->gameObject(), "inactive", w.u(0, 20), w.u(380, 190), cafes[i]->picture,
+    ls->active = Picture(b->gameObject(), "active", w.u(0, 20), w.u(380, 190), "cafe_front", cafes[i]->tint);
+    ls->inactive = Picture(b->gameObject(), "inactive", w.u(0, 20), w.u(380, 190), "cafe_front",
                            Color(0.35f, 0.35f, 0.38f, 1));
     Keyed(b->gameObject(), "title", w.u(0, -100), w.u(380, 50), cafes[i]->title, w.u(34));
     ls->padlock = Picture(b->gameObject(), "padlock", w.u(0, 20), w.u(110, 110), "lock", Color::White())->gameObject();
     map->locations.emplace_back(ls);
   }
-  map->close = MakeButton(w.frame, "close", w.u(430, 700), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  map->close = MakeButton(w.frame, "close", w.u(430, 540), w.u(90, 90), "button_close", kRed, "X", w.u(44));
   return map;
 }
 

@@ -544,8 +544,25 @@ def ui_small():
     return made
 
 
+def cafe_front():
+    """The cafe as the map shows it: a shop front under an awning, in white
+    so the map tints it with each cafe's colour."""
+    p = Pic("cafe_front", 760, 380, half=False)
+    p.rect(0, 0, 760, 380, (250, 250, 250))
+    p.rect(40, 60, 720, 380, (235, 235, 235))
+    for k, x in enumerate(range(40, 720, 68)):
+        p.poly([(x, 60), (x + 68, 60), (x + 68, 130), (x + 34, 150), (x, 130)], (200, 200, 200) if k % 2 else WHITE)
+    p.rect(30, 40, 730, 66, (170, 170, 170), radius=8)
+    p.rect(90, 180, 330, 340, (150, 200, 230), outline=(120, 120, 120), width=8)
+    p.rect(430, 170, 570, 380, (130, 100, 80), outline=(100, 80, 60), width=8)
+    p.ellipse(545, 270, 560, 285, GOLD)
+    p.rect(600, 190, 690, 300, (150, 200, 230), outline=(120, 120, 120), width=6)
+    p.rect(240, 8, 520, 40, (90, 90, 90), radius=6)
+    return p.save()
+
+
 def renovation_pictures():
-    made = [cafe_back(), fair_back(), fair_plot(), fair_plot(True)]
+    made = [cafe_back(), cafe_front(), fair_back(), fair_plot(), fair_plot(True)]
     for i in range(4):
         made += [cafe_wall(i), cafe_floor(i), cafe_counter(i), cafe_table(i), cafe_lamp(i), cafe_plant(i)]
     for i in (1, 2, 3):
