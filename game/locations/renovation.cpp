@@ -212,6 +212,7 @@ void Paintbrush::Init(Location& location) {
   }
   const std::size_t variants = up ? std::min(up->colors.size(), up->upgrades.size()) : 0;
   prices = Prices(up ? up->price : 0, variants);
+  // The frame's buttons act only while it is open, not while it shrinks away.
   for (std::size_t i = 0; i < button.size(); ++i) {
     Button* b = button[i].get();
     if (!b) continue;
@@ -219,7 +220,7 @@ void Paintbrush::Init(Location& location) {
     if (i < variants) {
       if (auto* img = b->GetComponent<Image>()) img->color = up->colors[i];
       const int id = static_cast<int>(i);
-      Wire(b, [this, id] { PreviewVariant(id); });
+      Wire(b, [this, id] { if (showFrame) PreviewVariant(id); });
     }
   }
   for (std::size_t i = 0; i < price.size() && i < 2 && i < prices.size(); ++i) SetText(price[i], std::to_string(prices[i]));
@@ -232,8 +233,8 @@ void Paintbrush::Init(Location& location) {
   Wire(paint, [this] { PaintPressed(); });
   Wire(yes, [this] { YesPressed(); });
   Wire(initialUpgrade, [this] { OutOfStars(); });
-  Wire(accept, [this] { Accept(); });
-  Wire(cancel, [this] { Cancel(); });
+  Wire(accept, [this] { if (showFrame) Accept(); });
+  Wire(cancel, [this] { if (showFrame) Cancel(); });
 }
 
 void Paintbrush::OutOfStars() {
@@ -244,7 +245,8 @@ void Paintbrush::OutOfStars() {
 
 void Paintbrush::PaintPressed() {
   LocationUpgrade* up = upgrade.get();
-  if (!up) return;
+  // A marker that is going away (a frame is open) takes no presses.
+  if (!up || !showPaintbrush) return;
   if (!up->unlock.empty() && up->unlock[0]) {
     ScreenSfx("btn");
     if (Location* loc = up->location.get()) loc->ShowFrame(this);
@@ -255,7 +257,7 @@ void Paintbrush::PaintPressed() {
 
 void Paintbrush::YesPressed() {
   LocationUpgrade* up = upgrade.get();
-  if (!up || prices.empty()) return;
+  if (!up || prices.empty() || !showPaintbrush) return;
   PreviewVariant(0);
   Accept();
   if (!up->unlock.empty() && up->unlock[0]) {
@@ -536,6 +538,8 @@ void Location::Build(GameField& field) {
 
 void Location::ShowFrame(Paintbrush* pb) {
   if (!pb) return;
+  // One frame at a time: another one closes with its preview.
+  if (active && active.get() != pb) active->ShowFrame(false);
   active = pb;
   pb->ShowFrame(true);
   startOffset.x = -pb->gameObject()->localPosition.x * gameObject()->localScale.x;
