@@ -147,12 +147,15 @@ void TheFair::Show(GameField& field, Action ev, Action evFinished) {
   if (scroll) scroll->vertical = false;
 
   Wire(closeButton, [this] {
+    if (Closing()) return;
     ScreenSfx("btn");
     ScreenSfx("window");
     if (anim) anim->Close(); else gameObject()->SetActive(false);
     if (eventFinished) Finish();
   });
   Wire(letsgo, [this] {
+    // A second tap while the window goes must not enter the event twice.
+    if (Closing()) return;
     ScreenSfx("btn");
     ScreenSfx("window");
     if (anim) anim->Close(); else gameObject()->SetActive(false);

@@ -70,6 +70,7 @@ class TheFair : public ComponentOf<TheFair> {
   void Claim();
   void CloseWindow();
   bool visible() const { return gameObject()->activeInHierarchy(); }
+  bool Closing() const { return anim && anim->closeWindow; }
   // Whether a back press (button or device key) may close the window now.
   bool BackAllowed() const { return !eventFinished; }
   std::string EventScene() const;

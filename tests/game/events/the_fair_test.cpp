@@ -91,6 +91,17 @@ TEST_F(FairTest, WhileRunningTheWindowLeadsIntoTheEventAndShowsThreeRungs) {
   EXPECT_EQ(TextAt(kFrame + "/points/currency"), "600");
   EXPECT_TRUE(ShownAt(kList + "/rung3"));
   EXPECT_FALSE(ShownAt(kList + "/rung4"));
+  // Let's go twice: the event is entered once.
+  int entered = 0;
+  fair->Show(*f, [&] { ++entered; }, nullptr);
+  Frames(30);
+  auto* go = Find<Button>(kFrame + "/letsgo");
+  go->Click();
+  go->Click();
+  EXPECT_EQ(entered, 1);
+  Frames(60);
+  button->ShowFair();
+  Frames(30);
   Press(kList + "/more");
   EXPECT_TRUE(ShownAt(kList + "/rung20"));
   EXPECT_FALSE(ShownAt(kList + "/more"));
