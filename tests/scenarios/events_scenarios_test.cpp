@@ -239,7 +239,9 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
     // 3, 4, 5, 6 and 6 items, or every candidate when the level offers fewer.
     ASSERT_FALSE(order.empty()) << k;
     ASSERT_LE(order.size(), std::min<std::size_t>(k + 3, 6)) << k;
-    if (k < 3) EXPECT_EQ(order.size(), std::size_t(k + 3)) << k;
+    if (k < 3) {
+      EXPECT_EQ(order.size(), std::size_t(k + 3)) << k;
+    }
     const int reward = std::stoi(Run("get DeliveryRushOrderReward"));
     // The player brings the items to the board (a restart an hour later
     // lays the stored board out again).
