@@ -14,6 +14,7 @@
 #include "game/board/tile.h"
 #include "game/board/tile_move.h"
 #include "game/customers/stored_time.h"
+#include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/services/backend.h"
 
@@ -154,7 +155,9 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
     SetShown(field.deliveryRushMainScreen, false);
   }
   // 4. A new rush.
-  if (!field.IsPaused() && Time::realtimeSinceStartup() > kStartAfter && StartConditions()) StartRush(field);
+  if (!field.IsPaused() && !EventWindowShown(field) && Time::realtimeSinceStartup() > kStartAfter &&
+      StartConditions())
+    StartRush(field);
 }
 
 void DeliveryRushInfo::ShowButtons(GameField& field) {

@@ -5,9 +5,22 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
+#include "game/events/delivery_rush.h"
+#include "game/events/the_fair.h"
 #include "game/services/backend.h"
 
 namespace mc {
+
+bool EventWindowShown(const GameField& field) {
+  const GameObject* root = field.gameObject();
+  for (std::size_t i = 0; i < root->childCount(); ++i) {
+    const GameObject* c = root->GetChild(i);
+    if (!c->activeSelf()) continue;
+    if (c->GetComponent<TheFair>() || c->GetComponent<DeliveryRush>() || c->GetComponent<DeliveryRushInfo>())
+      return true;
+  }
+  return false;
+}
 
 void EventBoards::TakeOver(const std::string& boardConfig) {
   returning_ = false;

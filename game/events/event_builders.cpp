@@ -25,12 +25,15 @@ using namespace widgets;
 namespace {
 // Event buttons: on the board right above the grid, in the location view
 // on the left; the rush buttons take the other side.
-// The band between the top bar and the grid is narrow: the buttons keep
-// clear of the options button on the right.
-constexpr Vec3 kBoardButtonAt{330, 668, 0};
-constexpr Vec3 kLocationButtonAt{-460, 668, 0};
-constexpr Vec3 kRushBoardAt{-460, 668, 0};
-constexpr Vec3 kRushLocationAt{330, 668, 0};
+// The band between the top bar and the grid belongs to the customers row:
+// on the board the event button sits in the bottom bar (between the
+// inventory and the storage buttons) and the rush button in the row; the
+// location view has room on its sides.
+constexpr Vec3 kBoardButtonAt{232, 0, 0};  // in the bottom bar
+constexpr float kBoardButtonSize = 90;
+constexpr Vec3 kLocationButtonAt{-460, 470, 0};
+constexpr Vec3 kRushBoardAt{-460, 668, 0};  // when the board has no customers row
+constexpr Vec3 kRushLocationAt{460, 470, 0};
 constexpr float kButtonSize = 112;
 constexpr float kRungWidth = 860, kRungHeight = 150;
 
@@ -203,8 +206,8 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
 }
 
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
-                              GameField& field, TheFair* window) {
-  GameObject* holder = Rect(parent, name, at, {kButtonSize, kButtonSize, 0});
+                              float side, GameField& field, TheFair* window) {
+  GameObject* holder = Rect(parent, name, at, {side, side, 0});
   auto* eb = holder->AddComponent<EventButton>();
   eb->eventName = spec.eventName;
   eb->eventScene = spec.eventScene;
@@ -215,14 +218,17 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
   eb->keysToClear = spec.keysToClear;
   eb->theFair = window;
   eb->board = &field;
-  const Vec3 size{kButtonSize, kButtonSize, 0};
+  const Vec3 size{side, side, 0};
   Button* b = MakeButton(holder, "button", {}, size, spec.icon, spec.colour);
   GameObject* active = Rect(b->gameObject(), "active", {}, size);
   GameObject* inactive = Rect(b->gameObject(), "inactive", {}, size);
   Picture(inactive, "shade", {}, size, "event_shade", Color(0, 0, 0, 0.35f));
+  // The time plate lies inside the button's lower edge.
+  const float plateH = side * 0.34f;
   auto plate = [&](GameObject* under, const char* label, Ref<Text>& into) {
-    Image* p = Picture(under, "plate", {0, -52, 0}, {150, 38, 0}, "", Color(0.1f, 0.1f, 0.15f, 0.85f));
-    into = Label(p->gameObject(), label, {}, {150, 38, 0}, "", 28);
+    Image* p = Picture(under, "plate", {0, -side / 2 + plateH / 2, 0}, {side * 1.35f, plateH, 0}, "",
+                       Color(0.1f, 0.1f, 0.15f, 0.85f));
+    into = Label(p->gameObject(), label, {}, {side * 1.35f, plateH, 0}, "", plateH * 0.75f);
   };
   plate(active, "timer", eb->timer);
   plate(inactive, "timerto", eb->timerto);
@@ -239,7 +245,7 @@ EventButton* BuildEventButton(GameObject* parent, const std::string& name, const
     self->ShowFair();
   });
   b->gameObject()->SetActive(false);
-  BelowWindows(holder, field);
+  if (parent == field.gameObject()) BelowWindows(holder, field);
   return eb;
 }
 
@@ -263,8 +269,13 @@ void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
   BelowMessageBox(info->gameObject(), f);
   info->intro = intro;
   info->board = &f;
-  GameObject* container = Rect(root, "DeliveryRushPlayContainer", kRushBoardAt, {150, 150, 0});
-  BelowWindows(container, f);
+  // The rush button's place is the customers row's first child when the
+  // board has a row with one; otherwise a place of its own above the board.
+  GameObject* container = f.customersArea ? f.customersArea->FindChild("deliveryRushPlayContainer") : nullptr;
+  if (!container) {
+    container = Rect(root, "DeliveryRushPlayContainer", kRushBoardAt, {150, 150, 0});
+    BelowWindows(container, f);
+  }
   f.deliveryRushPlay = RushButton(container, "deliveryRushPlay", {}, f);
   container->SetActive(false);
   f.deliveryRushMainScreen = RushButton(root, "deliveryRushMainScreen", kRushLocationAt, f);
@@ -322,9 +333,10 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
     for (const EventSpec& spec : events) {
       TheFair* fair = BuildTheFair(root, spec);
       BelowMessageBox(fair->gameObject(), f);
-      BuildEventButton(root, "EventButton_" + spec.eventScene, spec, kLocationButtonAt, f, fair);
-      EventButton* onBoard =
-          BuildEventButton(root, "EventButton_" + spec.eventScene + "_board", spec, kBoardButtonAt, f, fair);
+      BuildEventButton(root, "EventButton_" + spec.eventScene, spec, kLocationButtonAt, kButtonSize, f, fair);
+      GameObject* bar = f.bottomUI ? f.bottomUI.get() : root;
+      EventButton* onBoard = BuildEventButton(bar, "EventButton_" + spec.eventScene + "_board", spec, kBoardButtonAt,
+                                              kBoardButtonSize, f, fair);
       onBoard->showWhenPlaying = true;
     }
     return "";
@@ -337,7 +349,9 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   }
   TheFair* fair = BuildTheFair(root, *spec);
   BelowMessageBox(fair->gameObject(), f);
-  EventButton* eb = BuildEventButton(root, "EventButton_" + spec->eventScene, *spec, kBoardButtonAt, f, fair);
+  GameObject* bar = f.bottomUI ? f.bottomUI.get() : root;
+  EventButton* eb = BuildEventButton(bar, "EventButton_" + spec->eventScene, *spec, kBoardButtonAt, kBoardButtonSize,
+                                     f, fair);
   eb->inEventButton = true;
   eb->showWhenPlaying = true;
   fair->onlyClose = true;

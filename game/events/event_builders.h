@@ -6,8 +6,9 @@
 //       .../button                           the button (shown by the event's rules)
 //       .../button/active/timer              time to the end (running event)
 //       .../button/inactive/timerto          time to the start (announced event)
-//   GameField/EventButton_<scene>_board      the same, shown on the board
-//   GameField/DeliveryRushPlayContainer/deliveryRushPlay   the rush button on the board
+//   GameField/BottomBar/EventButton_<scene>_board   the same, shown on the board
+//   .../deliveryRushPlayContainer/deliveryRushPlay   the rush button on the board, in the
+//       customers row's first child when there is a row, else GameField/DeliveryRushPlayContainer
 //       (children "checkmark" and "label")
 //   GameField/deliveryRushMainScreen         the rush button of the location view
 //   GameField/DeliveryRush/frame/{title,text,awesome}   the rush's intro window
@@ -18,7 +19,7 @@
 //       frame/{title,points,currency,startinObj/startin,endinObj/endin,needLvlObj,
 //              scroll/content/rewards/{claim,rung1..,more},letsgo,closeButton,close,
 //              revenue/{earnings,closeRevenue}}      back = background
-// Event board: GameField/EventButton_<scene> (in the event scene itself),
+// Event board: GameField/BottomBar/EventButton_<scene> (in the event scene itself),
 //   GameField/TheFair_<scene>, GameField/TopBar/maingame (back to the main game).
 #pragma once
 #include <string>
@@ -40,7 +41,7 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec);
 DeliveryRush* BuildDeliveryRush(GameObject* parent);
 DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent);
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
-                              GameField& field, TheFair* window);
+                              float side, GameField& field, TheFair* window);
 
 // Adds the event pieces to a built board screen; returns the fault of broken
 // event content (nothing is added then).

@@ -102,8 +102,8 @@ void EventButton::Popups(GameField* f, bool running) {
     ShowFair();
     return;
   }
-  if (f && f->canShowExtranOffers && !f->IsPaused() && (running || participant) && LvlReached() &&
-      !w->onlyClose && !theFairEventShown) {
+  if (f && f->canShowExtranOffers && !f->IsPaused() && !EventWindowShown(*f) && (running || participant) &&
+      LvlReached() && !w->onlyClose && !theFairEventShown) {
     theFairEventShown = true;
     ShowFair();
   }

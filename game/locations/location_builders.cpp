@@ -422,7 +422,7 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   }
   Ref<RenovationView> r(rv);
   // The renovation view opens from a button of the location view.
-  GameObject* renovate = Rect(root, "RenovateButton", {-460, 330, 0}, {112, 112, 0});
+  GameObject* renovate = Rect(root, "RenovateButton", {-460, 170, 0}, {112, 112, 0});
   Button* rb = MakeButton(renovate, "button", {}, {112, 112, 0}, "paintbrush", Color::White(), "", 28);
   Keyed(rb->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "renovate_button", 28);
   Wire(rb, [r] {

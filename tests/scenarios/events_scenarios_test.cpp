@@ -78,6 +78,10 @@ class EventScenario : public ::testing::Test {
     for (const auto& k : list) out[k.get<std::string>()] = Run("get " + k.get<std::string>());
     return out;
   }
+  // The shown object of that name below the board controller ("" when none).
+  std::string PathOf(const std::string& name) {
+    return FindShownPath(Tree("GameField"), name).value_or("");
+  }
   // The keys of the main board (bare words) that an event must not touch.
   std::map<std::string, std::string> MainBoardKeys() {
     std::map<std::string, std::string> out;
@@ -107,14 +111,14 @@ TEST_F(EventScenario, AFairWeekendFromTheButtonToTheClaim) {
 
   // Announced before the weekend.
   Run("wait 1");
-  ASSERT_TRUE(Shown("GameField/EventButton_fair_board/button"));
-  EXPECT_TRUE(Shown("GameField/EventButton_fair_board/button/inactive"));
-  EXPECT_EQ(Text("GameField/EventButton_fair_board/button/inactive/plate/timerto"), "0h 01m");
+  ASSERT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button"));
+  EXPECT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button/inactive"));
+  EXPECT_EQ(Text("GameField/BottomBar/EventButton_fair_board/button/inactive/plate/timerto"), "0h 01m");
   EXPECT_EQ(Run("get FairEvent"), "");
   // Friday 00:00: the event runs, its window opens by itself once.
   Run("wait 90");
   EXPECT_EQ(Run("get FairEvent"), "1");
-  EXPECT_TRUE(Shown("GameField/EventButton_fair_board/button/active"));
+  EXPECT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button/active"));
   ASSERT_TRUE(Shown("GameField/TheFair_fair/frame/letsgo"));
   EXPECT_EQ(Text("GameField/TheFair_fair/frame/endinObj/endin"), "2d 23h");
   ASSERT_EQ(Run("tap GameField/TheFair_fair/frame/letsgo"), "ok");
@@ -251,8 +255,10 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
     now = now.AddHours(1);
     Start(now);
     Run("wait 1");
-    ASSERT_TRUE(Shown("GameField/DeliveryRushPlayContainer/deliveryRushPlay/checkmark")) << k;
-    ASSERT_EQ(Run("tap GameField/DeliveryRushPlayContainer/deliveryRushPlay"), "ok");
+    const std::string rush = PathOf("deliveryRushPlay");
+    ASSERT_NE(rush, "") << k;
+    ASSERT_TRUE(Shown(rush + "/checkmark")) << k;
+    ASSERT_EQ(Run("tap " + rush), "ok");
     Run("wait 1");
     ASSERT_TRUE(Shown("GameField/DeliveryRushInfo/frame/send")) << k;
     EXPECT_EQ(Text("GameField/DeliveryRushInfo/frame/stageBar/stageProgress"), std::to_string(k) + "/5");
@@ -269,7 +275,7 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
   Run("tap GameField/DeliveryRushInfo/frame/claimWindow/claim");
   Run("wait 1");
   EXPECT_EQ(Run("get Inventory"), ",treasurechest");
-  EXPECT_FALSE(Shown("GameField/DeliveryRushPlayContainer/deliveryRushPlay"));
+  EXPECT_EQ(PathOf("deliveryRushPlay"), "");
   // The pause: nothing for twelve hours, then the next rush.
   Start(now.AddHours(11));
   Run("wait 7");

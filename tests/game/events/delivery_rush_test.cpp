@@ -2,6 +2,7 @@
 // the chest, the end by time and the pause.
 #include "events_test_support.h"
 #include "game/customers/stored_time.h"
+#include "game/board/screen/screen_util.h"
 #include "game/events/delivery_rush.h"
 
 namespace mc::testing {
@@ -113,7 +114,7 @@ TEST_F(RushTest, FiveDeliveriesThenTheChestThenThePause) {
   Press(kIntro + "/frame/awesome");
   Frames(60);
   ASSERT_TRUE(rush->visible());
-  EXPECT_TRUE(ShownAt("GameField/DeliveryRushPlayContainer/deliveryRushPlay"));
+  EXPECT_TRUE(IsShown(f->deliveryRushPlay.get()));
   const std::size_t sizes[] = {3, 4, 5, 6, 6};
   int stars = 0;
   for (int k = 0; k < 5; ++k) {
@@ -123,7 +124,7 @@ TEST_F(RushTest, FiveDeliveriesThenTheChestThenThePause) {
     EXPECT_FALSE(ShownAt(kInfo + "/frame/send"));
     Deliverable();
     ASSERT_TRUE(ShownAt(kInfo + "/frame/send")) << k;
-    EXPECT_TRUE(ShownAt("GameField/DeliveryRushPlayContainer/deliveryRushPlay/checkmark"));
+    EXPECT_TRUE(IsShown(f->deliveryRushPlay->FindChild("checkmark")));
     const int reward = Backend::GetInt("DeliveryRushOrderReward", 0);
     EXPECT_EQ(TextAt(kInfo + "/frame/reward/rewardCount"), "+" + std::to_string(reward));
     Press(kInfo + "/frame/send");
@@ -140,7 +141,7 @@ TEST_F(RushTest, FiveDeliveriesThenTheChestThenThePause) {
   EXPECT_EQ(ReadStoredTime("DeliveryRushCooldown")->ToString(), kNow.AddHours(12).ToString());
   ASSERT_TRUE(ShownAt(kInfo + "/frame/claimWindow"));
   EXPECT_FALSE(ShownAt(kInfo + "/frame/reward/rewardCount"));
-  EXPECT_FALSE(ShownAt("GameField/DeliveryRushPlayContainer/deliveryRushPlay"));
+  EXPECT_FALSE(IsShown(f->deliveryRushPlay.get()));
   auto* claim = Find<Button>(kInfo + "/frame/claimWindow/claim");
   claim->Click();
   claim->Click();
@@ -175,7 +176,7 @@ TEST_F(RushTest, TheDayEndsTheRushWithoutAChest) {
   EXPECT_FALSE(Backend::HasKey("DeliveryRushOrder"));
   EXPECT_TRUE(Backend::HasKey("DeliveryRushCooldown"));
   EXPECT_FALSE(rush->visible());
-  EXPECT_FALSE(ShownAt("GameField/DeliveryRushPlayContainer/deliveryRushPlay"));
+  EXPECT_FALSE(IsShown(f->deliveryRushPlay.get()));
   EXPECT_EQ(Backend::GetString("Inventory", ""), "");
 }
 

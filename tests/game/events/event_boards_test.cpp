@@ -91,12 +91,12 @@ TEST_F(EventBoardsTest, TheChristmasBoardIsPlayable) {
   EXPECT_EQ(xmas->boardPrefix, "Christmas");
   ASSERT_TRUE(xmas->TileAt(3 + 7 * 4));
   EXPECT_EQ(xmas->TileAt(3 + 7 * 4)->name(), "christmashouse_1");
-  auto* eb = Find<EventButton>("GameField/EventButton_christmas");
+  auto* eb = Find<EventButton>("GameField/BottomBar/EventButton_christmas");
   ASSERT_TRUE(eb);
   EXPECT_TRUE(eb->ThisWeekEvent());
   EXPECT_TRUE(eb->inEventButton);
   Frames(20);
-  EXPECT_TRUE(ShownAt("GameField/EventButton_christmas/button"));
+  EXPECT_TRUE(ShownAt("GameField/BottomBar/EventButton_christmas/button"));
   EXPECT_EQ(Backend::GetInt("ChristmasEvent", 0), 1);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 // Week 2 of 2027 is a fair week of the sample events.
 const DateTime kThursday = Utc(2027, 1, 7, 23, 59, 30);
-const std::string kBoardButton = "GameField/EventButton_fair_board";
+const std::string kBoardButton = "GameField/BottomBar/EventButton_fair_board";
 const std::string kLocationButton = "GameField/EventButton_fair";
 
 class EventButtonTest : public EventsTest {
@@ -74,7 +74,7 @@ TEST_F(EventButtonTest, TheLevelGateAndTheWeeks) {
   Build();
   // Christmas weeks belong to the other event; configuration moves the weeks.
   auto* fair = Button();
-  auto* christmas = Button("GameField/EventButton_christmas_board");
+  auto* christmas = Button("GameField/BottomBar/EventButton_christmas_board");
   ASSERT_TRUE(fair && christmas);
   EXPECT_TRUE(fair->ThisWeekEvent());
   EXPECT_FALSE(christmas->ThisWeekEvent());

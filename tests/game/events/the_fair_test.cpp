@@ -56,7 +56,7 @@ class FairTest : public EventsTest {
     if (points > 0) Backend::SetInt("FairExp", points);
     if (participant) Backend::SetInt("FairEvent", 1);
     Build();
-    button = Find<EventButton>("GameField/EventButton_fair_board");
+    button = Find<EventButton>("GameField/BottomBar/EventButton_fair_board");
     fair = Find<TheFair>(kWindow);
     ASSERT_TRUE(button && fair);
     button->ShowFair();
