@@ -95,7 +95,7 @@ void EventButton::Popups(GameField* f, bool running) {
   TheFair* w = theFair.get();
   if (!w || Time::realtimeSinceStartup() <= kPopupAfter) return;
   const bool participant = !eventName.empty() && Backend::HasKey(eventName);
-  if (!running && !w->visible() && participant && LvlReached()) {
+  if (!running && !w->visible() && participant && LvlReached() && !(f && EventWindowShown(*f))) {
     // The event is over for a player who took part: offer the claim.
     if (inEventButton) w->onlyClose = true;
     theFairEventShown = true;

@@ -78,6 +78,16 @@ class EventScenario : public ::testing::Test {
     for (const auto& k : list) out[k.get<std::string>()] = Run("get " + k.get<std::string>());
     return out;
   }
+  // A player who has played a day meets the delivery rush at a start: its
+  // windows are closed, and the event's window opens after them.
+  void PassTheRush() {
+    Run("wait 6");
+    if (!Shown("GameField/DeliveryRush")) return;
+    Run("tap GameField/DeliveryRush/frame/awesome");
+    Run("wait 1");
+    Run("tap GameField/DeliveryRushInfo/frame/close");
+    Run("wait 1.5");
+  }
   // The shown object of that name below the board controller ("" when none).
   std::string PathOf(const std::string& name) {
     return FindShownPath(Tree("GameField"), name).value_or("");
@@ -161,7 +171,7 @@ TEST_F(EventScenario, AFairWeekendFromTheButtonToTheClaim) {
   // Sunday noon, a restart: the two stalls earned 60 hours' worth at 10 an
   // hour each, shown once; the chosen stall looks as it was chosen.
   Start(On(2027, 1, 10, 12));
-  Run("wait 6");
+  PassTheRush();
   ASSERT_TRUE(Shown("GameField/TheFair_fair/frame/revenue"));
   const int sunday = std::stoi(Run("get FairExp"));
   EXPECT_GE(sunday, 20 + 2 * 595);
@@ -184,7 +194,7 @@ TEST_F(EventScenario, AFairWeekendFromTheButtonToTheClaim) {
 
   // Monday: over. The participant's window offers the claim; it pays once.
   Start(On(2027, 1, 11, 0, 0, 30));
-  Run("wait 6");
+  PassTheRush();
   ASSERT_TRUE(Shown("GameField/TheFair_fair/frame/scroll/content/rewards/claim"));
   EXPECT_TRUE(Shown("GameField/MessageBox"));
   const int points = std::stoi(Run("get FairExp"));
