@@ -83,6 +83,36 @@ TEST_F(EventBoardsTest, AWipeOfTheEventBeingPlayedIsFinal) {
   EXPECT_EQ(Backend::GetInt("Exp", 0), 5);
 }
 
+TEST_F(EventBoardsTest, AnEventThatEndsOnItsBoardIsClaimedThereAndLeft) {
+  Serve(Utc(2027, 1, 10, 23, 59, 50), SampleConfig());
+  Backend::SetInt("Lvl", 4);
+  Backend::SetString("Inventory", ",bag_1");
+  Build();
+  GameField* fair = Build("fair");
+  Put("balloon_1");
+  fair->Save();
+  Backend::SetInt("FairExp", 600);
+  Frames(200);  // past the first seconds of the app, still Sunday
+  EXPECT_EQ(Backend::GetInt("FairEvent", 0), 1);
+  auto* window = Find<TheFair>("GameField/TheFair_fair");
+  ASSERT_TRUE(window && window->onlyClose);
+  EXPECT_FALSE(window->visible());
+  Later(20);  // Monday
+  Frames(30);
+  ASSERT_TRUE(window->visible());
+  EXPECT_FALSE(ShownAt("GameField/TheFair_fair/frame/letsgo"));
+  ASSERT_TRUE(ShownAt("GameField/TheFair_fair/frame/scroll/content/rewards/claim"));
+  Find<Button>("GameField/MessageBox/frame/okCenter")->Click();
+  Press("GameField/TheFair_fair/frame/scroll/content/rewards/claim");
+  EXPECT_EQ(Backend::GetString("Inventory", ""), ",bag_1,shelf_3,book_3");  // the main board's
+  EXPECT_FALSE(Backend::HasKey("FairBoard"));
+  EXPECT_FALSE(Backend::HasKey("FairExp"));
+  EXPECT_FALSE(fair->enabled);  // it waits for the main scene
+  Build();
+  EXPECT_EQ(GameField::instance->boardPrefix, "");
+  EXPECT_FALSE(Backend::HasKey("FairBoard"));
+}
+
 TEST_F(EventBoardsTest, TheChristmasBoardIsPlayable) {
   Serve(Utc(2026, 12, 25, 12), SampleConfig());
   Backend::SetInt("Lvl", 4);
