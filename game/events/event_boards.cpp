@@ -30,7 +30,7 @@ void EventBoards::TakeOver(const std::string& boardConfig) {
   Log::Info("Board \"" + old->boardConfig + "\" hands over to board \"" + boardConfig + "\"");
   GameObject::DestroyImmediate(old->gameObject());
   if (!wipedBoard_.empty() && text::ToLower(wipedBoard_) == text::ToLower(leaving)) {
-    Backend::DeleteKeys(wipedBoard_);
+    GameField::DeleteBoardKeys(wipedBoard_);
     wipedBoard_.clear();
   }
 }
@@ -41,7 +41,7 @@ void EventBoards::WipeEvent(const std::string& prefix) {
     return;
   }
   Log::Info("Wiping the event data of " + prefix);
-  Backend::DeleteKeys(prefix);
+  GameField::DeleteBoardKeys(prefix);
   GameField* f = GameField::instance.get();
   if (!f || f->boardPrefix.empty() || text::ToLower(f->boardPrefix) != text::ToLower(prefix)) return;
   // The wiped board is on screen: it must not write its board back.
