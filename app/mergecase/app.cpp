@@ -2,6 +2,7 @@
 #include "app/mergecase/app.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -131,18 +132,16 @@ bool App::Init() {
   ds.allowOpenURL = options_.allowOpenUrl;
   auto device = std::make_unique<DesktopDevice>(options_.dataDir, options_.appVersion, options_.clock, ds);
   DesktopDevice* dev = device.get();
+  device_ = dev;
   platform_.device = std::move(device);
+  // Headless, frames go as fast as the commands ask: the clock goes with them.
+  if (options_.headless) dev->FollowFrames();
 
   if (options_.serverUrl.empty()) {
     // The embedded save server keeps time with the device clock, so a run
-    // with --clock is reproducible end to end.
-    bool pinned = options_.clock.has_value();
-    auto clock = [dev, pinned] {
-      if (pinned) return static_cast<std::int64_t>(dev->Now().ToUnixSeconds());
-      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
-    };
+    // with --clock is reproducible end to end and a headless run's game
+    // time advances with its frames.
+    auto clock = [dev] { return static_cast<std::int64_t>(std::floor(dev->UnixNow())); };
     platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db",
                                                    options_.contentDir + "/config/config.txt", clock);
     Backend::SetServerUrl(InProcessWeb::kBaseUrl);
@@ -230,6 +229,7 @@ bool HasDisplay() {
 int App::RunWindow() {
   if (!HasDisplay()) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     return RunHeadless(std::cin, std::cout);
   }
   DesktopWindow::Settings ws;
@@ -238,6 +238,7 @@ int App::RunWindow() {
   window_ = std::make_unique<DesktopWindow>(ws);
   if (!window_->Open("mergecase")) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     window_.reset();
     return RunHeadless(std::cin, std::cout);
   }

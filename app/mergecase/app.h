@@ -33,6 +33,7 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
 std::string AppUsage();
 
+class DesktopDevice;
 class DesktopWindow;
 
 class App {
@@ -60,6 +61,7 @@ class App {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Automation> automation_;
   std::unique_ptr<DesktopWindow> window_;
+  DesktopDevice* device_ = nullptr;  // owned by platform_
 };
 
 }  // namespace mc
