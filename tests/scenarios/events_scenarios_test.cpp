@@ -57,6 +57,8 @@ class EventScenario : public ::testing::Test {
     ASSERT_TRUE(app_->Init());
     for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i) Run("wait 0.1");
     ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+    // The board plays once the server time has come with its scene.
+    Run("wait 1");
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   nlohmann::json Tree(const std::string& path) {
