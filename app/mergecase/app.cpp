@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/mergecase/in_process_web.h"
+#include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
@@ -28,12 +29,14 @@
 #include "game/events/event_boards.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
+#include "game/world/location.h"
 
 namespace mc {
 
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
-         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n";
+         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
+         "                 [--location NAME]\n";
 }
 
 namespace {
@@ -88,6 +91,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {
       o.allowOpenUrl = true;
+    } else if (a == "--location") {
+      if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;
@@ -157,6 +162,7 @@ bool App::Init() {
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+  RegisterLocationAutomation(*engine_);
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
@@ -171,6 +177,7 @@ bool App::Init() {
 
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
+  if (!options_.location.empty()) StartInLocation(*engine_, options_.location);
   return true;
 }
 
@@ -195,6 +202,9 @@ void App::RegisterScenes() {
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   };
   engine_->scenes().Register("game", [boardScene](Scene& s) { boardScene(s, "main"); });
+  // The story's locations, after the start-up and board scenes; the event
+  // boards after them.
+  LocationScenes::Register(engine_->scenes(), options_.contentDir);
   for (const char* kind : {"fair", "christmas"})
     engine_->scenes().Register(kind, [boardScene, kind](Scene& s) { boardScene(s, kind); });
 }

@@ -23,6 +23,7 @@ struct AppOptions {
   std::string serverUrl;          // empty = the embedded save server
   bool skipTutorial = false;
   bool allowOpenUrl = false;
+  std::string location;           // a developer's start: this location in location mode
   std::string contentDir = MC_CONTENT_DIR;
   // Tests: keep the device store in memory instead of a file.
   bool memoryStore = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -63,6 +64,16 @@ void SplitFirst(const std::string& line, std::string& head, std::string& rest) {
   while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
 }
 
+std::vector<Automation::TreeFields>& TreeFieldMakers() {
+  static std::vector<Automation::TreeFields> makers;
+  return makers;
+}
+
+std::map<std::string, Automation::Command>& ExtraCommands() {
+  static std::map<std::string, Automation::Command> commands;
+  return commands;
+}
+
 // One part of a path: a name and which object of that name (1 = the first).
 struct PathPart {
   std::string name;
@@ -102,6 +113,10 @@ GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
 }
 
 }  // namespace
+
+void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
+
+void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
 
 GameObject* Automation::Find(const std::string& path, std::string& error) {
   error.clear();
@@ -145,7 +160,9 @@ std::string Automation::TreeJson(const GameObject& obj) {
   auto* img = obj.GetComponent<Image>();
   out += ",\"sprite\":" + (img && !img->sprite.empty() ? JsonString(img->sprite) : std::string("null"));
   Vec3 p = ScreenPoint(obj);
-  out += ",\"position\":[" + Number(p.x) + "," + Number(p.y) + "],\"children\":[";
+  out += ",\"position\":[" + Number(p.x) + "," + Number(p.y) + "]";
+  for (auto& fields : TreeFieldMakers()) fields(obj, out);
+  out += ",\"children\":[";
   for (std::size_t i = 0; i < obj.childCount(); ++i) {
     if (i) out += ",";
     out += TreeJson(*obj.GetChild(i));
@@ -208,6 +225,7 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     quit_ = true;
     return "ok";
   }
+  if (auto it = ExtraCommands().find(cmd); it != ExtraCommands().end()) return it->second(*this, rest);
   return "error: unknown command " + cmd;
 }
 
@@ -268,6 +286,7 @@ std::string Automation::Key(const std::string& name) {
   if (k == "back" || k == "escape") key = Key::Escape;
   else if (k == "space") key = Key::Space;
   else if (k == "f5") key = Key::F5;
+  else if (k == "f3") key = Key::F3;
   else return "error: unknown key " + name;
   engine_.input().PressKey(key);
   Frame();

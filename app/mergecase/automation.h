@@ -46,6 +46,16 @@ class Automation {
   static std::string TreeJson(const GameObject& obj);
   static std::string AllScenesJson();
 
+  // Subsystems add their own `tree` fields (appended as ,"key":value to an
+  // object's JSON) and their own commands (answered like the others).
+  using TreeFields = std::function<void(const GameObject& obj, std::string& json)>;
+  static void AddTreeFields(TreeFields fn);
+  using Command = std::function<std::string(Automation& automation, const std::string& args)>;
+  static void AddCommand(const std::string& name, Command fn);
+  // Runs one frame of 1/60 s (commands that press or wait use it).
+  void Frame();
+  Engine& engine() { return engine_; }
+
  private:
   std::string Wait(const std::string& arg);
   std::string Tap(const std::string& path);
@@ -54,7 +64,6 @@ class Automation {
   std::string Get(const std::string& key);
   std::string Set(const std::string& rest);
   std::string Keys();
-  void Frame();
 
   Engine& engine_;
   ShotFn shot_;

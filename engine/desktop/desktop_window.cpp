@@ -130,11 +130,15 @@ bool DesktopWindow::PumpEvents() {
           held_ = false;
         }
         break;
+      case SDL_MOUSEWHEEL:
+        if (engine) engine->input().AddScroll(static_cast<float>(ev.wheel.y));
+        break;
       case SDL_KEYDOWN: {
         if (ev.key.repeat || !engine) break;
         SDL_Keycode k = ev.key.keysym.sym;
         if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
         if (k == SDLK_SPACE) engine->input().PressKey(Key::Space);
+        if (k == SDLK_F3) engine->input().PressKey(Key::F3);
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);
           shotPending_ = true;
