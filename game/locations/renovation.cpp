@@ -28,10 +28,6 @@ void AddTo(const std::string& key, long long amount) {
   Backend::SetInt(key, Clamped(Backend::GetInt(key, 0) + amount));
 }
 
-float Ease(float current, float target, float rate) {
-  return current + (target - current) * std::clamp(rate, 0.0f, 1.0f);
-}
-
 Vec3 Ease(Vec3 current, Vec3 target, float rate) {
   const float k = std::clamp(rate, 0.0f, 1.0f);
   return current + (target - current) * k;
@@ -615,8 +611,9 @@ void Location::UpdateLocation(GameField& field) {
   // The picture is the board's backdrop, the renovation view, and on an
   // event board the location view; it gives way to the story's locations.
   const bool shown = playing || renovating || showInLocationView;
+  // A steady fade that ends: a picture given way is not drawn at all.
   if (auto* g = pic->GetComponent<CanvasGroup>()) {
-    g->alpha = Ease(g->alpha, shown ? 1.0f : 0.0f, 6 * dt);
+    g->alpha = std::clamp(g->alpha + (shown ? 3 : -3) * dt, 0.0f, 1.0f);
     g->blocksRaycasts = shown;
   }
 }
