@@ -318,9 +318,12 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   if (f.boardConfig.empty()) {
     BuildRush(s, f, root);
     // The season's garland over the board, from the configured dates.
-    GameObject* garland = Picture(root, "ChristmasGarland", {0, 645, 0}, {1100, 110, 0}, "fair_lights_2",
+    // It hangs over the board and goes with it in the location view.
+    GameObject* over = f.fieldCG ? f.fieldCG->gameObject() : root;
+    const float overY = over == root ? 0 : over->localPosition.y;
+    GameObject* garland = Picture(over, "ChristmasGarland", {0, 645 - overY, 0}, {1100, 110, 0}, "fair_lights_2",
                                   Color::White())->gameObject();
-    BelowWindows(garland, f);
+    if (over == root) BelowWindows(garland, f);
     auto* season = root->AddComponent<TimeActivation>();
     season->startTime = "18-12-2026";
     season->endTime = "07-01-2027";

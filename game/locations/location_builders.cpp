@@ -454,10 +454,10 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   Locations* map = BuildLocationsMap(root, mine);
   BelowMessageBox(map->gameObject(), f);
   map->board = &f;
-  GameObject* opener = Rect(root, "LocationsButton", {-455, 470, 0}, {150, 150, 0});
+  GameObject* opener = Rect(root, "LocationsButton", {-460, 320, 0}, {112, 112, 0});
   BelowWindows(opener, f);
-  Button* ob = MakeButton(opener, "button", {}, {150, 150, 0}, "map_button", kBlue, "", 36);
-  Keyed(ob->gameObject(), "label", {0, -72, 0}, {200, 44, 0}, "locations_button", 30);
+  Button* ob = MakeButton(opener, "button", {}, {112, 112, 0}, "map_button", Color::White(), "", 28);
+  Keyed(ob->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "locations_button", 28);
   Ref<Locations> m(map);
   Wire(ob, [m] {
     ScreenSfx("btn");

@@ -299,5 +299,40 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
   EXPECT_EQ(Run("get DeliveryRushOrderNumber"), "0");
 }
 
+TEST_F(EventScenario, ACafeRenovationSurvivesARestart) {
+  const DateTime day = On(2027, 3, 3, 10);
+  Start(day);
+  Run("set Coins 70");
+  Run("set Gems 30");
+  Run("set TutorialRenovationPlay 1");
+  // The location view (a story location), then the renovation view.
+  ASSERT_EQ(Run("location office"), "ok");
+  ASSERT_EQ(Run("tap GameField/RenovateButton/button"), "ok");
+  Run("wait 1.5");
+  ASSERT_EQ(Run("tap GameField/Renovation/cafe1/paintbrush_floor/paint/yes"), "ok");
+  Run("wait 1");
+  ASSERT_EQ(Run("tap GameField/Renovation/frame_floor/button1"), "ok");
+  ASSERT_EQ(Run("tap GameField/Renovation/frame_floor/accept"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get cafe1_floor"), "1,1,1,0,");
+  EXPECT_EQ(Run("get Coins"), "20");
+  EXPECT_EQ(Run("get Gems"), "13");
+  // The counter needed the floor: its offer shows now.
+  EXPECT_TRUE(Shown("GameField/Renovation/cafe1/paintbrush_counter/paint"));
+  Run("tap GameField/BottomBar/renovationBack");
+  Run("wait 1");
+  // Another day, another start: the cafe is as it was left, in the board's
+  // backdrop and in the renovation view.
+  Start(day.AddDays(1));
+  EXPECT_TRUE(Shown("GameField/Renovation/cafe1/floor/variant1"));
+  EXPECT_FALSE(Shown("GameField/Renovation/cafe1/floor/deactivate"));
+  ASSERT_EQ(Run("location office"), "ok");
+  ASSERT_EQ(Run("tap GameField/RenovateButton/button"), "ok");
+  Run("wait 1.5");
+  EXPECT_TRUE(Shown("GameField/Renovation/cafe1/floor/variant1"));
+  EXPECT_TRUE(Shown("GameField/Renovation/cafe1/paintbrush_floor/paint/checkmark"));
+  EXPECT_EQ(Run("get cafe1_floor"), "1,1,1,0,");
+}
+
 }  // namespace
 }  // namespace mc::testing
