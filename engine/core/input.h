@@ -4,13 +4,15 @@
 #pragma once
 #include <array>
 #include <vector>
+#include <string>
 
 #include "engine/core/vec.h"
 
 namespace mc {
 
 // The device back key is Escape, as on every desktop and phone build.
-enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Count = 4 };
+// Backspace and Return reach the text field that has the focus.
+enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Backspace = 4, Return = 5, Count = 6 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -33,6 +35,12 @@ class Input {
   // Mouse wheel notches for the coming frame (positive away from the player).
   void AddScroll(float notches) { pendingScroll_ += notches; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Text typed (UTF-8) for the coming frame: the window's text input, or
+  // the automation's `type`.
+  void TypeText(const std::string& utf8) { pendingText_ += utf8; }
+  // Whether the game wants typed text now (a text field has the focus); the
+  // window turns its text input (and the on-screen keyboard) on and off by it.
+  bool textInputWanted() const { return textInputWanted_; }
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
@@ -46,6 +54,9 @@ class Input {
   static Touch GetTouch(int i);
   static float mouseScrollDelta();
   static bool GetKeyDown(Key k);
+  // The text typed since the last frame.
+  static const std::string& inputString();
+  static void SetTextInputWanted(bool wanted);
 
   Vec3 pointer() const { return pointer_; }
   bool held() const { return held_; }
@@ -59,6 +70,7 @@ class Input {
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
   std::vector<std::pair<int, Vec3>> pendingFingers_;
   float pendingScroll_ = 0;
+  std::string pendingText_;
 
   std::vector<Touch> fingers_;
   float scroll_ = 0;
@@ -66,6 +78,8 @@ class Input {
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::string text_;
+  bool textInputWanted_ = false;
 };
 
 // The logical screen: a portrait canvas of fixed size; pointer positions are
