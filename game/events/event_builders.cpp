@@ -61,7 +61,7 @@ void BelowWindows(GameObject* button, GameField& f) {
 }
 
 void BuildRungTemplate(const Window& w, TheFair& fair) {
-  GameObject* row = Picture(w.root, "slot", {}, w.u(kRungWidth, kRungHeight), "fair_rung",
+  GameObject* row = Picture(w.root, "slot", {}, w.u(kRungWidth, kRungHeight), "slot",
                             Color(0.24f, 0.26f, 0.38f, 1))->gameObject();
   row->AddComponent<CanvasGroup>();
   Picture(row, "ticket", w.u(-380, 0), w.u(60, 60), "ticket_1", Color::White());
@@ -82,7 +82,7 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
   fair->anim = w.anim;
   fair->back = w.background;
   const std::string es = spec.eventScene;
-  Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "fair_banner", spec.colour);
+  Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "panel", spec.colour);
   Keyed(w.frame, "title", w.u(0, 700), w.u(860, 100), es + "_title", w.u(60));
   GameObject* points = Rect(w.frame, "points", w.u(0, 585), w.u(600, 90));
   Picture(points, "icon", w.u(-120, 0), w.u(80, 80), "ticket_1", Color::White());
@@ -113,21 +113,21 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
   scroll->list = list;
   fair->content = content;
   fair->rewards = list;
-  fair->claim = MakeButton(list, "claim", {}, w.u(600, 130), "button_green", kGreen, "claim", w.u(48));
+  fair->claim = MakeButton(list, "claim", {}, w.u(600, 130), "button", kGreen, "claim", w.u(48));
   CaptionOf(fair->claim.get())->gameObject()->AddComponent<LocalizedString>()->key = "claim";
   fair->claim->gameObject()->SetActive(false);
-  fair->more = MakeButton(w.root, "more", {}, w.u(420, 110), "button_blue", kBlue, "more", w.u(44));
+  fair->more = MakeButton(w.root, "more", {}, w.u(420, 110), "button", kBlue, "more", w.u(44));
   CaptionOf(fair->more.get())->gameObject()->AddComponent<LocalizedString>()->key = "more";
   fair->more->gameObject()->SetActive(false);
   BuildRungTemplate(w, *fair);
 
-  fair->letsgo = MakeButton(w.frame, "letsgo", w.u(0, -645), w.u(460, 140), "button_green", kGreen, "letsgo",
+  fair->letsgo = MakeButton(w.frame, "letsgo", w.u(0, -645), w.u(460, 140), "button", kGreen, "letsgo",
                             w.u(52));
   CaptionOf(fair->letsgo.get())->gameObject()->AddComponent<LocalizedString>()->key = "letsgo";
-  fair->closeButton = MakeButton(w.frame, "closeButton", w.u(0, -645), w.u(460, 140), "button_blue", kBlue,
+  fair->closeButton = MakeButton(w.frame, "closeButton", w.u(0, -645), w.u(460, 140), "button", kBlue,
                                  "close", w.u(52));
   CaptionOf(fair->closeButton.get())->gameObject()->AddComponent<LocalizedString>()->key = "close";
-  fair->close = MakeButton(w.frame, "close", w.u(430, 730), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  fair->close = MakeButton(w.frame, "close", w.u(430, 730), w.u(90, 90), "button_round", kRed, "X", w.u(44));
   for (Button* b : {fair->letsgo.get(), fair->closeButton.get(), fair->close.get()})
     b->gameObject()->SetActive(false);
 
@@ -136,7 +136,7 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
   Keyed(revenue, "caption", w.u(0, 140), w.u(700, 80), "fairrevenue", w.u(44));
   Picture(revenue, "icon", w.u(-110, 10), w.u(100, 100), "ticket_1", Color::White());
   fair->earnings = Label(revenue, "earnings", w.u(60, 10), w.u(260, 100), "", w.u(64), kGold, TextAlign::Left);
-  fair->closeRevenue = MakeButton(revenue, "closeRevenue", w.u(0, -150), w.u(360, 110), "button_green", kGreen,
+  fair->closeRevenue = MakeButton(revenue, "closeRevenue", w.u(0, -150), w.u(360, 110), "button", kGreen,
                                   "OK", w.u(44));
   revenue->SetActive(false);
   fair->revenue = revenue;
@@ -148,11 +148,11 @@ DeliveryRush* BuildDeliveryRush(GameObject* parent) {
   auto* intro = w.root->AddComponent<DeliveryRush>();
   intro->anim = w.anim;
   intro->back = w.background;
-  Picture(w.frame, "banner", w.u(0, 340), w.u(820, 130), "rush_banner", Color(0.85f, 0.45f, 0.2f, 1));
+  Picture(w.frame, "banner", w.u(0, 340), w.u(820, 130), "panel", Color(0.85f, 0.45f, 0.2f, 1));
   Keyed(w.frame, "title", w.u(0, 340), w.u(800, 100), "deliveryrush", w.u(56));
   Picture(w.frame, "truck", w.u(0, 110), w.u(260, 260), "rush_truck", kGold);
   Keyed(w.frame, "text", w.u(0, -120), w.u(800, 180), "deliveryrush_intro", w.u(38));
-  intro->awesome = MakeButton(w.frame, "awesome", w.u(0, -320), w.u(420, 130), "button_green", kGreen,
+  intro->awesome = MakeButton(w.frame, "awesome", w.u(0, -320), w.u(420, 130), "button", kGreen,
                               "awesome", w.u(48));
   CaptionOf(intro->awesome.get())->gameObject()->AddComponent<LocalizedString>()->key = "awesome";
   return intro;
@@ -163,18 +163,18 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   auto* info = w.root->AddComponent<DeliveryRushInfo>();
   info->anim = w.anim;
   info->back = w.background;
-  Picture(w.frame, "banner", w.u(0, 560), w.u(900, 120), "rush_banner", Color(0.85f, 0.45f, 0.2f, 1));
+  Picture(w.frame, "banner", w.u(0, 560), w.u(900, 120), "panel", Color(0.85f, 0.45f, 0.2f, 1));
   Keyed(w.frame, "title", w.u(0, 560), w.u(860, 100), "deliveryrush", w.u(56));
   info->time = Label(w.frame, "time", w.u(0, 450), w.u(400, 70), "", w.u(44), Color(0, 0, 0, 1));
   Picture(w.frame, "timePlate", w.u(0, 450), w.u(300, 70), "", Color(1, 1, 1, 0.85f))->gameObject()
       ->SetSiblingIndex(info->time->gameObject()->GetSiblingIndex());
-  Image* bar = Picture(w.frame, "stageBar", w.u(0, 350), w.u(700, 50), "rush_bar_back", Color(0.1f, 0.1f, 0.15f, 1));
-  info->fill = Picture(bar->gameObject(), "fill", {}, w.u(700, 50), "rush_bar_fill", kGreen);
+  Image* bar = Picture(w.frame, "stageBar", w.u(0, 350), w.u(700, 50), "bar", Color(0.1f, 0.1f, 0.15f, 1));
+  info->fill = Picture(bar->gameObject(), "fill", {}, w.u(700, 50), "bar", kGreen);
   info->stageProgress = Label(bar->gameObject(), "stageProgress", {}, w.u(300, 50), "", w.u(36));
   GameObject* grid = Rect(w.frame, "items", w.u(0, 60), w.u(840, 480));
   for (int i = 0; i < 6; ++i) {
     const float x = (i % 3 - 1) * 280.0f, y = i < 3 ? 120.0f : -120.0f;
-    Button* slot = MakeButton(grid, "item" + std::to_string(i), w.u(x, y), w.u(240, 220), "rush_slot", kSlot);
+    Button* slot = MakeButton(grid, "item" + std::to_string(i), w.u(x, y), w.u(240, 220), "slot", kSlot);
     Image* icon = Picture(slot->gameObject(), "icon", {}, w.u(180, 180), "", Color::White());
     GameObject* mark = Picture(slot->gameObject(), "checkmark", w.u(80, -75), w.u(64, 64), "checkmark", kGreen)
                            ->gameObject();
@@ -189,19 +189,19 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   info->rewardCount = Label(reward, "rewardCount", w.u(70, 0), w.u(200, 100), "", w.u(56), kGold, TextAlign::Left);
   Image* badge = Picture(reward, "stageBadge", w.u(-250, 0), w.u(90, 90), "rush_stage", Color::White());
   info->stage = Label(badge->gameObject(), "stage", {}, w.u(90, 90), "", w.u(44));
-  info->send = MakeButton(w.frame, "send", w.u(0, -470), w.u(420, 130), "button_green", kGreen, "send", w.u(48));
+  info->send = MakeButton(w.frame, "send", w.u(0, -470), w.u(420, 130), "button", kGreen, "send", w.u(48));
   CaptionOf(info->send.get())->gameObject()->AddComponent<LocalizedString>()->key = "send";
   info->send->gameObject()->SetActive(false);
   GameObject* claimWindow = Picture(w.frame, "claimWindow", w.u(0, -60), w.u(880, 900), "",
                                     Color(0.12f, 0.14f, 0.22f, 0.98f), true)->gameObject();
   Keyed(claimWindow, "text", w.u(0, 280), w.u(800, 180), "deliveryrush_done", w.u(40));
   Picture(claimWindow, "chest", w.u(0, 0), w.u(300, 300), "treasurechest", Color::White());
-  info->claim = MakeButton(claimWindow, "claim", w.u(0, -300), w.u(420, 130), "button_green", kGreen, "claim",
+  info->claim = MakeButton(claimWindow, "claim", w.u(0, -300), w.u(420, 130), "button", kGreen, "claim",
                            w.u(48));
   CaptionOf(info->claim.get())->gameObject()->AddComponent<LocalizedString>()->key = "claim";
   claimWindow->SetActive(false);
   info->claimWindow = claimWindow;
-  info->close = MakeButton(w.frame, "close", w.u(430, 610), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  info->close = MakeButton(w.frame, "close", w.u(430, 610), w.u(90, 90), "button_round", kRed, "X", w.u(44));
   return info;
 }
 
@@ -369,7 +369,7 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   // The way back to the main game sits where the options button sits on
   // the other side of the top bar.
   if (f.topUI) {
-    Button* back = MakeButton(f.topUI.get(), "maingame", {-470, -115, 0}, {150, 90, 0}, "button_maingame",
+    Button* back = MakeButton(f.topUI.get(), "maingame", {-470, -115, 0}, {150, 90, 0}, "button",
                               kBarButton, "maingame", 36);
     CaptionOf(back)->gameObject()->AddComponent<LocalizedString>()->key = "maingame";
     f.maingame = back->gameObject();

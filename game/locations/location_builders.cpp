@@ -216,7 +216,7 @@ GameObject* BuildPaintbrushTemplate(GameObject* parent, bool eventBoard) {
                 ->gameObject();
   pb->hat->SetActive(false);
 
-  GameObject* frame = Picture(holder, "frame", {}, {680, 250, 0}, "renovation_frame",
+  GameObject* frame = Picture(holder, "frame", {}, {680, 250, 0}, "window_frame",
                               Color(0.13f, 0.15f, 0.24f, 0.96f), true)->gameObject();
   for (int i = 0; i < 4; ++i) {
     const float x = -195 + 130.0f * i;
@@ -228,7 +228,7 @@ GameObject* BuildPaintbrushTemplate(GameObject* parent, bool eventBoard) {
     GameObject* check = Picture(b->gameObject(), "checkmark", {34, 34, 0}, {40, 40, 0}, "checkmark", kGreen)
                             ->gameObject();
     check->SetActive(false);
-    static const char* const kIcons[] = {"icon_star", "icon_gem", "icon_ad", ""};
+    static const char* const kIcons[] = {"icon_star", "icon_gem", "icon_video", ""};
     GameObject* priceObj = Rect(b->gameObject(), "priceObj", {0, -78, 0}, {120, 40, 0});
     Picture(priceObj, "icon", {-34, 0, 0}, {34, 34, 0}, kIcons[i], i == 1 ? Color(0.7f, 0.4f, 0.9f, 1) : kGold);
     Text* price = Label(priceObj, "price", {14, 0, 0}, {80, 40, 0}, i == 2 ? "AD" : "", 28);
@@ -238,8 +238,8 @@ GameObject* BuildPaintbrushTemplate(GameObject* parent, bool eventBoard) {
     pb->price.emplace_back(price);
     pb->priceObj.emplace_back(priceObj);
   }
-  pb->cancel = MakeButton(frame, "cancel", {-300, 22, 0}, {64, 64, 0}, "button_close", kRed, "X", 34);
-  pb->accept = MakeButton(frame, "accept", {300, 22, 0}, {64, 64, 0}, "button_green", kGreen, "OK", 28);
+  pb->cancel = MakeButton(frame, "cancel", {-300, 22, 0}, {64, 64, 0}, "button_round", kRed, "X", 34);
+  pb->accept = MakeButton(frame, "accept", {300, 22, 0}, {64, 64, 0}, "button", kGreen, "OK", 28);
   if (eventBoard) pb->expPerHour = Label(frame, "expPerHour", {0, 105, 0}, {400, 36, 0}, "", 28, kGold);
   frame->SetActive(false);
   pb->frame = frame;
@@ -322,7 +322,7 @@ Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationS
     ls->padlock = Picture(b->gameObject(), "padlock", w.u(0, 20), w.u(110, 110), "lock", Color::White())->gameObject();
     map->locations.emplace_back(ls);
   }
-  map->close = MakeButton(w.frame, "close", w.u(430, 540), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  map->close = MakeButton(w.frame, "close", w.u(430, 540), w.u(90, 90), "button_round", kRed, "X", w.u(44));
   return map;
 }
 
@@ -341,11 +341,11 @@ NewCafe* BuildNewCafe(GameObject* root) {
   nc->container = row;
   GameObject* so = Rect(w.root, "giftSlot", {}, w.u(170, 170));
   auto* slot = so->AddComponent<NewLevelSlot>();
-  Picture(so, "back", {}, w.u(170, 170), "reward_slot", kSlot);
+  Picture(so, "back", {}, w.u(170, 170), "slot", kSlot);
   slot->icon = Picture(so, "icon", {}, w.u(140, 140), "", Color::White());
   so->SetActive(false);
   nc->slot = slot;
-  nc->getReward = MakeButton(w.frame, "getReward", w.u(0, -300), w.u(420, 130), "button_green", kGreen, "collect",
+  nc->getReward = MakeButton(w.frame, "getReward", w.u(0, -300), w.u(420, 130), "button", kGreen, "collect",
                              w.u(48));
   CaptionOf(nc->getReward.get())->gameObject()->AddComponent<LocalizedString>()->key = "collect";
   // Its only way out is the reward.

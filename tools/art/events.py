@@ -522,10 +522,6 @@ def ui_small():
     c = Canvas(118, 118)
     c.circle(0, 0, 0.97, None, WHITE, 0.12)
     made.append(c.save("variant_outline"))
-    c = Canvas(40, 40)
-    c.rrect(0, 0, 1.9, 1.4, 0.3, (230, 70, 70))
-    c.poly([(-0.3, 0.4), (0.45, 0), (-0.3, -0.4)], WHITE)
-    made.append(c.save("icon_ad"))
     c = Canvas(150, 150)
     c.circle(0, 0, 0.96, (70, 120, 200))
     c.poly([(-0.6, 0.45), (-0.2, 0.6), (0.2, 0.45), (0.6, 0.6), (0.6, -0.45), (0.2, -0.6), (-0.2, -0.45), (-0.6, -0.6)],
