@@ -312,8 +312,8 @@ Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationS
     GameObject* slot = Rect(w.frame, "slot" + std::to_string(i), w.u(cx, y), w.u(400, 250));
     auto* ls = slot->AddComponent<LocationSlot>();
     ls->id = static_cast<int>(i);
-    ls->outline = Picture(slot, "outline", {}, w.u(420, 270), "", kGold)->gameObject();
-    Button* b = MakeButton(slot, "button", {}, w.u(400, 250), "", Color(0.25f, 0.27f, 0.38f, 1));
+    ls->outline = Picture(slot, "outline", {}, w.u(424, 274), "slot_glow", kGold)->gameObject();
+    Button* b = MakeButton(slot, "button", {}, w.u(400, 250), "slot", Color(0.25f, 0.27f, 0.38f, 1));
     ls->button = b->gameObject();
     ls->active = Picture(b->gameObject(), "active", w.u(0, 20), w.u(380, 190), "cafe_front", cafes[i]->tint);
     ls->inactive = Picture(b->gameObject(), "inactive", w.u(0, 20), w.u(380, 190), "cafe_front",
