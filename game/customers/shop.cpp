@@ -126,8 +126,14 @@ void Shop::Renew() {
 void Shop::Rows() {
   GameField* f = board.get();
   if (!container || !f) return;
-  for (const auto& c : container->children())
-    if (!slot || c.get() != slot->gameObject()) GameObject::Destroy(c.get());
+  for (const auto& c : container->children()) {
+    if (slot && c.get() == slot->gameObject()) continue;
+    // Gone at the end of the frame (a row's own button may be pressing);
+    // hidden and renamed now so that the new rows take its place.
+    c->SetActive(false);
+    c->name = "old";
+    GameObject::Destroy(c.get());
+  }
   if (!slot) return;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const ShopItem& offer = items[i];

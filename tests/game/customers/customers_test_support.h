@@ -2,10 +2,12 @@
 // regular characters, a game time in force and a stand-in story, for the
 // tests of the customers row, rewards, shop, character windows and tutorial.
 //
-// Catalogue: optic_1..4 (orderable from level 0, 0, 3, 9), shelf_1..3
-// (orderable from level 1, and 2 at location 1; shelf_3 not orderable),
+// Catalogue: optic_1..4 (orderable from level 0, 0, 3, 9), shelf_1..5
+// (orderable from level 1, and 2 at location 1; shelf_3 and 4 not orderable,
+// shelf_5 a generator of optic_1),
 // gen_1 (a generator of optic_1), camera_1..2 (not orderable; camera_2 a
-// generator), crate_1, energy_1, unlimenergy_1, chest.
+// generator), tool_1..3 (not orderable; the shop may sell tool_2 from level
+// 4), crate_1, energy_1, unlimenergy_1, chest.
 // Characters: story anna (star), bruno (coin), eve (legendary, star);
 // regular grocer, tourist, clerk (star), postman, baker, porter (coin).
 #pragma once
@@ -37,9 +39,11 @@ inline const char* kCustomerChains = R"({"chains": [
                                {"availableForOrder": true, "minLvlForOrder": 3},
                                {"availableForOrder": true, "minLvlForOrder": 9}]},
   {"name": "shelf", "tiles": [{"availableForOrder": true, "minLvlForOrder": 1},
-                               {"availableForOrder": true, "minLvlForOrder": 2, "minLocation": 1}, {}]},
+                               {"availableForOrder": true, "minLvlForOrder": 2, "minLocation": 1}, {}, {},
+                               {"energy": true, "maxEnergy": 20, "container": ["optic_1"]}]},
   {"name": "gen", "tiles": [{"sprite": "bag_5", "energy": true, "maxEnergy": 50, "container": ["optic_1"]}]},
   {"name": "camera", "tiles": [{}, {"energy": true, "maxEnergy": 10, "container": ["optic_1"]}]},
+  {"name": "tool", "tiles": [{"sprite": "key_1"}, {"sprite": "key_2", "minLvlForOrder": 4}, {"sprite": "key_3"}]},
   {"name": "crate", "tiles": [{"disableDrag": true, "disableSell": true, "container": ["optic_1"]}]},
   {"name": "energy", "tiles": [{"script": "add:1"}]},
   {"name": "unlimenergy", "tiles": [{"script": "add:1"}]},
@@ -108,6 +112,9 @@ class CustomersTest : public ScreenTest {
     backend->enabled = false;
     Backend::startScene = false;
     backend->ApplyServerTime(DateTime::FromCivil(2026, 12, 23, 12, 0, 0));
+    // The service wipes a store whose tutorial is unfinished when it starts:
+    // a tutorial's keys are written after it.
+    if (beforeBuild) beforeBuild();
     const std::string bp = kind == "main" ? "" : kind;
     if (!Backend::HasKey(bp + "Board")) Backend::SetString(bp + "Board", ";");
     BoardCoreOptions options;
@@ -120,8 +127,30 @@ class CustomersTest : public ScreenTest {
     f = screen.field;
     customers = f->GetComponent<Customers>();
     ASSERT_NE(customers, nullptr);
+    if (beforeStart) beforeStart();
     Step();  // Start
   }
+  // Pointer gestures as a finger makes them.
+  void Pointer(Vec3 p, bool held) { engine_.input().SetPointer(p, held); }
+  void TapAt(Vec3 p) {
+    Pointer(p, true);
+    Step();
+    Pointer(p, false);
+    Step();
+  }
+  Vec3 CellPos(int index) { return f->Cell(index)->gameObject()->position(); }
+  void TapCell(int index) { TapAt(CellPos(index)); }
+  void DragTo(Vec3 from, Vec3 to) {
+    Pointer(from, true);
+    Step();
+    for (int i = 1; i <= 10; ++i) {
+      Pointer(from + (to - from) * (i / 10.0f), true);
+      Step();
+    }
+    Pointer(to, false);
+    Step();
+  }
+  void DragCells(int from, int to) { DragTo(CellPos(from), CellPos(to)); }
   // The chapter has loaded: the row is set up.
   void ChapterLoaded() {
     ASSERT_TRUE(hooks::initCustomers);
@@ -167,6 +196,8 @@ class CustomersTest : public ScreenTest {
   static std::string TextOf(const Ref<Text>& t) { return t ? t->text : std::string(); }
 
   FakeStory story;
+  std::function<void()> beforeBuild;  // runs once the service object is there
+  std::function<void()> beforeStart;  // runs between building and the screen's start
   Backend* backend = nullptr;
   BoardScreen screen;
   GameField* f = nullptr;
