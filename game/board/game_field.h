@@ -53,6 +53,9 @@ class GameField : public ComponentOf<GameField> {
   bool determinatedDrop = false;
   std::string boardDroplist;
   std::vector<std::string> boardCustomers;
+  // The chains this board's customers order and its shop sells (the shared
+  // catalogue also holds other boards' chains); empty: every chain.
+  std::vector<std::string> boardChains;
   std::vector<Ref<Tile>> containerOnMergeMax;
   std::vector<Ref<Tile>> onMergeRandomTile;
   int onMergeRandomChance = 0;

@@ -198,6 +198,10 @@ void CustomerSlot::Awake() {
 
 void CustomerSlot::Start() {
   SetShown(locked, false);
+  // The reward's picture says what the order pays.
+  if (coinIcon && character)
+    if (auto* img = coinIcon->GetComponent<Image>(); img && character->currency == "star" && xpIcon)
+      if (auto* star = xpIcon->GetComponent<Image>()) img->sprite = star->sprite;
   if (portrait) {
     portrait->gameObject()->SetActive(true);
     if (character && !character->idle.empty()) portrait->sprite = character->idle.front();

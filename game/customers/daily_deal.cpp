@@ -8,6 +8,7 @@
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
 #include "game/board/tile.h"
+#include "game/customers/order_rules.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -44,6 +45,7 @@ std::vector<std::string> DailyDeal::Candidates(GameField& field) {
   const int loc = Backend::GetInt(field.boardPrefix + "Location", 0);
   std::vector<std::string> out;
   for (const auto& chain : field.sequence) {
+    if (!BoardDealsIn(field, chain.name)) continue;
     for (std::size_t k = 0; k < 2 && k < chain.tiles.size(); ++k) {
       const Tile* t = chain.tiles[k].get();
       if (!t || lvl < t->minLvlForOrder || loc < t->minLocation || t->availableForOrder || t->disableSell)

@@ -12,10 +12,16 @@ bool Orderable(const Tile& t, int lvl, int loc) {
   return t.availableForOrder && lvl >= t.minLvlForOrder && loc >= t.minLocation;
 }
 
+bool BoardDealsIn(const GameField& gf, const std::string& chain) {
+  return gf.boardChains.empty() ||
+         std::find(gf.boardChains.begin(), gf.boardChains.end(), chain) != gf.boardChains.end();
+}
+
 std::vector<OrderCandidate> OrderCandidates(const GameField& gf, int lvl, int loc, int step,
                                             const std::vector<std::string>& exclude) {
   std::vector<OrderCandidate> out;
   for (const auto& chain : gf.sequence) {
+    if (!BoardDealsIn(gf, chain.name)) continue;
     int running = 0;
     for (const auto& ref : chain.tiles) {
       Tile* t = ref.get();

@@ -19,6 +19,10 @@ struct OrderCandidate {
 // neither level nor location below the item's minimum.
 bool Orderable(const Tile& t, int lvl, int loc);
 
+// Whether the board's customers and shop deal in `chain` (every chain when
+// the board names none).
+bool BoardDealsIn(const GameField& gf, const std::string& chain);
+
 // Every item a card may order, chain by chain in catalogue order; the k-th
 // candidate of a chain costs k x `step`. Items named in `exclude` (what the
 // card orders already) are no candidates and do not count.

@@ -28,9 +28,11 @@ constexpr Color kCard{0.98f, 0.95f, 0.88f, 1};
 constexpr Color kOrders{0.9f, 0.84f, 0.72f, 1};
 constexpr Color kDim{0.03f, 0.04f, 0.08f, 0.72f};
 constexpr Color kInk{0.2f, 0.16f, 0.12f, 1};
-// The row sits between the top bar and the board (its centre, from the screen centre).
-constexpr float kRowY = 712;
+// The row sits between the top bar and the board (its centre, from the screen
+// centre), scaled so that a card's 225 units fit the band between them.
+constexpr float kRowY = 660;
 constexpr float kRowHeight = 240;
+constexpr float kRowScale = 0.66f;
 
 // A label whose text is a key of the text tables.
 Text* KeyLabel(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
@@ -346,9 +348,10 @@ namespace {
 void BuildRow(BoardScreen& s, GameField& f) {
   GameObject* root = s.core.root;
   GameObject* view = Picture(root, "Customers", {-Screen::width / 2.0f, kRowY, 0},
-                             {static_cast<float>(Screen::width), kRowHeight, 0}, "", Color(1, 1, 1, 0), true)
+                             {Screen::width / kRowScale, kRowHeight, 0}, "", Color(1, 1, 1, 0), true)
                          ->gameObject();
   Pivot(view, 0, 0.5f);
+  view->localScale = {kRowScale, kRowScale, 1};
   GameObject* row = Rect(view, "Row", {}, {0, CustomerSlot::kHeight, 0});
   Pivot(row, 0, 0.5f);
   // The row's first child is no card: the delivery rush's place.
