@@ -117,13 +117,21 @@ void Tutorial::LayOut() {
     s->size = {std::max(0.0f, p.r - p.l), std::max(0.0f, p.t - p.b), 0};
     s->gameObject()->SetPosition({(p.l + p.r) / 2, (p.b + p.t) / 2, origin.z});
   }
-  // The text keeps clear of the cut-out: below it when it is in the upper
-  // half of the screen, above it otherwise.
+  // The text keeps clear of the cut-out: just above a button at the bottom,
+  // below anything high on the screen, and else above it, no lower than the
+  // board's top rows, so that it never covers the cells next to the cut-out.
   if (GameObject* fr = frame.get()) {
     auto* rt = fr->GetComponent<RectTransform>();
     const float fh = rt ? rt->size.y : 200;
-    const bool upper = hole.center().y > h / 2;
-    float y = upper ? hole.bottom - 40 - fh / 2 : hole.top + 40 + fh / 2;
+    const float above = hole.top + 40 + fh / 2;
+    float y;
+    if (hole.center().y < h * 0.15f) {
+      y = above;
+    } else if (hole.center().y > h * 0.7f) {
+      y = hole.bottom - 40 - fh / 2;
+    } else {
+      y = std::max(above, h * 0.72f);
+    }
     y = std::clamp(y, fh / 2 + 20, h - fh / 2 - 20);
     fr->SetPosition({w / 2, y, origin.z});
   }

@@ -183,6 +183,7 @@ CustomerSlot* Customers::CreateCard(SpriteCharacter* c) {
     return nullptr;
   }
   GameObject* obj = GameObject::Instantiate(*f->customerSlot, f->customersArea.get());
+  obj->name = c->gameObject()->name;  // one card per character: its path names it
   obj->SetActive(true);
   obj->localScale = Vec3::One();
   auto* card = obj->GetComponent<CustomerSlot>();

@@ -187,7 +187,7 @@ Shop* BuildShop(GameObject* parent) {
   grid->cellSize = w.u(820, 124);
   grid->spacing = w.u(0, 8);
   shop->container = list;
-  Image* rowBack = Picture(list, "slot", {}, w.u(820, 124), "shop_row", Color(0.24f, 0.27f, 0.4f, 1));
+  Image* rowBack = Picture(w.root, "slot", {}, w.u(820, 124), "shop_row", Color(0.24f, 0.27f, 0.4f, 1));
   GameObject* row = rowBack->gameObject();
   auto* slot = row->AddComponent<ShopSlot>();
   GameObject* iconBox = Rect(row, "iconBox", w.u(-340, 0), w.u(110, 110));
@@ -219,7 +219,8 @@ Shop* BuildShop(GameObject* parent) {
 // ----------------------------------------------------------- collection
 
 Characters* BuildCharacters(GameObject* parent) {
-  Window w = MakeWindow(parent, "Characters", 1, {900, 1260, 0});
+  // Not "Characters": the board keeps its character objects under that name.
+  Window w = MakeWindow(parent, "Collection", 1, {900, 1260, 0});
   auto* ch = w.root->AddComponent<Characters>();
   ch->anim = w.anim;
   KeyLabel(w.frame, "title", w.u(0, 560), w.u(800, 80), "characters", w.u(52), kGold);
@@ -229,7 +230,8 @@ Characters* BuildCharacters(GameObject* parent) {
   grid->cellSize = w.u(250, 320);
   grid->spacing = w.u(15, 15);
   ch->list = list;
-  Image* back = Picture(list, "slot", {}, w.u(250, 320), "character_slot", kSlot, true);
+  // The template sits outside the list, hidden, so the grid lays out only the slots.
+  Image* back = Picture(w.root, "slot", {}, w.u(250, 320), "character_slot", kSlot, true);
   GameObject* so = back->gameObject();
   auto* slot = so->AddComponent<CharacterSlot>();
   slot->button = so->AddComponent<Button>();

@@ -7,8 +7,9 @@
 // Object names (paths from the scene root, for automation):
 //   GameField/Customers                the row's view (scrolled by dragging)
 //   GameField/Customers/Row            customersArea; child 0 deliveryRushPlayContainer,
-//                                      then the cards "CustomerSlot":
-//       CustomerSlot/{portrait,xpIcon,rewardFrame/{coinSlot/coinIcon,reward},
+//                                      then the cards, each named after its character
+//                                      (the template is GameField/Templates/CustomerSlot):
+//       <character>/{portrait,xpIcon,rewardFrame/{coinSlot/coinIcon,reward},
 //                     ordersFrame/orders/slot<i>/{icon,check},completeOrder}
 //   GameField/Tutorial                 the overlay: {shade0..3,visibleArea,frame/text,hand}
 //   GameField/{a..h,shelf1,shelf2,map1,map2,inv1,inv2}   the hand's markers
@@ -16,7 +17,7 @@
 //   GameField/BottomBar/collectables   the collection button
 //   GameField/Shop/frame/{title,timer,container/slot<i>/{icon,left,buyGem,buyCoin,buyFree,
 //                         checkmark},renew,close}
-//   GameField/Characters/frame/{title,list/<character>/{avatar,unknown,lvl,ordersleft},close}
+//   GameField/Collection/frame/{title,list/<character>/{avatar,unknown,lvl,ordersleft},close}
 //   GameField/CustomerInfo/frame/{header,info,avatar,lvl,nextLvl,coins,bar/expFill,expProgress,
 //       missingCards,ordersleft,container,upgrade,upgrade/upgradePrice,confirmation/{...},
 //       help1..help4,help4_levelup,addLvl,addPlates,close}
