@@ -133,34 +133,72 @@ int CustomerSlot::CheckedCount() const {
 
 bool CustomerSlot::IsStoryCard() const { return character && character->collectable; }
 
+void CustomerSlot::WireComplete(GameField& gf) {
+  auto* b = completeOrder ? completeOrder->GetComponent<Button>() : nullptr;
+  if (!b) return;
+  Ref<CustomerSlot> self(this);
+  Ref<GameField> board(&gf);
+  Wire(b, [self, board] {
+    CustomerSlot* card = self.get();
+    GameField* f = board.get();
+    if (!card || !f) return;
+    card->Happy();
+    if (auto* button = card->completeOrder ? card->completeOrder->GetComponent<Button>() : nullptr)
+      button->RemoveAllListeners();
+    if (auto* c = f->GetComponent<Customers>()) c->CompleteOrder(*card);
+  });
+}
+
+int CustomerSlot::OtherStoryCards() const {
+  GameObject* row = gameObject()->parent();
+  if (!row) return 0;
+  int story = 0;
+  for (const auto& child : row->children()) {
+    if (child.get() == gameObject()) continue;
+    if (auto* other = child->GetComponent<CustomerSlot>(); other && other->IsStoryCard()) ++story;
+  }
+  return story;
+}
+
+void CustomerSlot::MoveAfterStoryCards(int others) {
+  if (gameObject()->parent() && gameObject()->GetSiblingIndex() != 1 + others)
+    gameObject()->SetSiblingIndex(1 + others);
+}
+
 bool CustomerSlot::CheckOrderComplete(GameField& gf) {
   SetShown(completeOrder, false);
   if (orders.empty()) return false;
   if (CheckedCount() != static_cast<int>(orders.size())) return false;
   animateColor = true;
   SetShown(completeOrder, true);
-  if (auto* b = completeOrder ? completeOrder->GetComponent<Button>() : nullptr) {
-    Ref<CustomerSlot> self(this);
-    Ref<GameField> board(&gf);
-    Wire(b, [self, board] {
-      CustomerSlot* card = self.get();
-      GameField* f = board.get();
-      if (!card || !f) return;
-      card->Happy();
-      if (auto* button = card->completeOrder ? card->completeOrder->GetComponent<Button>() : nullptr)
-        button->RemoveAllListeners();
-      if (auto* c = f->GetComponent<Customers>()) c->CompleteOrder(*card);
-    });
-  }
+  WireComplete(gf);
   // Ready cards come first after the story cards.
-  if (GameObject* row = gameObject()->parent()) {
-    int story = 0;
-    for (const auto& child : row->children()) {
-      if (child.get() == gameObject()) continue;
-      if (auto* other = child->GetComponent<CustomerSlot>(); other && other->IsStoryCard()) ++story;
-    }
-    gameObject()->SetSiblingIndex(1 + story);
+  MoveAfterStoryCards(OtherStoryCards());
+  gf.moveCustomersArea = 2;
+  return true;
+}
+
+bool CustomerSlot::Match(GameField& gf, const std::vector<char>& served, int storyCards) {
+  const bool wasReady = animateColor;
+  int checked = 0;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const bool want = i < orders.size() && i < served.size() && served[i];
+    GameObject* check = Check(i);
+    if (check && check->activeSelf() != want) check->SetActive(want);
+    checked += want && check;
   }
+  const bool ready = !orders.empty() && checked == static_cast<int>(orders.size());
+  auto* button = completeOrder ? completeOrder->GetComponent<Button>() : nullptr;
+  if (!ready) {
+    if (wasReady || (button && button->listenerCount())) ClearOrders();
+    if (completeOrder && completeOrder->activeSelf()) completeOrder->SetActive(false);
+    return false;
+  }
+  // Still ready: the button keeps its one action.
+  if (!wasReady || !button || button->listenerCount() != 1) WireComplete(gf);
+  animateColor = true;
+  if (completeOrder && !completeOrder->activeSelf()) completeOrder->SetActive(true);
+  MoveAfterStoryCards(storyCards - (IsStoryCard() ? 1 : 0));
   gf.moveCustomersArea = 2;
   return true;
 }
@@ -236,7 +274,9 @@ void CustomerSlot::Update() {
   const int r = GetReward();
   if (r != shownReward_) {
     shownReward_ = r;
-    SetText(reward, "+" + std::to_string(r));
+    std::string label = "+";
+    label += std::to_string(r);
+    SetText(reward, label);
   }
   if (portrait && character) {
     const auto& pics = happy ? character->happy : character->idle;

@@ -166,16 +166,34 @@ int Customers::OrderValue(const std::string& name) const {
   return mc::OrderValue(*f, name, Backend::GetInt("Lvl", 0), f->BoardLocation());
 }
 
+const std::vector<const std::string*>& Customers::WantedNames() const {
+  if (wantedFrame_ == Time::frameCount()) return wanted_;
+  wantedFrame_ = Time::frameCount();
+  wanted_.clear();
+  for (CustomerSlot* card : Cards()) {
+    if (card->completing) continue;
+    for (const auto& o : card->orders) {
+      if (!o) continue;
+      const std::string& n = o->gameObject()->name;
+      if (std::none_of(wanted_.begin(), wanted_.end(), [&](const std::string* w) { return *w == n; }))
+        wanted_.push_back(&n);
+    }
+  }
+  return wanted_;
+}
+
 bool Customers::IsOrdered(const Tile* item) const {
   if (!item || item->InBubble()) return false;
-  for (CustomerSlot* card : Cards())
-    if (!card->completing && card->CanServe(item)) return true;
+  const std::string& n = item->gameObject()->name;
+  for (const std::string* w : WantedNames())
+    if (*w == n) return true;
   return false;
 }
 
 // ----------------------------------------------------------------- cards
 
 CustomerSlot* Customers::CreateCard(SpriteCharacter* c) {
+  wantedFrame_ = -1;
   GameField* f = Field();
   if (!f || !c) return nullptr;
   if (!f->customerSlot || !f->customersArea) {
@@ -198,6 +216,7 @@ CustomerSlot* Customers::CreateCard(SpriteCharacter* c) {
 }
 
 void Customers::DestroyCard(CustomerSlot* card) {
+  wantedFrame_ = -1;
   if (!card) return;
   GameObject* obj = card->gameObject();
   GameField* f = Field();
@@ -249,6 +268,7 @@ void Customers::InitCustomers() {
 }
 
 void Customers::UpdateCustomers() {
+  wantedFrame_ = -1;
   GameField* f = Field();
   if (!f) return;
   const std::string& bp = f->boardPrefix;
@@ -335,17 +355,10 @@ void Customers::UpdateOrders() {
     int onBoard;
   };
   const std::vector<CustomerSlot*> cards = Cards();
+  wantedFrame_ = -1;  // the row may have changed since it was last gathered
   std::vector<Wanted> wanted;
   wanted.reserve(16);
-  for (CustomerSlot* card : cards) {
-    if (card->completing) continue;
-    for (const auto& o : card->orders) {
-      if (!o) continue;
-      const std::string& n = o->gameObject()->name;
-      if (std::none_of(wanted.begin(), wanted.end(), [&](const Wanted& w) { return *w.name == n; }))
-        wanted.push_back({&n, 0});
-    }
-  }
+  for (const std::string* n : WantedNames()) wanted.push_back({n, 0});
   for (int i = 0; i < GameField::kCells; ++i) {
     Tile* t = f->TileAt(i);
     if (!t || t->InBubble()) continue;
@@ -356,32 +369,34 @@ void Customers::UpdateOrders() {
         break;
       }
   }
+  int storyCards = 0;
+  for (CustomerSlot* card : cards) storyCards += card->IsStoryCard();
+  std::vector<char> served;
   for (CustomerSlot* card : cards) {
     if (card->completing) {
       // Its items are taken: never ready again.
       SetShown(card->completeOrder, false);
       continue;
     }
-    card->ClearOrders();
+    served.assign(card->orders.size(), 0);
     for (std::size_t i = 0; i < card->orders.size(); ++i) {
       if (!card->orders[i]) continue;
       const std::string& n = card->orders[i]->gameObject()->name;
       int before = 0;
       for (std::size_t j = 0; j < i; ++j)
         if (card->orders[j] && card->orders[j]->gameObject()->name == n) ++before;
-      int onBoard = 0;
       for (const auto& w : wanted)
         if (*w.name == n) {
-          onBoard = w.onBoard;
+          served[i] = w.onBoard > before;
           break;
         }
-      if (onBoard > before) card->Serve(n);
     }
-    card->CheckOrderComplete(*f);
+    card->Match(*f, served, storyCards);
   }
 }
 
 void Customers::ForgetCustomers() {
+  wantedFrame_ = -1;
   for (CustomerSlot* card : Cards()) {
     GameObject* obj = card->gameObject();
     obj->SetParent(nullptr);
@@ -395,6 +410,7 @@ void Customers::ForgetCustomers() {
 }
 
 void Customers::RestoreCustomers() {
+  wantedFrame_ = -1;
   GameField* f = Field();
   if (!f) return;
   const std::string stored = Backend::GetString(f->boardPrefix + "Customers", "");
@@ -432,6 +448,7 @@ void Customers::RestoreCustomers() {
 }
 
 void Customers::UpdateCollectableCustomersOnBoard() {
+  wantedFrame_ = -1;
   GameField* f = Field();
   if (!f) return;
   for (CustomerSlot* card : Cards()) {

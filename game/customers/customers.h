@@ -104,6 +104,12 @@ class Customers : public ComponentOf<Customers> {
   void EnsureSetUp();
   Routine AnimateWow(Ref<GameObject> wow);
 
+  // The names the row's cards (not being completed) order, kept for the
+  // frame they were gathered in: the board's checkmarks ask for every item
+  // right after the matching.
+  const std::vector<const std::string*>& WantedNames() const;
+  mutable std::vector<const std::string*> wanted_;
+  mutable long wantedFrame_ = -1;
   bool setUp_ = false;  // the first frame's set-up has run
   // The drag that scrolls the row by hand.
   bool pressOnRow_ = false, dragging_ = false;
