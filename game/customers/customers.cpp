@@ -579,7 +579,9 @@ void Customers::Drag() {
   const auto* viewRect = view ? view->GetComponent<RectTransform>() : nullptr;
   const float width = rowRect ? rowRect->size.x : 0;
   const float least = viewRect ? std::min(0.0f, viewRect->size.x - width) : 0.0f;
-  row->localPosition.x = std::clamp(rowAtPress_ + dx, least, 0.0f);
+  // The pointer moves in screen units, the row in its view's.
+  const float scale = view ? std::max(1e-3f, std::fabs(view->lossyScale().x)) : 1.0f;
+  row->localPosition.x = std::clamp(rowAtPress_ + dx / scale, least, 0.0f);
   f->moveCustomersArea = 0;
 }
 
