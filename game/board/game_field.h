@@ -152,6 +152,7 @@ class GameField : public ComponentOf<GameField> {
     std::function<void()> updateCustomers;        // refresh the customers area
     std::function<void()> restoreCustomers;       // after Load: restore and sort the row
     std::function<void()> forgetCustomers;        // before a reload: the row in memory goes
+    std::function<bool()> windowShown;            // a window of the screen's subsystems is open
     std::function<void()> updateOrders;           // re-match every order against the board
     std::function<bool(Tile*)> isOrdered;         // an order (card or delivery) wants the item
     std::function<void()> cloudCopyPrompt;        // frame step: the cloud-copy message box

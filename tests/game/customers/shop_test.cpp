@@ -151,6 +151,16 @@ TEST_F(ShopTest, RenewingAtOnceCostsTwentyGemsAndReopensTheShop) {
   EXPECT_EQ(Rows(), 3);  // camera_1, camera_2 and tool_1 at level 0
 }
 
+TEST_F(ShopTest, TheBackKeyClosesTheShopAndAsksNothingMore) {
+  Open();
+  EXPECT_TRUE(f->IsPaused());
+  engine_.input().PressKey(kBackKey);
+  Frames(40);
+  EXPECT_FALSE(shop->visible());
+  EXPECT_FALSE(MessageBox::Shown());  // no quit question on top
+  EXPECT_FALSE(f->IsPaused());
+}
+
 TEST_F(ShopTest, ADamagedOfferIsSkippedAndAStaleRowSellsNothing) {
   SetDeal("optic_1,x,10,2;camera_1,2,20,2;tool_1,1,5,7;");
   Backend::SetInt("Gems", 100);
