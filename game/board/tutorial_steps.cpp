@@ -63,7 +63,14 @@ void BoardTutorial::SetFlag(const std::string& key) {
 
 void BoardTutorial::Tick() {
   GameField* f = Field();
-  if (!f || f->mode == 1 || !f->updateTutorial) return;
+  if (!f) return;
+  if (f->mode == 1) {
+    // The overlay belongs to the board: it leaves with it (and the step
+    // shows again when the board is back).
+    if (Tutorial::Shown()) Tutorial::Close(false);
+    return;
+  }
+  if (!f->updateTutorial) return;
   if (Backend::GetInt("MapNotification", 0) == 1 && Backend::GetInt("tutorial6", 0) == 0) {
     Backend::SetInt("tutorial6", 1);
     Ref<BoardTutorial> self(this);

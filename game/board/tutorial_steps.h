@@ -4,8 +4,9 @@
 //
 // The steps move on elsewhere (a drop, a merge, a served order: the board's
 // own rules); this runs each frame (the board's frame loop) and shows what
-// the stored step asks for. Nothing happens in location mode or before the
-// chapter's customers have been set up (`updateTutorial`).
+// the stored step asks for. Nothing happens before the chapter's customers
+// have been set up (`updateTutorial`); in location mode the overlay is away
+// (it comes back with the board).
 #pragma once
 #include <string>
 

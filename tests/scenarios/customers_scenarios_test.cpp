@@ -1,7 +1,10 @@
 // The customers row, the tutorial and the shop in the whole game, headless,
-// through the automation commands, on the sample content. A stand-in story
-// orders the first mission's item and takes the paid star, as the story
-// runner does once its chapter has loaded.
+// through the automation commands, on the sample content. Where the game has
+// no story runner, a stand-in story orders the first mission's item and takes
+// the paid star; where it has one, the story plays and the tests play through
+// what it shows (its title card, its talk, its tasks window). The tests of
+// the row, the shop and the characters start past the last chapter, so no
+// story scene comes in between.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,8 @@ class CustomersScenario : public ::testing::Test {
     Backend::ResetProcessState();
     Start(true);
     WaitForBoard();
+    // Past the last chapter a story says so once.
+    Advance([&] { return !Shown("GameField/MessageBox"); }, 3);
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   void WaitForBoard() {
@@ -98,6 +103,12 @@ class CustomersScenario : public ::testing::Test {
     auto j = Tree("GameField/Tutorial");
     return j.is_object() && j.value("shown", false) && ShowsText(j, EnglishText(key));
   }
+  // Waits for the overlay of `key` and lets it fade in.
+  bool OverlayUp(const std::string& key, double seconds = 5) {
+    if (!Advance([&] { return Overlay(key); }, seconds)) return false;
+    Run("wait 0.5");
+    return true;
+  }
   // The characters on the row's cards, in row order.
   std::vector<std::string> RowCards() {
     std::vector<std::string> out;
@@ -114,6 +125,43 @@ class CustomersScenario : public ::testing::Test {
       std::filesystem::create_directories(d);
       Run("shot " + std::string(d) + "/" + name + ".png");
     }
+  }
+  // Plays through whatever the story shows until `done` holds (false after
+  // `seconds` of game time): the tasks window's star, the story's title card
+  // and talk, a message box, the play button of the location view.
+  template <typename Pred>
+  bool Advance(Pred done, double seconds = 40) {
+    for (double t = 0; t < seconds; t += 0.2) {
+      // A message box (the story's last chapter, a question) goes first: it covers the rest.
+      if (Shown("GameField/MessageBox")) {
+        if (Shown("GameField/MessageBox/frame/okCenter")) Run("tap GameField/MessageBox/frame/okCenter");
+        Run("wait 0.6");
+        continue;
+      }
+      // The story's chapter text and title cover the screen until they go.
+      if (Shown("GameField/ChapterBegin") || Shown("GameField/ChapterTitle")) {
+        if (Shown("GameField/ChapterTitle/tapToContinue")) Run("tap GameField/ChapterTitle/back");
+        Run("wait 0.2");
+        continue;
+      }
+      if (done()) return true;
+      if (applied_) {
+        auto ev = std::move(applied_);
+        applied_ = nullptr;
+        ev();
+      }
+      for (const char* p : {"GameField/Talk/frame", "GameField/Tasks/frame/ok"})
+        if (Shown(p)) {
+          Run(std::string("tap ") + p);
+          break;
+        }
+      if (Shown("GameField/BottomBar/play") && !Shown("GameField/Tutorial")) Run("tap GameField/BottomBar/play");
+      Run("wait 0.2");
+    }
+    return done();
+  }
+  bool Step(const std::string& step) {
+    return Advance([&] { return Run("get Tutorial") == step; }, 5);
   }
   int CellHolding(const std::string& item) {
     auto field = Tree("GameField/Board/Field");
@@ -136,71 +184,56 @@ TEST_F(CustomersScenario, AFreshGamePlaysTheTutorialToItsEndAndEachHelpShowsOnce
   Start(false);
   WaitForBoard();
   ASSERT_EQ(Run("get Tutorial"), "");
-  // Without a story's chapters the map button says the story is complete.
-  if (Shown("GameField/MessageBox")) {
-    Run("wait 1");
-    Run("tap GameField/MessageBox/frame/okCenter");
-    Run("wait 1");
-  }
   ChapterLoaded();
-  if (Shown("GameField/BottomBar/play")) Run("tap GameField/BottomBar/play");
-  Run("wait 1");
+  // The chapter's opening (when there is a story) leads to the board and its first customer.
+  ASSERT_TRUE(OverlayUp("tutorial0", 40));
   ASSERT_EQ(RowCards().size(), 1u);
-  ASSERT_TRUE(Overlay("tutorial0"));
   Shot("tutorial_step0");
   ASSERT_EQ(Run("tap GameField/Tutorial"), "ok");
   EXPECT_EQ(Run("get Tutorial"), "1");
-  Run("wait 1");
-  ASSERT_TRUE(Overlay("tutorial1"));
+  ASSERT_TRUE(OverlayUp("tutorial1", 5));
   Shot("tutorial_step1");
   Run("tap " + Cell(31));
   Run("tap " + Cell(31));
-  Run("wait 1");
-  EXPECT_EQ(Run("get Tutorial"), "2");
-  ASSERT_TRUE(Overlay("tutorial2"));
+  ASSERT_TRUE(Step("2"));
+  ASSERT_TRUE(OverlayUp("tutorial2", 5));
+  Run("wait 0.5");
   Run("drag " + Cell(24) + " " + Cell(23));
-  Run("wait 1");
-  EXPECT_EQ(Run("get Tutorial"), "3");
+  ASSERT_TRUE(Step("3"));
+  Run("wait 0.5");
   Run("tap " + Cell(31));
   Run("tap " + Cell(31));
-  Run("wait 1");
-  EXPECT_EQ(Run("get Tutorial"), "4");
+  ASSERT_TRUE(Step("4"));
+  Run("wait 0.5");
   Run("drag " + Cell(24) + " " + Cell(22));
-  Run("wait 1");
-  EXPECT_EQ(Run("get Tutorial"), "5");
-  ASSERT_TRUE(Overlay("tutorial4"));
+  ASSERT_TRUE(Step("5"));
+  ASSERT_TRUE(OverlayUp("tutorial4", 5));
   Run("drag " + Cell(23) + " " + Cell(22));
-  Run("wait 1");
-  ASSERT_EQ(Run("get Tutorial"), "6");
+  ASSERT_TRUE(Step("6"));
   EXPECT_EQ(CellHolding("optic_3"), 22);
-  ASSERT_TRUE(Overlay("tutorial5"));
+  ASSERT_TRUE(OverlayUp("tutorial5", 5));
   const std::string first = RowCards().at(0);
-  ASSERT_TRUE(Shown(Button(first)));
+  ASSERT_TRUE(Advance([&] { return Shown(Button(first)); }, 5));
   Shot("tutorial_step6");
   ASSERT_EQ(Run("tap " + Button(first)), "ok");
   EXPECT_EQ(Run("get Tutorial"), "7");
   EXPECT_EQ(Run("get Coins"), "1");
-  Run("wait 2");
-  // The star has landed: the tasks window spends it and the mission ends.
-  ASSERT_TRUE(applied_);
-  applied_();
-  Run("wait 1");
-  ASSERT_TRUE(Shown("GameField/NewLevel"));
+  // The star lands, the tasks window spends it, the mission ends: a level.
+  ASSERT_TRUE(Advance([&] { return Shown("GameField/NewLevel/frame/reward"); }));
+  Run("wait 0.5");
   Run("tap GameField/NewLevel/frame/reward");
-  Run("wait 2");
-  ASSERT_TRUE(Overlay("tutorial7"));
+  ASSERT_TRUE(OverlayUp("tutorial7", 40));
   EXPECT_EQ(Run("get tutorial7"), "1");
   Run("tap GameField/Tutorial");
-  Run("wait 2");
-  ASSERT_EQ(Run("get Tutorial"), "9");
+  ASSERT_TRUE(Advance([&] { return Run("get Tutorial") == "9"; }, 5));
   const int shelf = CellHolding("shelf_5");
   ASSERT_GE(shelf, 0);
-  ASSERT_TRUE(Overlay("tutorial11"));
+  ASSERT_TRUE(OverlayUp("tutorial11", 5));
   Run("tap " + Cell(shelf));
   Run("tap " + Cell(shelf));
-  Run("wait 1");
-  EXPECT_EQ(Run("get Tutorial"), "-1");
+  ASSERT_TRUE(Step("-1"));
   EXPECT_FALSE(Shown("GameField/Tutorial"));
+  Advance([&] { return !Shown("GameField/Talk") && Shown("GameField/BottomBar/map"); }, 10);
 
   // The map help, once.
   Run("set MapNotification 1");
@@ -213,27 +246,38 @@ TEST_F(CustomersScenario, AFreshGamePlaysTheTutorialToItsEndAndEachHelpShowsOnce
   Run("set MapNotification 1");
   Run("wait 1.5");
   EXPECT_FALSE(Shown("GameField/Tutorial"));
-  // The customers-row help, once, when the row holds two customers.
-  Run("set Exp 6");
-  Run("wait 1");
-  ASSERT_TRUE(Shown("GameField/NewLevel"));
-  Run("tap GameField/NewLevel/frame/reward");
-  Run("wait 1.5");
-  ASSERT_GE(RowCards().size(), 2u);
-  ASSERT_TRUE(Overlay("tutorial9"));
-  Shot("customers_help");
-  Run("tap GameField/Tutorial");
-  Run("tap GameField/BottomBar/map");
-  Run("tap GameField/BottomBar/play");
-  Run("wait 1.5");
-  EXPECT_FALSE(Shown("GameField/Tutorial"));
   EXPECT_EQ(Run("get tutorial6"), "1");
   EXPECT_EQ(Run("get tutorial7"), "1");
+}
+
+TEST_F(CustomersScenario, TheCustomersRowHelpShowsOnceTheRowHoldsTwoCustomers) {
+  Start(true);
+  ASSERT_EQ(Run("set CurrentChapter 99"), "ok");
+  ASSERT_EQ(Run("set Lvl 3"), "ok");
+  ASSERT_EQ(Run("set Exp 11"), "ok");
+  Restart();
+  ASSERT_GE(RowCards().size(), 2u);
+  EXPECT_EQ(Run("get Tutorial9"), "");
+  // Back from the location to the board: the help, a second later.
+  GameField::instance->GetComponent<BoardButtons>()->chaptersLeft = [] { return true; };
+  Run("tap GameField/BottomBar/map");
+  Run("wait 0.5");
+  ASSERT_TRUE(Shown("GameField/BottomBar/play"));
+  Run("tap GameField/BottomBar/play");
+  ASSERT_TRUE(OverlayUp("tutorial9", 5));
   EXPECT_EQ(Run("get Tutorial9"), "1");
+  Shot("customers_help");
+  Run("tap GameField/Tutorial");
+  Run("wait 0.5");
+  EXPECT_FALSE(Shown("GameField/Tutorial"));
+  GameField::instance->Play();
+  Run("wait 1.5");
+  EXPECT_FALSE(Shown("GameField/Tutorial"));
 }
 
 TEST_F(CustomersScenario, AServedOrderPaysOneStarAndTheRowSurvivesARestartCardForCard) {
   Start(true);
+  ASSERT_EQ(Run("set CurrentChapter 99"), "ok");
   ASSERT_EQ(Run("set Lvl 3"), "ok");
   ASSERT_EQ(Run("set Exp 11"), "ok");
   ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
@@ -271,8 +315,9 @@ TEST_F(CustomersScenario, AServedOrderPaysOneStarAndTheRowSurvivesARestartCardFo
 
 TEST_F(CustomersScenario, AShopPurchaseLandsInTheInventoryAndTheDealRenewsAfterTwelveHours) {
   Start(true);
+  ASSERT_EQ(Run("set CurrentChapter 99"), "ok");
   ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
-  WaitForBoard();
+  Restart();
   Run("wait 0.5");
   const std::string deal = Run("get DailyDeal");
   ASSERT_FALSE(deal.empty());
@@ -311,14 +356,15 @@ TEST_F(CustomersScenario, AShopPurchaseLandsInTheInventoryAndTheDealRenewsAfterT
 
 TEST_F(CustomersScenario, TheCharacterWindowOpensFromTheCollection) {
   Start(true);
+  ASSERT_EQ(Run("set CurrentChapter 99"), "ok");
   ASSERT_EQ(Run("set anna_unlock 1"), "ok");
   ASSERT_EQ(Run("set anna_exp 3"), "ok");
   ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
-  WaitForBoard();
+  Restart();
   Run("tap GameField/BottomBar/map");
   Run("wait 1");
   if (Shown("GameField/MessageBox")) {
-    // No story here: tell the buttons there are chapters, as the story would.
+    // No chapter left: tell the buttons there are, as a story in progress would.
     Run("tap GameField/MessageBox/frame/okCenter");
     Run("wait 1");
     GameField::instance->GetComponent<BoardButtons>()->chaptersLeft = [] { return true; };

@@ -117,6 +117,13 @@ TEST_F(TutorialTest, AFreshGamePlaysEveryStepToTheEnd) {
   Step();
   // Step 0: the first card, and a press anywhere goes on.
   ASSERT_TRUE(OverlayShows("tutorial0"));
+  // To the location and back: the overlay goes with the board and returns with it.
+  screen.buttons->EnterLocationMode();
+  Step();
+  EXPECT_FALSE(Tutorial::Shown());
+  f->play->GetComponent<Button>()->Click();
+  Step();
+  ASSERT_TRUE(OverlayShows("tutorial0"));
   EXPECT_TRUE(overlay()->cg->blocksRaycasts);
   EXPECT_EQ(Backend::GetInt("Tutorial-1"), 1);
   Near(MarkerAt("b"), Cards().at(0)->GetComponent<RectTransform>()->WorldBox().center());
