@@ -91,9 +91,22 @@ void Customers::EnsureSetUp() {
 
 void Customers::Tick() {
   EnsureSetUp();
+  FollowBoardFade();
   Drag();
   UpdateCustomersArea();
   MoveCustomersArea();
+}
+
+void Customers::FollowBoardFade() {
+  // The row is part of the board: it fades out with it in location mode.
+  GameField* f = Field();
+  GameObject* view = f && f->customersArea ? f->customersArea->parent() : nullptr;
+  if (!view || !f->fieldCG) return;
+  GameObject* area = f->fieldCG->gameObject();
+  if (view->activeSelf() != area->activeSelf()) view->SetActive(area->activeSelf());
+  auto* g = view->GetComponent<CanvasGroup>();
+  if (!g) g = view->AddComponent<CanvasGroup>();
+  g->alpha = f->fieldCG->alpha;
 }
 
 // ---------------------------------------------------------------- lookups

@@ -102,6 +102,7 @@ class Customers : public ComponentOf<Customers> {
   void CardHidden(CustomerSlot& card, GameObject* coinCopy);
   void Drag();
   void EnsureSetUp();
+  void FollowBoardFade();
   Routine AnimateWow(Ref<GameObject> wow);
 
   // The names the row's cards (not being completed) order, kept for the

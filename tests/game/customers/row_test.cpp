@@ -81,6 +81,13 @@ TEST_F(RowTest, TheStoryCardsPortraitOpensTheTasksWindow) {
   story.onApplied();
   EXPECT_EQ(story.paid, 1);
   EXPECT_EQ(f->mode, 1);
+  // The row is part of the board: it fades out with it and comes back with it.
+  Frames(40);
+  EXPECT_FALSE(row()->parent()->activeSelf());
+  f->Play();
+  Frames(40);
+  EXPECT_TRUE(row()->parent()->activeSelf());
+  EXPECT_FLOAT_EQ(row()->parent()->GetComponent<CanvasGroup>()->alpha, 1);
 }
 
 TEST_F(RowTest, TheWalkingFigureFollowsItsStepsAndStays) {
