@@ -311,7 +311,8 @@ void Customers::UpdateCustomers() {
           const auto parts = Fields(entries[i], ',');
           if (!parts[0].empty()) {
             c = FindCharacter(std::string(parts[0]));
-            if (AlreadyHaveCustomerOnBoard(c)) c = nullptr;
+            // A second story card would order the same mission.
+            if (AlreadyHaveCustomerOnBoard(c) || (c && c->collectable && story > 0)) c = nullptr;
           }
           if (parts.size() > 1 && !parts[1].empty()) forced = f->FindTile(std::string(parts[1]));
           Backend::SetInt(bp + "BasicCustomer", i + 1);

@@ -148,6 +148,16 @@ TEST_F(OrdersTest, ScriptedFirstCustomersAdvanceEvenWhenTheirCharacterIsTaken) {
   EXPECT_EQ(Backend::GetInt("BasicCustomer"), 3);  // the fourth card found the list used up
 }
 
+TEST_F(OrdersTest, AScriptedStoryCharacterNeverBringsASecondMissionCard) {
+  Backend::SetInt("Lvl", 3);
+  Build();
+  story.cost = std::vector<std::string>{"optic_1"};
+  Config("BasicCustomers", "anna;bruno;eve");
+  ChapterLoaded();
+  EXPECT_EQ(customers->GetCustomersCount(true), 1);
+  EXPECT_EQ(Cards().size(), 4u);
+}
+
 TEST_F(OrdersTest, EmptyListsPlaceNothingAndSayWhy) {
   Backend::SetInt("Lvl", 3);
   Build();
