@@ -2,12 +2,14 @@
 #include "app/mergecase/app.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/mergecase/in_process_web.h"
+#include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
@@ -26,12 +28,14 @@
 #include "game/board/screen/take_screenshot.h"
 #include "game/services/backend.h"
 #include "game/services/startup_scene.h"
+#include "game/world/location.h"
 
 namespace mc {
 
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
-         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n";
+         "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
+         "                 [--location NAME]\n";
 }
 
 namespace {
@@ -86,6 +90,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {
       o.allowOpenUrl = true;
+    } else if (a == "--location") {
+      if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;
@@ -130,18 +136,16 @@ bool App::Init() {
   ds.allowOpenURL = options_.allowOpenUrl;
   auto device = std::make_unique<DesktopDevice>(options_.dataDir, options_.appVersion, options_.clock, ds);
   DesktopDevice* dev = device.get();
+  device_ = dev;
   platform_.device = std::move(device);
+  // Headless, frames go as fast as the commands ask: the clock goes with them.
+  if (options_.headless) dev->FollowFrames();
 
   if (options_.serverUrl.empty()) {
     // The embedded save server keeps time with the device clock, so a run
-    // with --clock is reproducible end to end.
-    bool pinned = options_.clock.has_value();
-    auto clock = [dev, pinned] {
-      if (pinned) return static_cast<std::int64_t>(dev->Now().ToUnixSeconds());
-      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
-    };
+    // with --clock is reproducible end to end and a headless run's game
+    // time advances with its frames.
+    auto clock = [dev] { return static_cast<std::int64_t>(std::floor(dev->UnixNow())); };
     platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db",
                                                    options_.contentDir + "/config/config.txt", clock);
     Backend::SetServerUrl(InProcessWeb::kBaseUrl);
@@ -157,6 +161,7 @@ bool App::Init() {
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+  RegisterLocationAutomation(*engine_);
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
@@ -171,6 +176,7 @@ bool App::Init() {
 
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
+  if (!options_.location.empty()) StartInLocation(*engine_, options_.location);
   return true;
 }
 
@@ -190,6 +196,8 @@ void App::RegisterScenes() {
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   });
+  // The story's locations, after the start-up and board scenes.
+  LocationScenes::Register(engine_->scenes(), options_.contentDir);
 }
 
 std::string App::Shot(const std::string& file) {
@@ -222,6 +230,7 @@ bool HasDisplay() {
 int App::RunWindow() {
   if (!HasDisplay()) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     return RunHeadless(std::cin, std::cout);
   }
   DesktopWindow::Settings ws;
@@ -230,6 +239,7 @@ int App::RunWindow() {
   window_ = std::make_unique<DesktopWindow>(ws);
   if (!window_->Open("mergecase")) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     window_.reset();
     return RunHeadless(std::cin, std::cout);
   }

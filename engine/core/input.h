@@ -3,13 +3,25 @@
 // frame; the engine turns it into per-frame edges.
 #pragma once
 #include <array>
+#include <vector>
+#include <string>
 
 #include "engine/core/vec.h"
 
 namespace mc {
 
 // The device back key is Escape, as on every desktop and phone build.
-enum class Key { Escape = 0, Space = 1, F5 = 2, Count = 3 };
+// Backspace and Return reach the text field that has the focus.
+enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Backspace = 4, Return = 5, Count = 6 };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+// One finger on the screen this frame.
+struct Touch {
+  int fingerId = 0;
+  Vec3 position;
+  TouchPhase phase = TouchPhase::Stationary;
+};
 inline constexpr Key kBackKey = Key::Escape;
 
 class Input {
@@ -17,7 +29,18 @@ class Input {
   // --- backend side: raw state for the coming frame ---
   void SetPointer(Vec3 position, bool held);
   void SetTouchCount(int n) { pendingTouches_ = n; }
+  // Fingers down for the coming frame (id, position), for more than one
+  // finger; without them a held pointer is finger 0.
+  void SetFingers(std::vector<std::pair<int, Vec3>> fingers) { pendingFingers_ = std::move(fingers); }
+  // Mouse wheel notches for the coming frame (positive away from the player).
+  void AddScroll(float notches) { pendingScroll_ += notches; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Text typed (UTF-8) for the coming frame: the window's text input, or
+  // the automation's `type`.
+  void TypeText(const std::string& utf8) { pendingText_ += utf8; }
+  // Whether the game wants typed text now (a text field has the focus); the
+  // window turns its text input (and the on-screen keyboard) on and off by it.
+  bool textInputWanted() const { return textInputWanted_; }
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
@@ -27,7 +50,13 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static int touchCount();
+  // Finger i of this frame (0 <= i < touchCount()); a held mouse is finger 0.
+  static Touch GetTouch(int i);
+  static float mouseScrollDelta();
   static bool GetKeyDown(Key k);
+  // The text typed since the last frame.
+  static const std::string& inputString();
+  static void SetTextInputWanted(bool wanted);
 
   Vec3 pointer() const { return pointer_; }
   bool held() const { return held_; }
@@ -39,11 +68,18 @@ class Input {
   bool pendingHeld_ = false;
   int pendingTouches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
+  std::vector<std::pair<int, Vec3>> pendingFingers_;
+  float pendingScroll_ = 0;
+  std::string pendingText_;
 
+  std::vector<Touch> fingers_;
+  float scroll_ = 0;
   Vec3 pointer_;
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::string text_;
+  bool textInputWanted_ = false;
 };
 
 // The logical screen: a portrait canvas of fixed size; pointer positions are

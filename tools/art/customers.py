@@ -92,9 +92,6 @@ def pictures():
                                        (A.circle(0.35, 0.3, 0.3), A.WHITE, 1),
                                        (A.rrect(0.35, -0.42, 0.9, 0.64, 0.3), A.WHITE, 1)])
     made.append("icon_characters")
-    A.save("icon_video", 56, 56, [(A.rrect(0, 0, 1.9, 1.5, 0.3), A.WHITE, 1),
-                                  (A.poly([(-0.3, 0.45), (-0.3, -0.45), (0.5, 0)]), (48, 96, 200), 1)])
-    made.append("icon_video")
     chars = json.load(open(os.path.join(A.CATALOGUE, "characters.json")))["characters"]
     for i, ch in enumerate(chars):
         happy_portrait(ch["name"], PALETTE[i % len(PALETTE)])
