@@ -96,9 +96,15 @@ class Customers : public ComponentOf<Customers> {
   CustomerSlot* CreateCard(SpriteCharacter* c);
   void DestroyCard(CustomerSlot* card);
   void ReportQuest(const CustomerSlot& card, const char* what) const;
-  void PayReward(CustomerSlot& card);
-  void FlyItem(CustomerSlot& card, Tile* item, std::size_t i);
-  void RewardFlights(CustomerSlot& card);
+  // The star and gems an order pays (written to the store at once, held back
+  // on the counters until their flights land).
+  struct Paid {
+    int stars = 0, gems = 0;
+  };
+  Paid PayReward(CustomerSlot& card);
+  void FlyItem(CustomerSlot& card, Tile* item, std::size_t i, Paid paid);
+  void RewardFlights(CustomerSlot& card, Paid paid);
+  void Release(Paid paid);
   void CardHidden(CustomerSlot& card, GameObject* coinCopy);
   void Drag();
   void EnsureSetUp();

@@ -72,7 +72,7 @@ void Customers::CompleteOrder(CustomerSlot& slot) {
     f->UpdateInventory();
   }
   slot.completing = true;
-  PayReward(slot);
+  const Paid paid = PayReward(slot);
   for (std::size_t i = 0; i < picks.size(); ++i) {
     Tile* item = picks[i];
     f->DetachToBoard(item);
@@ -83,7 +83,7 @@ void Customers::CompleteOrder(CustomerSlot& slot) {
     f->UpdateInfo(nullptr);
     f->Vibrate(true);
     f->Sfx("order");
-    FlyItem(slot, item, i);
+    FlyItem(slot, item, i, paid);
   }
   // What a restart finds must already be the served state.
   f->Save();
@@ -91,10 +91,10 @@ void Customers::CompleteOrder(CustomerSlot& slot) {
   f->SetUpdateOrders();
 }
 
-void Customers::PayReward(CustomerSlot& card) {
+Customers::Paid Customers::PayReward(CustomerSlot& card) {
   GameField* f = Field();
   SpriteCharacter* c = card.character.get();
-  if (!f || !c) return;
+  if (!f || !c) return {};
   const std::string& bp = f->boardPrefix;
   const int stars = PaysStar(card) ? 1 : 0;
   const int gems = PaysGems(card) ? card.GetReward() : 0;
@@ -105,29 +105,39 @@ void Customers::PayReward(CustomerSlot& card) {
   Backend::SetInt(bp + "OrderId", Backend::GetInt(bp + "OrderId", 0) + 1);
   ReportQuest(card, "done");
   c->CompleteOrder();
+  return {stars, gems};
 }
 
-void Customers::FlyItem(CustomerSlot& card, Tile* item, std::size_t i) {
+void Customers::Release(Paid paid) {
+  GameField* f = Field();
+  if (auto* bar = f ? f->GetComponent<TopBar>() : nullptr) bar->Release(paid.stars, paid.gems);
+}
+
+void Customers::FlyItem(CustomerSlot& card, Tile* item, std::size_t i, Paid paid) {
   GameObject* obj = item->gameObject();
   Ref<CustomerSlot> target(&card);
   Ref<Customers> self(this);
   Ref<GameObject> flown(obj);
-  Mover(obj)->Move(card.OrderPlacePosition(i), [self, target, flown, i] {
+  Mover(obj)->Move(card.OrderPlacePosition(i), [self, target, flown, i, paid] {
     if (GameObject* o = flown.get()) GameObject::Destroy(o);
     if (i != 0) return;
     Customers* c = self.get();
-    CustomerSlot* t = target.get();
-    if (c && t) c->RewardFlights(*t);
+    if (!c) return;
+    if (CustomerSlot* t = target.get()) {
+      c->RewardFlights(*t, paid);
+    } else {
+      c->Release(paid);  // the card went (its mission ended): nothing flies, the counters catch up
+    }
   }, 0.1f, 1);
 }
 
-void Customers::RewardFlights(CustomerSlot& card) {
+void Customers::RewardFlights(CustomerSlot& card, Paid paid) {
   GameField* f = Field();
   if (!f) return;
   f->Vibrate(true);
   Ref<Customers> self(this);
   Ref<GameField> board(f);
-  if (PaysStar(card)) {
+  if (paid.stars) {
     GameObject* copy = GameObject::Instantiate(*card.xpIcon, f->gameObject());
     const Vec3 scale = card.xpIcon->lossyScale();
     copy->SetPosition(card.portrait ? card.portrait->gameObject()->position() : card.gameObject()->position());
@@ -136,11 +146,11 @@ void Customers::RewardFlights(CustomerSlot& card) {
     TileMove* m = Mover(copy);
     m->minScale = 2 * scale.x;
     Ref<GameObject> flown(copy);
-    m->Move(CounterAt(f->coinsLabel, *f), [flown, board] {
+    m->Move(CounterAt(f->coinsLabel, *f), [flown, board, paid] {
       if (GameObject* o = flown.get()) GameObject::Destroy(o);
       GameField* g = board.get();
       if (!g) return;
-      if (auto* bar = g->GetComponent<TopBar>()) bar->Release(1, 0);
+      if (auto* bar = g->GetComponent<TopBar>()) bar->Release(paid.stars, 0);
       if (!hooks::showTasks) return;  // no story: the star waits in the counter
       hooks::showTasks([board] {
         if (GameField* h = board.get())
@@ -150,6 +160,7 @@ void Customers::RewardFlights(CustomerSlot& card) {
   }
   if (!card.coinIcon) {
     // Nothing flies to the gems: the card leaves at once.
+    Release({0, paid.gems});
     Ref<CustomerSlot> target(&card);
     card.StartFadeOut([self, target] {
       if (self && target) self->CardHidden(*target, nullptr);
@@ -163,7 +174,7 @@ void Customers::RewardFlights(CustomerSlot& card) {
   SetShown(card.coinSlot, false);
   copy->SetParent(f->gameObject(), true);
   const bool gems = PaysGems(card);
-  const int amount = gems ? card.GetReward() : 0;
+  const int amount = paid.gems;
   if (gems) {
     SetShown(copy->FindChild("fx"), true);
   } else if (auto* img = copy->GetComponent<Image>()) {

@@ -82,9 +82,14 @@ class CustomersScenario : public ::testing::Test {
     Advance([&] { return !Shown("GameField/MessageBox"); }, 3);
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
+  // The board is up and the loading overlay above it has gone.
   void WaitForBoard() {
-    for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i) Run("wait 0.1");
-    ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+    auto up = [&] {
+      return text::StartsWith(Run("tree GameField/Board/Field/31"), "{") &&
+             !nlohmann::json::parse(Run("tree Loading"), nullptr, false).value("shown", true);
+    };
+    for (int i = 0; i < 100 && !up(); ++i) Run("wait 0.1");
+    ASSERT_TRUE(up());
   }
   // What the story runner does when its chapter has loaded.
   void ChapterLoaded() {

@@ -44,7 +44,7 @@ Text* KeyLabel(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
 
 Button* KeyButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, Color tint,
                   const std::string& key, float fontSize) {
-  Button* b = MakeButton(parent, name, pos, size, "button_" + name, tint);
+  Button* b = MakeButton(parent, name, pos, size, "button", tint);
   KeyLabel(b->gameObject(), "label", {}, size, key, fontSize);
   return b;
 }
@@ -72,7 +72,7 @@ Window MakeWindowBase(GameObject* parent, const std::string& name, float factor,
 }
 
 Button* CloseButton(const Window& w, float xPx, float yPx) {
-  return MakeButton(w.frame, "close", w.u(xPx, yPx), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  return MakeButton(w.frame, "close", w.u(xPx, yPx), w.u(90, 90), "button_round", kRed, "X", w.u(44));
 }
 }  // namespace
 
@@ -89,14 +89,14 @@ CustomerSlot* BuildCustomerSlot(GameObject* parent) {
   auto made = std::make_unique<CustomerSlot>();
   CustomerSlot* card = made.get();
   card->orderback = back;
-  card->frame = Picture(o, "frame", {232, 0, 0}, {464, h, 0}, "customer_frame", Color(0.75f, 0.6f, 0.35f, 1));
-  card->framegold = Picture(o, "framegold", {232, 0, 0}, {464, h, 0}, "customer_framegold", kGold);
-  card->framevip = Picture(o, "framevip", {232, 0, 0}, {464, h, 0}, "customer_framevip", Color(0.6f, 0.3f, 0.8f, 1));
+  card->frame = Picture(o, "frame", {232, 0, 0}, {464, h, 0}, "", Color(0.75f, 0.6f, 0.35f, 1));
+  card->framegold = Picture(o, "framegold", {232, 0, 0}, {464, h, 0}, "", kGold);
+  card->framevip = Picture(o, "framevip", {232, 0, 0}, {464, h, 0}, "", Color(0.6f, 0.3f, 0.8f, 1));
   card->portrait = Picture(o, "portrait", {112, 22, 0}, {170, 170, 0}, "", Color::White());
   card->xpIcon = Picture(o, "xpIcon", {112, 22, 0}, {70, 70, 0}, "icon_star", kGold)->gameObject();
   card->locked = Picture(o, "locked", {112, 22, 0}, {90, 90, 0}, "lock", Color::White())->gameObject();
   card->lvlObject = Label(o, "lvl", {30, 90, 0}, {60, 40, 0}, "", 30, kInk)->gameObject();
-  GameObject* rewardFrame = Picture(o, "rewardFrame", {112, -86, 0}, {180, 46, 0}, "customer_reward",
+  GameObject* rewardFrame = Picture(o, "rewardFrame", {112, -86, 0}, {180, 46, 0}, "panel",
                                     Color(0.25f, 0.2f, 0.3f, 0.85f))->gameObject();
   card->rewardFrame = rewardFrame;
   GameObject* coinSlot = Rect(rewardFrame, "coinSlot", {-58, 0, 0}, {44, 44, 0});
@@ -194,7 +194,7 @@ Shop* BuildShop(GameObject* parent) {
   slot->icon = Picture(iconBox, "icon", {}, w.u(110, 110), "", Color::White());
   slot->left = Label(row, "left", w.u(-110, 0), w.u(300, 60), "", w.u(36), Color::White(), TextAlign::Left);
   auto buy = [&](const char* name, const char* iconSprite, Color tint, Ref<Text>* price) {
-    Button* b = MakeButton(row, name, w.u(270, 0), w.u(230, 96), "button_" + std::string(name), tint);
+    Button* b = MakeButton(row, name, w.u(270, 0), w.u(230, 96), "button", tint);
     Picture(b->gameObject(), "icon", w.u(-70, 0), w.u(56, 56), iconSprite, Color::White());
     if (price) *price = Label(b->gameObject(), "price", w.u(30, 0), w.u(130, 70), "", w.u(40));
     return b;
@@ -206,13 +206,14 @@ Shop* BuildShop(GameObject* parent) {
   slot->checkmark = Picture(row, "checkmark", w.u(270, 0), w.u(70, 70), "checkmark", Color::White())->gameObject();
   row->SetActive(false);
   shop->slot = slot;
-  Button* renew = MakeButton(w.frame, "renew", w.u(0, -500), w.u(420, 110), "button_renew", kBlue);
+  Button* renew = MakeButton(w.frame, "renew", w.u(0, -500), w.u(420, 110), "button", kBlue);
   KeyLabel(renew->gameObject(), "label", w.u(-50, 0), w.u(260, 90), "renew", w.u(40));
   Picture(renew->gameObject(), "icon", w.u(110, 0), w.u(50, 50), "icon_gem", Color::White());
   Label(renew->gameObject(), "price", w.u(160, 0), w.u(60, 70), "20", w.u(40));
   shop->renew = renew;
   shop->close = CloseButton(w, 410, 590);
   shop->back = w.background;
+  UseWindowUnits(w);
   return shop;
 }
 
@@ -245,6 +246,7 @@ Characters* BuildCharacters(GameObject* parent) {
   ch->slot = slot;
   ch->close = CloseButton(w, 410, 590);
   ch->back = w.background;
+  UseWindowUnits(w);
   return ch;
 }
 
@@ -256,7 +258,7 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->anim = w.anim;
   GameObject* fr = w.frame;
   ci->header = Label(fr, "header", w.u(0, 620), w.u(820, 80), "", w.u(54), kGold);
-  ci->framevip = Picture(fr, "framevip", w.u(-240, 400), w.u(300, 300), "customer_framevip",
+  ci->framevip = Picture(fr, "framevip", w.u(-240, 400), w.u(300, 300), "panel",
                          Color(0.6f, 0.3f, 0.8f, 1))->gameObject();
   ci->avatar = Picture(fr, "avatar", w.u(-240, 400), w.u(260, 260), "", Color::White());
   ci->vipCard = Picture(fr, "vipCard", w.u(-380, 540), w.u(70, 70), "icon_star", kGold)->gameObject();
@@ -277,9 +279,9 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->lvl = Label(lvlIcon, "lvl", {}, w.u(100, 100), "", w.u(44));
   ci->fx1 = Picture(fr, "fx1", w.u(-390, 140), w.u(200, 200), "sparkle", Color(1, 1, 0.8f, 0.9f))->gameObject();
   ci->fx1->SetActive(false);
-  Image* bar = Picture(fr, "bar", w.u(0, 140), w.u(620, 52), "level_bar_back", Color(0.1f, 0.1f, 0.15f, 1));
+  Image* bar = Picture(fr, "bar", w.u(0, 140), w.u(620, 52), "bar", Color(0.1f, 0.1f, 0.15f, 1));
   ci->bar = bar->gameObject();
-  ci->expFill = Picture(bar->gameObject(), "expFill", {}, w.u(620, 52), "level_bar_fill", kGreen);
+  ci->expFill = Picture(bar->gameObject(), "expFill", {}, w.u(620, 52), "bar", kGreen);
   ci->expProgress = Label(bar->gameObject(), "expProgress", {}, w.u(620, 52), "", w.u(36));
   ci->nextLvl = Label(fr, "nextLvl", w.u(390, 140), w.u(100, 100), "", w.u(44), kGold);
   KeyLabel(fr, "missingCaption", w.u(-60, 60), w.u(560, 56), "missingcards", w.u(34), Color::White(), TextAlign::Right);
@@ -294,7 +296,7 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->container = row;
   ci->icon = Picture(fr, "icon", {}, w.u(130, 130), "", Color::White());
   ci->icon->gameObject()->SetActive(false);
-  Button* upgrade = MakeButton(fr, "upgrade", w.u(0, -380), w.u(460, 120), "button_green", kGreen);
+  Button* upgrade = MakeButton(fr, "upgrade", w.u(0, -380), w.u(460, 120), "button", kGreen);
   KeyLabel(upgrade->gameObject(), "label", w.u(-70, 0), w.u(280, 100), "levelupbutton", w.u(40));
   Picture(upgrade->gameObject(), "icon", w.u(110, 0), w.u(54, 54), "icon_gem", Color::White());
   ci->upgradePrice = Label(upgrade->gameObject(), "upgradePrice", w.u(180, 0), w.u(90, 90), "", w.u(40));
@@ -312,9 +314,9 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->currentOrders = Label(conf, "currentOrders", w.u(250, 40), w.u(90, 56), "", w.u(38), Color::White());
   Label(conf, "arrow", w.u(320, 40), w.u(50, 56), ">", w.u(38), Color::White());
   ci->levelupOrders = Label(conf, "levelupOrders", w.u(390, 40), w.u(90, 56), "", w.u(38), kGreen);
-  ci->upgradeConfirm = MakeButton(conf, "upgradeConfirm", w.u(-180, -150), w.u(300, 110), "button_green", kGreen);
+  ci->upgradeConfirm = MakeButton(conf, "upgradeConfirm", w.u(-180, -150), w.u(300, 110), "button", kGreen);
   KeyLabel(ci->upgradeConfirm->gameObject(), "label", {}, w.u(280, 100), "buy", w.u(40));
-  ci->upgradeClose = MakeButton(conf, "upgradeClose", w.u(180, -150), w.u(300, 110), "button_red", kRed);
+  ci->upgradeClose = MakeButton(conf, "upgradeClose", w.u(180, -150), w.u(300, 110), "button", kRed);
   KeyLabel(ci->upgradeClose->gameObject(), "label", {}, w.u(280, 100), "cancel", w.u(40));
   conf->SetActive(false);
   ci->confirmation = conf;
@@ -328,7 +330,7 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
     b->gameObject()->SetActive(false);
     *helps[i] = b;
   }
-  Button* free = MakeButton(fr, "help4_levelup", w.u(0, -380), w.u(460, 120), "button_green", kGreen);
+  Button* free = MakeButton(fr, "help4_levelup", w.u(0, -380), w.u(460, 120), "button", kGreen);
   KeyLabel(free->gameObject(), "label", {}, w.u(440, 100), "levelupfree", w.u(40));
   GameObject* hand = Picture(free->gameObject(), "hand", w.u(120, -40), w.u(110, 110), "tutorial_hand",
                              Color::White())->gameObject();
@@ -341,6 +343,7 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
                              "addPlates", w.u(32));
   ci->close = CloseButton(w, 420, 650);
   ci->back = w.background;
+  UseWindowUnits(w);
   return ci;
 }
 

@@ -164,6 +164,23 @@ TEST_F(RewardsTest, AStoryCardOrderingTwoItemsTakesBothOrNothing) {
   EXPECT_TRUE(Cards().empty());  // the mission is served: nothing more to order
 }
 
+TEST_F(RewardsTest, ACardThatGoesDuringItsFlightsLeavesTheCountersRight) {
+  Build();
+  OnlyStory("anna");
+  story.cost = std::vector<std::string>{"optic_1"};
+  ChapterLoaded();
+  Put("optic_1", 20);
+  Match();
+  Complete(Cards().at(0));
+  // The mission ends before the item has reached the card.
+  hooks::deleteCollectables();
+  EXPECT_TRUE(Cards().empty());
+  Frames(150);
+  EXPECT_EQ(Backend::GetInt("Coins"), 1);
+  EXPECT_EQ(TextOf(f->coinsLabel), "1");
+  EXPECT_EQ(topBar()->heldStars, 0);
+}
+
 TEST_F(RewardsTest, CoinOrdersOnAnEventBoardPayIntoTheOneGemsKey) {
   Backend::SetInt("Lvl", 3);
   Backend::SetInt("fairLvl", 3);
