@@ -13,6 +13,8 @@
 #include "game/board/screen/screen_widgets.h"
 #include "game/board/tile.h"
 #include "game/board/tile_move.h"
+#include "game/customers/customers.h"
+#include "game/customers/order_rules.h"
 #include "game/customers/stored_time.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
@@ -225,10 +227,13 @@ std::vector<DeliveryRushInfo::Candidate> DeliveryRushInfo::Candidates(GameField&
   std::vector<Candidate> out;
   const int lowCut = std::min(n + lvl / 2, kHighestLowCut);
   for (auto& chain : field.sequence) {
+    // The shared catalogue holds the event boards' chains too: a delivery
+    // asks only for what this board deals in.
+    if (!BoardDealsIn(field, chain.name)) continue;
     int price = 0;
     for (std::size_t i = 0; i < chain.tiles.size(); ++i) {
       Tile* t = chain.tiles[i].get();
-      if (!t || !t->availableForOrder || lvl < t->minLvlForOrder || loc < t->minLocation) continue;
+      if (!t || !Orderable(*t, lvl, loc)) continue;
       price += kPricePerItem;
       if (static_cast<int>(i) + 1 >= lowCut) out.push_back({t->name(), price});
     }
@@ -344,6 +349,7 @@ void DeliveryRushInfo::Send() {
   f->UpdateInfo(nullptr);
   f->SetUpdateOrders();
   ScreenSfx("order");
+  if (Customers* row = Customers::instance.get()) row->Wow();
 
   const int n = Backend::GetInt(kNumber, 0);
   const int reward = Backend::GetInt(kReward, 0);

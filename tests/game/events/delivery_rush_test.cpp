@@ -99,6 +99,9 @@ TEST_F(RushTest, LaterDeliveriesAndHigherLevelsSkipTheLowItems) {
   // The cut stops at the fifth place.
   EXPECT_EQ(names(4, 8, 0), "a_5:50 a_6:60 e_5:50 e_6:60 e_7:70 e_8:80 ");
   EXPECT_EQ(names(9, 20, 0), names(4, 8, 0));
+  // A board that names its chains asks only for those.
+  f->boardChains = {"b", "e"};
+  EXPECT_EQ(names(4, 8, 0), "e_5:50 e_6:60 e_7:70 e_8:80 ");
 }
 
 TEST_F(RushTest, FiveDeliveriesThenTheChestThenThePause) {

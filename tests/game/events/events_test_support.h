@@ -47,8 +47,12 @@ class EventsTest : public ScreenTest {
     BoardCoreOptions o;
     o.boardKind = kind;
     o.chainsJson = chainsJson;
-    // A catalogue of a test's own has no characters of the sample.
-    if (!chainsJson.empty()) o.charactersJson = R"({"characters": []})";
+    // A catalogue of a test's own has no characters or boards of the sample.
+    if (!chainsJson.empty()) {
+      o.charactersJson = R"({"characters": []})";
+      o.boardsJson = R"({"boards": {"main": {"boardPrefix": "", "boardConfig": "", "containerOnMergeMax": ["chest"],
+                                           "onMergeRandomTile": ["energy_1"]}}})";
+    }
     screen = BuildBoardScreen(*engine_.scenes().persistentScene(), o);
     EXPECT_TRUE(screen.ok()) << screen.error;
     f = screen.field;
