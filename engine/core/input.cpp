@@ -17,6 +17,7 @@ void Input::BeginFrame() {
   pointer_ = pendingPointer_;
   touches_ = pendingTouches_ > 0 ? pendingTouches_ : (held_ ? 1 : 0);
   keys_ = pendingKeys_;
+  for (std::size_t k = 0; k < keys_.size(); ++k) heldKeys_[k] = pendingKeysHeld_[k] || keys_[k];
   pendingKeys_.fill(false);
 }
 
@@ -33,5 +34,6 @@ bool Input::GetMouseButtonDown(int b) { auto* i = In(); return i && b == 0 && i-
 bool Input::GetMouseButtonUp(int b) { auto* i = In(); return i && b == 0 && i->up_; }
 int Input::touchCount() { auto* i = In(); return i ? i->touches_ : 0; }
 bool Input::GetKeyDown(Key k) { auto* i = In(); return i && i->keys_[static_cast<int>(k)]; }
+bool Input::GetKey(Key k) { auto* i = In(); return i && i->heldKeys_[static_cast<int>(k)]; }
 
 }  // namespace mc

@@ -18,6 +18,8 @@ class Input {
   void SetPointer(Vec3 position, bool held);
   void SetTouchCount(int n) { pendingTouches_ = n; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Holds a key down until released (a press alone is held for its frame).
+  void SetKeyHeld(Key k, bool held) { pendingKeysHeld_[static_cast<int>(k)] = held; }
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
@@ -28,6 +30,8 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static int touchCount();
   static bool GetKeyDown(Key k);
+  // The key is held this frame (pressed this frame counts).
+  static bool GetKey(Key k);
 
   Vec3 pointer() const { return pointer_; }
   bool held() const { return held_; }
@@ -39,11 +43,13 @@ class Input {
   bool pendingHeld_ = false;
   int pendingTouches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
+  std::array<bool, static_cast<int>(Key::Count)> pendingKeysHeld_{};
 
   Vec3 pointer_;
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::array<bool, static_cast<int>(Key::Count)> heldKeys_{};
 };
 
 // The logical screen: a portrait canvas of fixed size; pointer positions are

@@ -134,13 +134,19 @@ bool DesktopWindow::PumpEvents() {
         if (ev.key.repeat || !engine) break;
         SDL_Keycode k = ev.key.keysym.sym;
         if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
-        if (k == SDLK_SPACE) engine->input().PressKey(Key::Space);
+        if (k == SDLK_SPACE) {
+          engine->input().PressKey(Key::Space);
+          engine->input().SetKeyHeld(Key::Space, true);
+        }
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);
           shotPending_ = true;
         }
         break;
       }
+      case SDL_KEYUP:
+        if (engine && ev.key.keysym.sym == SDLK_SPACE) engine->input().SetKeyHeld(Key::Space, false);
+        break;
       default: break;
     }
   }

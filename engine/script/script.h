@@ -230,8 +230,8 @@ class State {
   // Registers a global table of host functions (a library such as bit32).
   void SetGlobalTable(const std::string& name,
                       const std::vector<std::pair<std::string, HostFunction>>& fns);
-  // A host object whose methods Lua calls as obj:Op(...) or obj.Op(...).
-  // `identity` is what a method passes to Call::SkipSelfIf.
+  // A host object whose methods Lua calls as obj:Op(...) or obj.Op(...):
+  // a method called with the object as its first argument does not see it.
   struct Object {
     int ref = -1;
     const void* identity = nullptr;
@@ -241,6 +241,8 @@ class State {
   void SetGlobal(const std::string& name, const Object& object);
 
   bool HasGlobalFunction(const std::string& name) const;
+  // The names of every global that holds a function.
+  std::vector<std::string> GlobalFunctionNames() const;
   void SetGlobalNil(const std::string& name);
   // Calls a global function with no arguments, ignoring its results. A
   // missing function is logged and reported as failure.
@@ -284,7 +286,7 @@ class State {
  private:
   friend class Out;
   void OpenSandbox(std::uint64_t seed);
-  void PushHost(const std::string& name, HostFunction fn);
+  void PushHost(const std::string& name, HostFunction fn, const void* self = nullptr);
   bool ProtectedCall(int nargs, int nresults, const std::string& what);
 
   lua_State* L_ = nullptr;

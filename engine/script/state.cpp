@@ -16,6 +16,7 @@ struct HostEntry {
   HostFunction fn;
   std::string name;
   State* state = nullptr;
+  const void* self = nullptr;  // a method's object: skipped when passed first
 };
 
 struct Function::Slot {
@@ -78,6 +79,7 @@ int Dispatch(lua_State* L) {
   int results = 0;
   try {
     Call call(L, *e->state, e->name.c_str());
+    if (e->self) call.SkipSelfIf(e->self);
     e->fn(call);
     results = call.results();
   } catch (const std::exception& ex) {
@@ -366,11 +368,12 @@ bool State::Run(std::string_view text, const std::string& chunkName) {
   return ProtectedCall(0, 0, chunkName);
 }
 
-void State::PushHost(const std::string& name, HostFunction fn) {
+void State::PushHost(const std::string& name, HostFunction fn, const void* self) {
   auto e = std::make_unique<HostEntry>();
   e->fn = std::move(fn);
   e->name = name;
   e->state = this;
+  e->self = self;
   lua_pushlightuserdata(L_, e.get());
   lua_pushcclosure(L_, Dispatch, 1);
   hosts_.push_back(std::move(e));
@@ -403,7 +406,7 @@ State::Object State::MakeObject(const std::string& typeName,
   luaL_newmetatable(L_, meta.c_str());
   lua_createtable(L_, 0, static_cast<int>(methods.size()));
   for (const auto& [name, fn] : methods) {
-    PushHost(typeName + "." + name, fn);
+    PushHost(typeName + "." + name, fn, ud);
     lua_setfield(L_, -2, name.c_str());
   }
   lua_setfield(L_, -2, "__index");
@@ -428,6 +431,19 @@ bool State::HasGlobalFunction(const std::string& name) const {
   const bool yes = lua_type(L_, -1) == LUA_TFUNCTION;
   lua_pop(L_, 1);
   return yes;
+}
+
+std::vector<std::string> State::GlobalFunctionNames() const {
+  std::vector<std::string> names;
+  if (!L_) return names;
+  lua_pushglobaltable(L_);
+  lua_pushnil(L_);
+  while (lua_next(L_, -2)) {
+    if (lua_type(L_, -2) == LUA_TSTRING && lua_type(L_, -1) == LUA_TFUNCTION) names.emplace_back(lua_tostring(L_, -2));
+    lua_pop(L_, 1);
+  }
+  lua_pop(L_, 1);
+  return names;
 }
 
 void State::SetGlobalNil(const std::string& name) {

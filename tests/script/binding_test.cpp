@@ -244,14 +244,11 @@ TEST_F(BindingTest, AnErrorInsideAHostCallableIsCaughtThere) {
 }
 
 TEST_F(BindingTest, HostObjectsTakeBothCallForms) {
-  const void* identity = nullptr;
   std::vector<std::string> seen;
   State::Object obj = state.MakeObject("Factory", {{"Name", [&](Call& c) {
-                                                      c.SkipSelfIf(identity);
                                                       seen.push_back(c.String(1));
                                                       c.out().Integer(c.count());
                                                     }}});
-  identity = obj.identity;
   state.SetGlobal("df", obj);
   ASSERT_TRUE(state.Run("assert(df:Name('a') == 1)\nassert(df.Name('b') == 1)", "obj.lua"));
   EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
