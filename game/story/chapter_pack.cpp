@@ -1,6 +1,7 @@
 // Reading the chapter index and the files it names.
 #include "game/story/chapter_pack.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,30 @@ ChapterPack ParseChapterPack(const std::string& contentDir, const std::string& i
       }
     }
     pack.chapters.push_back(std::move(c));
+  }
+  if (doc.contains("portraits")) {
+    const Json& p = doc["portraits"];
+    if (!p.is_object()) {
+      pack.error = std::string(kIndex) + ": \"portraits\" must map character uids to lists of expressions";
+      return pack;
+    }
+    for (auto it = p.begin(); it != p.end(); ++it) {
+      PortraitSet set;
+      set.uid = it.key();
+      for (char& ch : set.uid) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (!it.value().is_array()) {
+        pack.error = std::string(kIndex) + ": portraits." + it.key() + " must be a list of expressions";
+        return pack;
+      }
+      for (const Json& e : it.value()) {
+        if (!e.is_string() || e.get<std::string>().empty()) {
+          pack.error = std::string(kIndex) + ": portraits." + it.key() + " holds an expression that is not a name";
+          return pack;
+        }
+        set.expressions.push_back(e.get<std::string>());
+      }
+      pack.portraits.push_back(std::move(set));
+    }
   }
   return pack;
 }

@@ -14,10 +14,18 @@ struct GameChapterScript {
   std::vector<std::string> localization;  // text tables; only the first is read
 };
 
+// A portrait of the dialogue window: a character uid (lower case) and the
+// expressions it has pictures for ("Portraits/<uid>/<expression>").
+struct PortraitSet {
+  std::string uid;
+  std::vector<std::string> expressions;  // "default" among them
+};
+
 struct ChapterPack {
   std::string commonCode;      // may be empty
   std::string commonCodeName;  // its file, for errors
   std::vector<GameChapterScript> chapters;
+  std::vector<PortraitSet> portraits;
   std::string error;           // broken content: names the file, the entry and the field
   bool ok() const { return error.empty(); }
 };
