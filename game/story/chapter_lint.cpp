@@ -272,6 +272,7 @@ class ChapterCheck {
   // The place to name for a value: where the chapter text writes it, else
   // where the command was issued (perhaps in the common code).
   std::pair<std::string, int> Place(const Issued& c, const std::string& value) const {
+    if (c.file == chapter_.scriptName) return {c.file, c.line};
     if (const int l = LineOf(chapter_.script, value)) return {chapter_.scriptName, l};
     return {c.file, c.line};
   }
@@ -286,7 +287,7 @@ class ChapterCheck {
   void Key(const Issued* c, const std::string& key, const char* what) {
     if (key.empty() || chapterKeys_.count(key) || mainKeys_.count(key) || !checkedKeys_.insert(key).second) return;
     const int line = LineOf(chapter_.script, key);
-    if (c && !line) {
+    if (c && (!line || c->file == chapter_.scriptName)) {
       ReportAt(c->file, c->line, std::string(what) + ": the text key \"" + key + "\" is in no text table");
     } else {
       Report(line, std::string(what) + ": the text key \"" + key + "\" is in no text table");

@@ -3,7 +3,7 @@
 -- away.
 
 function CreateChapter(df)
-  return df.Chapter(0, 1, "s00c01_chapter_title",
+  return df.Chapter(0, 1, "s00c01_new_chapter_title",
     {
       df.Character("vesperin", "name_vesperin"),
       df.Character("anna", "name_anna"),
@@ -19,7 +19,7 @@ function CreateInvestigation(df)
   return df.Investigation(1, {
     df.Mission(0, "s00c01_mission_1", {}, Steps(df, 1), 1, { "shelf_2" }, {}),
     df.Mission(1, "s00c01_mission_2", { 0 }, Steps(df, 2), 2, { "optic_4" }, {}),
-    df.Mission(2, "s00c01_mission_3", { 1 }, Steps(df, 1), 1, { "book_2", "optic_3" }, {}),
+    df.Mission(2, "s00c01_new_mission_3", { 1 }, Steps(df, 1), 1, { "book_2", "optic_3" }, {}),
   })
 end
 
