@@ -55,6 +55,15 @@ std::string Call::Where() const {
   return w;
 }
 
+std::string Call::WhereIn(const std::string& chunk) const {
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L_, level, &ar); ++level) {
+    if (!lua_getinfo(L_, "Sl", &ar)) continue;
+    if (ar.currentline > 0 && chunk == ar.short_src) return chunk + ":" + std::to_string(ar.currentline) + ":";
+  }
+  return Where();
+}
+
 std::string Call::String(int i) const {
   const int a = Abs(i);
   switch (lua_type(L_, a)) {

@@ -185,6 +185,9 @@ class Call {
   [[noreturn]] void Fail(const std::string& what) const;
   // "chunk:line:" of the Lua code that made this call ("" when unknown).
   std::string Where() const;
+  // The same for the innermost caller inside the chunk named `chunk` (a
+  // chapter calling a helper of the common code); Where() when none is.
+  std::string WhereIn(const std::string& chunk) const;
 
  private:
   int Abs(int i) const { return i + offset_; }

@@ -239,7 +239,7 @@ class ChapterCheck {
       state_.Register(name, [this, name = name, kinds = kinds](Call& c) {
         Issued is;
         is.name = name;
-        SplitWhere(c.Where(), is.file, is.line);
+        SplitWhere(c.WhereIn(chapter_.scriptName), is.file, is.line);
         for (std::size_t i = 0; i < kinds.size(); ++i) {
           const int a = static_cast<int>(i) + 1;
           std::string value;
