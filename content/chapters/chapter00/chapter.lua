@@ -62,7 +62,7 @@ function StartInvestigation()
   Sequence(function()
     Walk("anna", "office_center", 1, true)
     Parallel(function()
-      Walk("vesperin", "office_desk", 1, true)
+      Walk("vesperinIso", "office_desk", 1, true)
       Sequence(function()
         Delay(0.5)
         Play("anna", "Wave", 0)
@@ -82,7 +82,7 @@ function StartInvestigation()
 end
 
 function InvestigationStarted()
-  CameraTo("vesperin", 0.5, 0, false)
+  CameraTo("vesperinIso", 0.5, 0, false)
 end
 
 function ApplyMission1Action0()
@@ -90,20 +90,20 @@ function ApplyMission1Action0()
     { "vesperin", "smile", "c00_m1_1", "anna" },
     { "anna", "happy", "c00_m1_2", "vesperin" },
   })
-  Walk("vesperin", "office_cabinet", 1, true)
+  Walk("vesperinIso", "office_cabinet", 1, true)
   SetState("cabinet", "open")
-  Play("vesperin", "Talk", 0.5)
+  Play("vesperinIso", "Talk", 0.5)
   Conversation({ { "vesperin", "surprised", "c00_m1_3", "anna" } })
 end
 
 function ApplyMission2Action0()
-  WalkTogether("vesperin", "office_window", "anna", "office_desk")
-  SetupAnim("vesperin", "Talk", {})
+  WalkTogether("vesperinIso", "office_window", "anna", "office_desk")
+  SetupAnim("vesperinIso", "Talk", {})
   Conversation({
     { "anna", "default", "c00_m2_1", "vesperin" },
     { "vesperin", "thinking", "c00_m2_2", "anna" },
   })
-  ResetAnim("vesperin")
+  ResetAnim("vesperinIso")
 end
 
 function ApplyMission2Action1()
@@ -112,12 +112,12 @@ function ApplyMission2Action1()
     { "pennyworth", "smile", "c00_m2_3" },
     { "vesperin", "default", "c00_m2_4" },
   })
-  ApplyAnim("vesperin")
+  ApplyAnim("vesperinIso")
   Delay(1)
 end
 
 function ApplyMission3Action0()
-  Walk("vesperin", "office_center", 1, true)
+  Walk("vesperinIso", "office_center", 1, true)
   Conversation({
     { "vesperin", "smile", "c00_m3_1", "anna" },
     { "anna", "angry", "c00_m3_2", "vesperin" },
