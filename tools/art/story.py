@@ -76,8 +76,8 @@ def portrait(uid, expression):
         d.rounded_rectangle(S(65, 10, 165, 60), radius=12 * SS, fill=mix(coat, rgb("#000000"), 0.35))
     ink = rgb("#2a1e1a")
     # Eyes and brows by expression.
-    brow = {"default": 0, "thinking": -6, "smile": 0, "surprised": 8, "worried": 6, "happy": 2,
-            "angry": -10, "laugh": 2}.get(expression, 0)
+    brow = {"default": 0, "thinking": 5, "smile": 0, "surprised": -4, "worried": -7, "happy": -2,
+            "angry": 10, "laugh": -2}.get(expression, 0)
     for x in (92, 138):
         if expression in ("happy", "laugh", "smile"):
             d.arc(S(x - 9, 112, x + 9, 126), 200, 340, fill=ink, width=3 * SS)
