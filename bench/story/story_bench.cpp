@@ -9,6 +9,10 @@
 
 #include "bench/common/headless_game.h"
 #include "game/story/script_parser.h"
+#if __has_include("game/world/location.h")
+#include "game/world/location.h"
+#include "game/world/scene_registry.h"
+#endif
 
 namespace mc {
 namespace {
@@ -87,6 +91,56 @@ void BM_InstantCommands100k(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InstantCommands100k)->Unit(benchmark::kMillisecond);
+
+#if __has_include("game/world/location.h")
+// The office with 20 copies of a walking character, each walking between two
+// points for as long as the benchmark runs: one runner frame (the whole
+// engine frame: the runner's frames and waits, the walkers, the state
+// machines and clips, the camera).
+void BM_RunnerFrame20Walkers(benchmark::State& state) {
+  StoryBench b(R"(
+    function CreateChapter(df) return df:Chapter(0, 0, 't', {}, {}, {}, nil, {}) end
+    function CreateInvestigation(df) return df:Investigation(1, {}) end
+    function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
+    function PrepareLocation() ChangeLocation('office') end
+    function StartInvestigation() end)");
+  SceneManager& scenes = b.engine->scenes();
+  scenes.Register("startup", [](Scene&) {});
+  scenes.Register("game", [](Scene&) {});
+  LocationScenes::Register(scenes, MC_CONTENT_DIR);
+  b.runner->chapterStarted = false;
+  // The scene change goes through the service object: a second, then the load.
+  for (int i = 0; i < 150 && !Location::Current(); ++i) b.engine->Step(1.0 / 60);
+  Location* office = Location::Current();
+  GameObject* anna = office ? office->gameObject()->FindChild("anna") : nullptr;
+  if (!anna) {
+    state.SkipWithError("no office with anna");
+    return;
+  }
+  for (int i = 0; i < 20; ++i) GameObject::Instantiate(*anna, anna->parent())->name = "walker" + std::to_string(i);
+  b.runner->registry()->Rebuild();
+  b.runner->script->Run(R"(
+    function Back()
+      Parallel(function()
+        for i = 0, 19 do Walk('walker' .. i, i % 2 == 0 and 'office_window' or 'office_door', 1, true) end
+      end)
+      Parallel(function()
+        for i = 0, 19 do Walk('walker' .. i, i % 2 == 0 and 'office_door' or 'office_window', 1, true) end
+      end)
+    end)", "walkers.lua");
+  b.runner->RunFunc("Back");
+  long restarts = 0;
+  for (auto _ : state) {
+    b.engine->Step(1.0 / 60);
+    if (!b.runner->IsBusy()) {
+      b.runner->RunFunc("Back");
+      ++restarts;
+    }
+  }
+  state.counters["restarts"] = static_cast<double>(restarts);
+}
+BENCHMARK(BM_RunnerFrame20Walkers)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 }  // namespace mc

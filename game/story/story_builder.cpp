@@ -200,10 +200,11 @@ ScriptParser* BuildStoryRunner(const ChapterPack& pack, std::uint64_t seed) {
 }
 
 StoryScreen BuildStoryWindows(GameObject* root, GameField& field, const ChapterPack& pack) {
+  // In drawing order: a window built later draws above one built earlier.
   StoryScreen s;
-  s.tasks = BuildTasks(root, field);
-  s.newTask = BuildNewTask(root);
   s.talk = BuildTalk(root, pack);
+  s.newTask = BuildNewTask(root);
+  s.tasks = BuildTasks(root, field);
   s.investigationComplete = BuildInvestigationComplete(root);
   s.chapterTitle = BuildChapterTitle(root);
   s.chapterBegin = BuildChapterBegin(root);
