@@ -219,16 +219,22 @@ class ChapterCheck {
     problems_.push_back({file, line, message});
   }
   void ScriptError(const std::string& m) {
-    // "Script error in F: chapters/x.lua:12: ..." names its own place.
+    // "Script error in F: chapters/x.lua:12: ..." names its own place: the
+    // first mention of a chunk of this chapter followed by a line number.
     std::string file = chapter_.scriptName;
     int line = 0;
     for (const std::string* name : {&chapter_.scriptName, &pack_.commonCodeName}) {
-      const auto at = m.find(*name + ":");
-      if (at == std::string::npos || name->empty()) continue;
-      const auto end = m.find(':', at + name->size() + 1);
-      file = *name;
-      line = text::ParseInt(m.substr(at + name->size() + 1, end - at - name->size() - 1)).value_or(0);
-      break;
+      if (name->empty()) continue;
+      for (auto at = m.find(*name + ":"); at != std::string::npos; at = m.find(*name + ":", at + 1)) {
+        const auto from = at + name->size() + 1;
+        const auto end = m.find(':', from);
+        if (auto n = text::ParseInt(m.substr(from, end == std::string::npos ? std::string::npos : end - from))) {
+          file = *name;
+          line = *n;
+          break;
+        }
+      }
+      if (line) break;
     }
     const auto firstLine = m.find('\n');
     ReportAt(file, line, m.substr(0, firstLine));
