@@ -223,6 +223,9 @@ StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::strin
     return broken;
   }
   StoryScreen s = BuildStoryWindows(field.gameObject(), field, pack);
+  // The message box stays above the story's windows: a question to the
+  // player (a cloud copy, the last chapter) is never hidden by a scene.
+  if (field.messageBox) field.messageBox->SetAsLastSibling();
   s.runner = BuildStoryRunner(pack, seed);
   WireStoryHooks(field, buttons);
   return s;

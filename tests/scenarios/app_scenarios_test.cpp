@@ -44,13 +44,19 @@ class AppScenario : public ::testing::Test {
     o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
+    // The board tests start on the board: the story's opening counts as
+    // seen, so the first chapter only restores its location.
+    if (skipTutorial) Run("set chapter00_start 1");
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  // Advances until the board screen is up.
+  // Advances until the board screen is up and the story has brought in its
+  // location (the scene change asks the server for the time again).
   void WaitForBoard() {
     for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i)
       Run("wait 0.1");
     ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+    for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
+    Run("wait 0.2");
   }
 
   std::string dir_;

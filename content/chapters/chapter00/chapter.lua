@@ -82,7 +82,8 @@ function StartInvestigation()
 end
 
 function InvestigationStarted()
-  CameraTo("vesperinIso", 0.5, 0, false)
+  -- Back where the chapter stands: the camera on the detective at once.
+  CameraTo("vesperinIso", 0, 0, false)
 end
 
 function ApplyMission1Action0()
