@@ -61,6 +61,20 @@ bool HttpClient::Connect() {
   }
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  if (!localAddress_.empty()) {
+    addrinfo localHints{};
+    localHints.ai_family = found->ai_family;
+    localHints.ai_socktype = SOCK_STREAM;
+    localHints.ai_flags = AI_NUMERICHOST;
+    addrinfo* local = nullptr;
+    bool bound = ::getaddrinfo(localAddress_.c_str(), "0", &localHints, &local) == 0 && local &&
+                 ::bind(fd, local->ai_addr, local->ai_addrlen) == 0;
+    if (local) ::freeaddrinfo(local);
+    if (!bound) {
+      ::close(fd);
+      return false;
+    }
+  }
   if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
     ::close(fd);
     return false;

@@ -28,6 +28,9 @@ class HttpClient {
   // Applied to the next Connect: a small receive buffer makes the server meet
   // a slow reader.
   void SetReceiveBuffer(int bytes) { receiveBuffer_ = bytes; }
+  // Applied to the next Connect: the numeric address to connect from (on
+  // loopback any 127.x.y.z, so one machine can act as several clients).
+  void SetLocalAddress(std::string address) { localAddress_ = std::move(address); }
 
   bool Connect();
   void Close();
@@ -55,6 +58,7 @@ class HttpClient {
   int port_;
   int timeoutMs_;
   int receiveBuffer_ = 0;
+  std::string localAddress_;
   int fd_ = -1;
   std::string buffer_;
 };

@@ -239,6 +239,7 @@ ParsedRequest ParseHttpRequest(std::string_view buffer, const HttpLimits& limits
   const std::size_t total = headBytes + static_cast<std::size_t>(facts.contentLength);
   // Without Content-Length a request has no body.
   parsed.headersDone = true;
+  parsed.bodyBytes = static_cast<std::size_t>(facts.contentLength);
   parsed.expectContinue = facts.expectContinue;
   if (buffer.size() < total) return parsed;
 

@@ -23,6 +23,7 @@ struct ParsedRequest {
   HttpRequest request;
   std::size_t consumed = 0;     // Complete: bytes this request took
   bool headersDone = false;     // the body is all that is missing
+  std::size_t bodyBytes = 0;    // once headersDone: the declared body length
   bool expectContinue = false;  // the client waits for "100 Continue"
   bool keepAlive = true;
   int errorStatus = 0;          // Error: the status to answer with

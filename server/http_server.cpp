@@ -4,8 +4,9 @@
 // one-shot, so a ready connection is handed to exactly one worker, which owns
 // it until it re-arms it: connection state needs no lock, and any free worker
 // takes the next ready connection (no connection waits behind a busy thread).
-// Timeouts are enforced by a periodic sweep that shuts an expired socket down;
-// the worker that next sees it closes it.
+// Every connection carries one deadline, set from a fixed start whenever its
+// phase changes (a byte received never moves it): a periodic sweep shuts an
+// expired socket down and the worker that next sees it closes it.
 #include "server/http_server.h"
 
 #include <arpa/inet.h>
@@ -44,20 +45,17 @@ std::int64_t NowMs() {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-// The cores this process may run on: a container or taskset may allow fewer
-// than the machine has.
-int UsableCores() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-  return static_cast<int>(std::thread::hardware_concurrency());
-}
-
-// What a connection is doing, read by the sweep to pick its timeout.
-enum class Phase { Idle, Reading, Writing, Draining };
+// What a connection is doing.
+enum class Phase { Idle, Reading, Writing, Draining, Refusing };
 
 struct Connection {
-  explicit Connection(int socket) : fd(socket), lastActivityMs(NowMs()) {}
+  Connection(int socket, std::string address, bool refusal)
+      : fd(socket), addressKey(std::move(address)), refused(refusal) {}
   int fd;
+  // The client's address as counted against the per-address cap.
+  std::string addressKey;
+  // Accepted only to be told "503" properly: counted against neither cap.
+  bool refused;
   std::string in;
   std::string out;
   std::size_t outPos = 0;
@@ -65,14 +63,39 @@ struct Connection {
   bool closeAfterWrite = false;
   bool peerClosed = false;
   bool continueSent = false;
-  std::atomic<Phase> phase{Phase::Idle};
-  std::atomic<std::int64_t> lastActivityMs;
+  // When the request in `in` began and when its headers were complete; -1
+  // while not yet.
+  std::int64_t requestStartMs = -1;
+  std::int64_t headersDoneMs = -1;
+  Phase phase = Phase::Idle;
+  // Read by the sweep while a worker or epoll holds the connection.
+  std::atomic<std::int64_t> deadlineMs{0};
   std::atomic<bool> expired{false};
   // Written just before the socket is re-armed and read first by the worker
   // that takes it next: the hand-over between workers goes through the
   // kernel's epoll, which thread checkers cannot see; this makes it visible.
   std::atomic<std::uint32_t> handoff{0};
 };
+
+// The key of the per-address cap: the IPv4 address, or the /64 network of an
+// IPv6 address (one client easily holds a whole /64).
+std::string AddressKey(const sockaddr_storage& peer) {
+  if (peer.ss_family == AF_INET) {
+    sockaddr_in v4;
+    std::memcpy(&v4, &peer, sizeof v4);
+    return std::string(reinterpret_cast<const char*>(&v4.sin_addr), 4);
+  }
+  if (peer.ss_family == AF_INET6) {
+    sockaddr_in6 v6;
+    std::memcpy(&v6, &peer, sizeof v6);
+    const char* bytes = reinterpret_cast<const char*>(&v6.sin6_addr);
+    if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) return std::string(bytes + 12, 4);
+    std::string key(9, '6');  // tagged, so no /64 equals a v4 address
+    std::memcpy(key.data() + 1, bytes, 8);
+    return key;
+  }
+  return "?";
+}
 
 std::string SerializeResponse(const HttpResponse& response, bool close) {
   std::string out;
@@ -104,6 +127,12 @@ constexpr std::string_view kBusy =
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
     "Content-Length: 38\r\nConnection: close\r\n\r\ntoo many connections; try again later\n";
 
+// Refused connections still being answered; past this, a refusal is a plain
+// send and close (the client may then see a reset instead of the answer).
+constexpr std::size_t kMaxRefusing = 256;
+// The longest a closing connection waits for its client to finish sending.
+constexpr int kDrainTimeoutMs = 2000;
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -111,7 +140,7 @@ struct HttpServer::Impl {
       : service(service), options(std::move(options)) {
     limits.maxRequestBytes = this->options.maxRequestBytes;
     limits.maxHeaderBytes = this->options.maxHeaderBytes;
-    int shortest = std::min(this->options.idleTimeoutMs, this->options.requestTimeoutMs);
+    int shortest = std::min(this->options.idleTimeoutMs, this->options.headerTimeoutMs);
     sweepIntervalMs = std::clamp(shortest / 4, 5, 1000);
   }
 
@@ -136,6 +165,19 @@ struct HttpServer::Impl {
   // lock, so the sweep never touches a closed or reused descriptor.
   std::mutex connectionsMutex;
   std::unordered_map<int, std::unique_ptr<Connection>> connections;
+  std::size_t served = 0;    // connections counted against the caps
+  std::size_t refusing = 0;  // refused ones still being answered
+  std::unordered_map<std::string, std::size_t> perAddress;
+
+  // Re-arming a socket and closing it are ordered by a lock on the
+  // descriptor's stripe. A worker that takes a connection the moment another
+  // re-armed it may close it while the other is still returning from
+  // epoll_ctl; the stripe makes that close wait until the epoll_ctl is over
+  // (the kernel orders the two as well, but a thread checker cannot see it).
+  // Striped rather than one lock per connection, since a connection's own
+  // lock would die with it under the waiting worker.
+  std::array<std::mutex, 64> fdLocks;
+  std::mutex& FdLock(int fd) { return fdLocks[static_cast<std::size_t>(fd) % fdLocks.size()]; }
 
   // Addresses that tag the two non-connection entries of the epoll set.
   char listenTag = 0;
@@ -146,12 +188,16 @@ struct HttpServer::Impl {
   bool Listen();
   void WorkerLoop();
   void AcceptAll();
+  void Admit(int fd, const sockaddr_storage& peer);
   void Arm(Connection& c, std::uint32_t events);
   void Serve(Connection& c);
+  void Refuse(Connection& c);
   bool ReadInput(Connection& c);
   void Process(Connection& c);
   bool Flush(Connection& c);
   void Respond(Connection& c, const HttpResponse& response, bool close);
+  void WaitForWrite(Connection& c);
+  void WaitForRequest(Connection& c, const ParsedRequest& parsed);
   void StartDrain(Connection& c);
   void Drain(Connection& c);
   void Close(Connection& c);
@@ -159,6 +205,12 @@ struct HttpServer::Impl {
   void CloseAll();
   void LogRequest(const HttpRequest& request, int status, std::size_t bytes,
                   std::int64_t micros) const;
+  // The time `bytes` take at the slowest accepted rate, after the grace.
+  std::int64_t TransferMs(std::size_t bytes) const {
+    std::size_t rate = std::max<std::size_t>(options.minBytesPerSecond, 1);
+    return options.headerTimeoutMs +
+           static_cast<std::int64_t>(bytes / rate * 1000 + bytes % rate * 1000 / rate);
+  }
 };
 
 bool HttpServer::Impl::Listen() {
@@ -197,13 +249,15 @@ bool HttpServer::Impl::Listen() {
 }
 
 // Hands the connection back to the epoll set. Once epoll_ctl returns another
-// worker may own (and even close) it: nothing may touch `c` after this call.
+// worker may own it: nothing may touch `c` after this call, and its close
+// waits for the stripe lock held here.
 void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
   const int fd = c.fd;
   epoll_event event{};
   event.events = events | EPOLLONESHOT;
   event.data.ptr = &c;
   c.handoff.fetch_add(1, std::memory_order_release);
+  std::lock_guard lock(FdLock(fd));
   ::epoll_ctl(epollFd, EPOLL_CTL_MOD, fd, &event);
 }
 
@@ -227,7 +281,10 @@ void HttpServer::Impl::WorkerLoop() {
 
 void HttpServer::Impl::AcceptAll() {
   while (!stopping.load()) {
-    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLength,
+                       SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -239,23 +296,7 @@ void HttpServer::Impl::AcceptAll() {
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::lock_guard lock(connectionsMutex);
-    if (connections.size() >= options.maxConnections) {
-      [[maybe_unused]] ssize_t sent = ::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL);
-      ::close(fd);
-      Log("http: refused a connection: " + std::to_string(connections.size()) + " open");
-      continue;
-    }
-    auto connection = std::make_unique<Connection>(fd);
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLONESHOT;
-    event.data.ptr = connection.get();
-    if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
-      Log("http: cannot watch a connection: " + ErrnoText());
-      ::close(fd);
-      continue;
-    }
-    connections.emplace(fd, std::move(connection));
+    Admit(fd, peer);
   }
   epoll_event event{};
   event.events = EPOLLIN | EPOLLONESHOT;
@@ -263,12 +304,72 @@ void HttpServer::Impl::AcceptAll() {
   ::epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &event);
 }
 
+// Takes a new connection in, or, past a cap, in only to answer 503: that
+// answer waits until the socket is writable and what the client has sent is
+// read, so the client reads the answer instead of a reset.
+void HttpServer::Impl::Admit(int fd, const sockaddr_storage& peer) {
+  std::string address = AddressKey(peer);
+  std::lock_guard lock(connectionsMutex);
+  std::size_t& fromAddress = perAddress[address];
+  std::string overCap;
+  if (served >= options.maxConnections) {
+    overCap = std::to_string(served) + " open";
+  } else if (options.maxConnectionsPerAddress > 0 &&
+             fromAddress >= options.maxConnectionsPerAddress) {
+    overCap = std::to_string(fromAddress) + " open from its address";
+  }
+  bool refused = !overCap.empty();
+  if (fromAddress == 0 && refused) perAddress.erase(address);
+  if (refused) {
+    Log("http: refused a connection: " + overCap);
+    if (refusing >= kMaxRefusing) {
+      [[maybe_unused]] ssize_t sent = ::send(fd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL);
+      ::close(fd);
+      return;
+    }
+  }
+  auto connection = std::make_unique<Connection>(fd, std::move(address), refused);
+  std::int64_t now = NowMs();
+  if (refused) {
+    connection->phase = Phase::Refusing;
+    connection->deadlineMs.store(now + kDrainTimeoutMs);
+  } else {
+    // A new connection has the header time for its whole first request
+    // head: connecting and then sending nothing holds it no longer.
+    connection->requestStartMs = now;
+    connection->deadlineMs.store(now + options.headerTimeoutMs);
+  }
+  epoll_event event{};
+  event.events = (refused ? EPOLLOUT : EPOLLIN) | EPOLLONESHOT;
+  event.data.ptr = connection.get();
+  if (::epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+    Log("http: cannot watch a connection: " + ErrnoText());
+    ::close(fd);
+    if (!refused && perAddress[connection->addressKey] == 0) {
+      perAddress.erase(connection->addressKey);
+    }
+    return;
+  }
+  if (refused) {
+    ++refusing;
+  } else {
+    ++served;
+    ++perAddress[connection->addressKey];
+  }
+  connections.emplace(fd, std::move(connection));
+}
+
 void HttpServer::Impl::Serve(Connection& c) {
   c.handoff.load(std::memory_order_acquire);
-  c.lastActivityMs.store(NowMs());
-  if (c.phase.load() == Phase::Draining) {
-    Drain(c);
-    return;
+  switch (c.phase) {
+    case Phase::Draining:
+      Drain(c);
+      return;
+    case Phase::Refusing:
+      Refuse(c);
+      return;
+    default:
+      break;
   }
   if (c.outPos < c.out.size()) {
     if (!Flush(c)) {
@@ -291,6 +392,33 @@ void HttpServer::Impl::Serve(Connection& c) {
   Process(c);
 }
 
+void HttpServer::Impl::Refuse(Connection& c) {
+  std::array<char, 16 * 1024> chunk;
+  while (true) {
+    ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+    if (n > 0) {
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained <= limits.maxRequestBytes) continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) c.peerClosed = true;
+    break;
+  }
+  c.out.assign(kBusy);
+  c.outPos = 0;
+  c.closeAfterWrite = true;
+  if (!Flush(c)) {
+    Close(c);
+    return;
+  }
+  if (c.outPos < c.out.size()) {
+    c.phase = Phase::Writing;
+    Arm(c, EPOLLOUT);
+    return;
+  }
+  StartDrain(c);
+}
+
 bool HttpServer::Impl::ReadInput(Connection& c) {
   // Never hold more than one request's worth: the parser decides (answer or
   // refuse) before the buffer reaches this size.
@@ -299,6 +427,8 @@ bool HttpServer::Impl::ReadInput(Connection& c) {
   while (c.in.size() < cap) {
     ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
     if (n > 0) {
+      // The first byte of a request on a kept-alive connection starts its clock.
+      if (c.requestStartMs < 0) c.requestStartMs = NowMs();
       c.in.append(chunk.data(), static_cast<std::size_t>(n));
       if (static_cast<std::size_t>(n) < chunk.size()) break;
     } else if (n == 0) {
@@ -336,9 +466,7 @@ void HttpServer::Impl::Process(Connection& c) {
           return;
         }
       }
-      bool writing = c.outPos < c.out.size();
-      c.phase.store(writing ? Phase::Writing : c.in.empty() ? Phase::Idle : Phase::Reading);
-      Arm(c, writing ? EPOLLOUT : EPOLLIN);
+      WaitForRequest(c, parsed);
       return;
     }
     if (parsed.state == ParsedRequest::State::Error) {
@@ -356,6 +484,9 @@ void HttpServer::Impl::Process(Connection& c) {
                         std::chrono::steady_clock::now() - start).count();
       LogRequest(parsed.request, response.status, response.body.size(), micros);
     }
+    // The next pipelined request, if any has begun, starts its clock now.
+    c.requestStartMs = c.in.empty() ? -1 : NowMs();
+    c.headersDoneMs = -1;
     if (!Flush(c)) {
       Close(c);
       return;
@@ -363,8 +494,7 @@ void HttpServer::Impl::Process(Connection& c) {
     if (c.outPos < c.out.size()) {
       // The client is slow to read: finish this reply before taking the next
       // pipelined request, so replies never pile up in memory.
-      c.phase.store(Phase::Writing);
-      Arm(c, EPOLLOUT);
+      WaitForWrite(c);
       return;
     }
     if (c.closeAfterWrite) {
@@ -372,6 +502,39 @@ void HttpServer::Impl::Process(Connection& c) {
       return;
     }
   }
+}
+
+// A reply that did not fit the socket: the client has the grace plus the
+// time its size takes at the slowest accepted rate to read it.
+void HttpServer::Impl::WaitForWrite(Connection& c) {
+  c.phase = Phase::Writing;
+  c.deadlineMs.store(NowMs() + TransferMs(c.out.size() - c.outPos));
+  Arm(c, EPOLLOUT);
+}
+
+// Waits for the rest of a request, or for the next one. The deadline runs
+// from the request's first byte (its head) or from the end of its head (its
+// body), never from the last byte received.
+void HttpServer::Impl::WaitForRequest(Connection& c, const ParsedRequest& parsed) {
+  if (c.outPos < c.out.size()) {  // an interim "100 Continue" still going out
+    c.phase = Phase::Writing;
+    Arm(c, EPOLLOUT);
+    return;
+  }
+  std::int64_t deadline;
+  if (c.in.empty() && c.requestStartMs < 0) {
+    c.phase = Phase::Idle;
+    deadline = NowMs() + options.idleTimeoutMs;
+  } else if (!parsed.headersDone) {
+    c.phase = Phase::Reading;
+    deadline = c.requestStartMs + options.headerTimeoutMs;
+  } else {
+    c.phase = Phase::Reading;
+    if (c.headersDoneMs < 0) c.headersDoneMs = NowMs();
+    deadline = c.headersDoneMs + TransferMs(parsed.bodyBytes);
+  }
+  c.deadlineMs.store(deadline);
+  Arm(c, EPOLLIN);
 }
 
 void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool close) {
@@ -410,7 +573,8 @@ void HttpServer::Impl::StartDrain(Connection& c) {
   ::shutdown(c.fd, SHUT_WR);
   c.in.clear();
   c.drained = 0;
-  c.phase.store(Phase::Draining);
+  c.phase = Phase::Draining;
+  c.deadlineMs.store(NowMs() + std::min(options.headerTimeoutMs, kDrainTimeoutMs));
   Arm(c, EPOLLIN);
 }
 
@@ -434,9 +598,17 @@ void HttpServer::Impl::Drain(Connection& c) {
 }
 
 void HttpServer::Impl::Close(Connection& c) {
+  std::lock_guard fdLock(FdLock(c.fd));
   std::lock_guard lock(connectionsMutex);
   ::epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
   ::close(c.fd);
+  if (c.refused) {
+    --refusing;
+  } else {
+    --served;
+    auto count = perAddress.find(c.addressKey);
+    if (count != perAddress.end() && --count->second == 0) perAddress.erase(count);
+  }
   connections.erase(c.fd);  // destroys c
 }
 
@@ -452,11 +624,7 @@ void HttpServer::Impl::MaybeSweep() {
   }
   std::lock_guard lock(connectionsMutex);
   for (auto& [fd, connection] : connections) {
-    Phase phase = connection->phase.load();
-    std::int64_t limit = phase == Phase::Idle       ? options.idleTimeoutMs
-                         : phase == Phase::Draining ? std::min(options.requestTimeoutMs, 2000)
-                                                    : options.requestTimeoutMs;
-    if (!connection->expired.load() && now - connection->lastActivityMs.load() > limit) {
+    if (!connection->expired.load() && now > connection->deadlineMs.load()) {
       // Wakes the worker that next holds the socket with an end of input; it
       // closes the connection. Only the holder ever closes a descriptor.
       connection->expired.store(true);
@@ -469,6 +637,8 @@ void HttpServer::Impl::CloseAll() {
   std::lock_guard lock(connectionsMutex);
   for (auto& [fd, connection] : connections) ::close(fd);
   connections.clear();
+  perAddress.clear();
+  served = refusing = 0;
 }
 
 void HttpServer::Impl::LogRequest(const HttpRequest& request, int status, std::size_t bytes,
@@ -481,6 +651,12 @@ void HttpServer::Impl::LogRequest(const HttpRequest& request, int status, std::s
   std::string method = request.method.empty() ? std::string("-") : PrintableForLog(request.method, 16);
   Log("http: " + method + " " + path + " " + std::to_string(status) + " " +
       std::to_string(bytes) + " bytes " + std::to_string(micros) + " us");
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  return static_cast<int>(std::thread::hardware_concurrency());
 }
 
 HttpServer::HttpServer(SaveService& service, HttpServerOptions options)

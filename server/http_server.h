@@ -1,6 +1,6 @@
 // http_server.h - serves a SaveService over HTTP/1.1 on a TCP socket:
-// keep-alive, Content-Length bodies, bounded requests, a fixed pool of worker
-// threads sharing one epoll set, one log line per request.
+// keep-alive, Content-Length bodies, bounded requests and deadlines, a fixed
+// pool of worker threads sharing one epoll set, one log line per request.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +18,23 @@ struct HttpServerOptions {
   int threads = 0;  // 0 = hardware (the cores this process may use)
   std::size_t maxRequestBytes = 2 << 20;  // request line, headers and body
   std::size_t maxHeaderBytes = 64 << 10;  // request line and headers
-  int idleTimeoutMs = 60000;     // a kept-alive connection with nothing pending
-  int requestTimeoutMs = 30000;  // a request begun but not finished, or a reply not taken
+  // Slow clients: every limit runs from a fixed start and never restarts on
+  // a byte received, so a client dripping bytes cannot hold a connection.
+  int idleTimeoutMs = 15000;    // a kept-alive connection with no request begun
+  int headerTimeoutMs = 5000;   // from a request's first byte (or the connect) to
+                                // its last header byte; also the grace of a body
+                                // or a reply before the rate below applies
+  std::size_t minBytesPerSecond = 1024;  // slowest body upload or reply download
   std::size_t maxConnections = 4096;
+  // Connections from one client address (an IPv6 client: its /64 network);
+  // 0 = no cap (behind a proxy every client has the proxy's address).
+  std::size_t maxConnectionsPerAddress = 256;
   LogSink log;  // empty: standard error
 };
+
+// The cores this process may run on: a container or taskset may allow fewer
+// than the machine has.
+int UsableCores();
 
 class HttpServer {
  public:

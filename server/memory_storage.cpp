@@ -18,7 +18,7 @@ bool MemoryStorage::Put(const std::string& name, const std::string& data) {
   return true;
 }
 
-std::size_t MemoryStorage::size() const {
+std::optional<std::uint64_t> MemoryStorage::Count() {
   std::shared_lock lock(mutex_);
   return records_.size();
 }

@@ -14,7 +14,7 @@ class MemoryStorage : public Storage {
  public:
   std::optional<std::string> Get(const std::string& name) override;
   bool Put(const std::string& name, const std::string& data) override;
-  std::size_t size() const;
+  std::optional<std::uint64_t> Count() override;
 
  private:
   mutable std::shared_mutex mutex_;

@@ -20,6 +20,13 @@ constexpr const char* kSelect = "SELECT data FROM saves WHERE name = ?1";
 constexpr const char* kUpsert =
     "INSERT INTO saves (name, data, updated) VALUES (?1, ?2, ?3)"
     " ON CONFLICT(name) DO UPDATE SET data = excluded.data, updated = excluded.updated";
+// Names compare as bytes (SQLite's BINARY collation), the order the
+// PostgreSQL store pages its BYTEA names in.
+constexpr const char* kFirstPage =
+    "SELECT name, data, updated FROM saves ORDER BY name LIMIT ?1";
+constexpr const char* kNextPage =
+    "SELECT name, data, updated FROM saves WHERE name > ?1 ORDER BY name LIMIT ?2";
+constexpr const char* kCount = "SELECT count(*) FROM saves";
 
 // How long a connection waits for a lock held by another process (a second
 // server on the same file, a backup tool) before reporting failure.
@@ -109,6 +116,8 @@ SqliteStorage::~SqliteStorage() {
 }
 
 bool SqliteStorage::ok() const { return ok_; }
+
+std::string SqliteStorage::Describe() const { return "SQLite file " + path_; }
 
 void SqliteStorage::Log(const std::string& line) const { EmitLog(log_, "storage: " + line); }
 
@@ -244,13 +253,13 @@ void SqliteStorage::WriterLoop() {
   }
 }
 
-bool SqliteStorage::Upsert(const PendingPut& put) {
+bool SqliteStorage::Upsert(const std::string& name, const std::string& data, std::int64_t updated) {
   sqlite3_stmt* upsert = writer_->upsert;
-  sqlite3_bind_text(upsert, 1, put.name.data(), static_cast<int>(put.name.size()), SQLITE_STATIC);
+  sqlite3_bind_text(upsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
   // A zero-length blob must still be a blob, not NULL: bind a valid pointer.
-  sqlite3_bind_blob(upsert, 2, put.data.empty() ? "" : put.data.data(),
-                    static_cast<int>(put.data.size()), SQLITE_STATIC);
-  sqlite3_bind_int64(upsert, 3, NowUnixSeconds());
+  sqlite3_bind_blob(upsert, 2, data.empty() ? "" : data.data(), static_cast<int>(data.size()),
+                    SQLITE_STATIC);
+  sqlite3_bind_int64(upsert, 3, updated);
   int rc = sqlite3_step(upsert);
   if (rc != SQLITE_DONE) Log("store failed: " + writer_->Error());
   sqlite3_reset(upsert);
@@ -264,7 +273,7 @@ void SqliteStorage::WriteBatch(const std::vector<PendingPut*>& batch) {
   if (batch.size() > 1 && writer_->Exec("BEGIN IMMEDIATE")) {
     bool all = true;
     for (PendingPut* put : batch) {
-      if (!(all = Upsert(*put))) break;
+      if (!(all = Upsert(put->name, put->data, NowUnixSeconds()))) break;
     }
     if (all && writer_->Exec("COMMIT")) {
       for (PendingPut* put : batch) put->ok = true;
@@ -274,7 +283,80 @@ void SqliteStorage::WriteBatch(const std::vector<PendingPut*>& batch) {
     // records one by one, so each upload gets its own true answer.
     writer_->Exec("ROLLBACK");
   }
-  for (PendingPut* put : batch) put->ok = Upsert(*put);
+  for (PendingPut* put : batch) put->ok = Upsert(put->name, put->data, NowUnixSeconds());
+}
+
+std::optional<std::vector<StoredRecord>> SqliteStorage::ReadPage(
+    const std::optional<std::string>& after, std::size_t limit) {
+  if (!ok_ || (after && after->size() > kMaxBindBytes)) return std::nullopt;
+  ReaderLease lease(*this);
+  Connection* connection = lease.get();
+  if (!connection) return std::nullopt;
+  sqlite3_stmt* page = nullptr;
+  if (sqlite3_prepare_v2(connection->db, after ? kNextPage : kFirstPage, -1, &page, nullptr) !=
+      SQLITE_OK) {
+    Log("cannot read the saves: " + connection->Error());
+    return std::nullopt;
+  }
+  if (after) sqlite3_bind_text(page, 1, after->data(), static_cast<int>(after->size()), SQLITE_STATIC);
+  sqlite3_bind_int64(page, after ? 2 : 1, static_cast<sqlite3_int64>(limit));
+  std::vector<StoredRecord> records;
+  int rc;
+  while ((rc = sqlite3_step(page)) == SQLITE_ROW) {
+    StoredRecord record;
+    auto column = [page](int index) {
+      auto bytes = static_cast<const char*>(sqlite3_column_blob(page, index));
+      int size = sqlite3_column_bytes(page, index);
+      return bytes && size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
+    };
+    record.name = column(0);
+    record.data = column(1);
+    record.updated = sqlite3_column_int64(page, 2);
+    records.push_back(std::move(record));
+  }
+  if (rc != SQLITE_DONE) Log("cannot read the saves: " + connection->Error());
+  sqlite3_finalize(page);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return records;
+}
+
+bool SqliteStorage::WriteRecords(const std::vector<StoredRecord>& records) {
+  if (!ok_) return false;
+  for (const auto& record : records) {
+    if (record.name.size() > kMaxBindBytes || record.data.size() > kMaxBindBytes) return false;
+  }
+  std::lock_guard writeLock(writeMutex_);
+  if (!writer_->Exec("BEGIN IMMEDIATE")) {
+    Log("cannot begin a transaction: " + writer_->Error());
+    return false;
+  }
+  for (const auto& record : records) {
+    if (!Upsert(record.name, record.data, record.updated)) {
+      writer_->Exec("ROLLBACK");
+      return false;
+    }
+  }
+  if (writer_->Exec("COMMIT")) return true;
+  Log("commit failed: " + writer_->Error());
+  writer_->Exec("ROLLBACK");
+  return false;
+}
+
+std::optional<std::uint64_t> SqliteStorage::Count() {
+  if (!ok_) return std::nullopt;
+  ReaderLease lease(*this);
+  Connection* connection = lease.get();
+  if (!connection) return std::nullopt;
+  sqlite3_stmt* count = nullptr;
+  std::optional<std::uint64_t> result;
+  if (sqlite3_prepare_v2(connection->db, kCount, -1, &count, nullptr) == SQLITE_OK &&
+      sqlite3_step(count) == SQLITE_ROW) {
+    result = static_cast<std::uint64_t>(sqlite3_column_int64(count, 0));
+  } else {
+    Log("cannot count the saves: " + connection->Error());
+  }
+  sqlite3_finalize(count);
+  return result;
 }
 
 int SqliteStorage::OnCommit(void* self, sqlite3*, const char*, int walPages) {

@@ -34,12 +34,18 @@ class SqliteStorage : public Storage {
   SqliteStorage& operator=(const SqliteStorage&) = delete;
 
   // False when the file could not be opened or set up; every call then fails.
-  bool ok() const;
+  bool ok() const override;
+  std::string Describe() const override;
 
   std::optional<std::string> Get(const std::string& name) override;
   // Returns once the record is committed (or the commit failed).
   bool Put(const std::string& name, const std::string& data) override;
   Lookup Find(const std::string& name) override;
+
+  std::optional<std::vector<StoredRecord>> ReadPage(const std::optional<std::string>& after,
+                                                    std::size_t limit) override;
+  bool WriteRecords(const std::vector<StoredRecord>& records) override;
+  std::optional<std::uint64_t> Count() override;
 
  private:
   struct Connection;
@@ -49,7 +55,7 @@ class SqliteStorage : public Storage {
   std::unique_ptr<Connection> Open(bool writer);
   std::unique_ptr<Connection> AcquireReader();
   void ReleaseReader(std::unique_ptr<Connection> connection);
-  bool Upsert(const PendingPut& put);
+  bool Upsert(const std::string& name, const std::string& data, std::int64_t updated);
   void WriteBatch(const std::vector<PendingPut*>& batch);
   void WriterLoop();
   static int OnCommit(void* self, sqlite3* db, const char* name, int walPages);

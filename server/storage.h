@@ -1,8 +1,10 @@
 // storage.h - where the save service keeps one text per name.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mc::server {
 
@@ -16,16 +18,37 @@ struct Lookup {
   std::string data;
 };
 
+// One stored copy as the tools that copy or check a whole store see it.
+struct StoredRecord {
+  std::string name;
+  std::string data;
+  std::int64_t updated = 0;  // Unix seconds of its last upload
+};
+
 // Implementations are safe to call from many threads at once.
 class Storage {
  public:
   virtual ~Storage() = default;
+  // False when the store could not be opened or set up; every call then fails.
+  virtual bool ok() const { return true; }
+  // What the store is, for log lines (never a password).
+  virtual std::string Describe() const { return "memory"; }
   // The data stored under `name`, or none (missing or unreadable).
   virtual std::optional<std::string> Get(const std::string& name) = 0;
   // Stores `data` under `name`, replacing what was there; true once durable.
   virtual bool Put(const std::string& name, const std::string& data) = 0;
   // Like Get, but says whether a none means missing or failed.
   virtual Lookup Find(const std::string& name);
+
+  // Whole-store access for tools; a store that has none answers none.
+  // Up to `limit` records in byte order of their names, starting after
+  // `after` (from the first when none).
+  virtual std::optional<std::vector<StoredRecord>> ReadPage(const std::optional<std::string>& after,
+                                                            std::size_t limit);
+  // Stores every record, keeping its time, in one transaction: all or none.
+  virtual bool WriteRecords(const std::vector<StoredRecord>& records);
+  // How many names the store holds.
+  virtual std::optional<std::uint64_t> Count();
 };
 
 }  // namespace mc::server

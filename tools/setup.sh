@@ -11,6 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev ca-certificates openssl
   libsqlite3-dev
+  postgresql libpq-dev
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth

@@ -1,10 +1,12 @@
 // main.cpp - mergecase-server: serves the game's saves, configuration and time
 // over HTTP until SIGINT or SIGTERM.
 //
-//   mergecase-server --listen ADDR:PORT --db FILE --config FILE
-//                    [--threads N] [--max-data BYTES] [--sync normal|full]
+//   mergecase-server --listen ADDR:PORT --db FILE|URL --config FILE
+//                    [--threads N] [--db-connections N] [--max-data BYTES]
+//                    [--sync normal|full] [--max-connections N] [--max-per-address N]
 #include <signal.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -12,24 +14,35 @@
 #include <string>
 #include <string_view>
 
+#include "server/database_url.h"
 #include "server/http_server.h"
 #include "server/save_service.h"
-#include "server/sqlite_storage.h"
+#include "server/storage_factory.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: mergecase-server --listen ADDR:PORT --db FILE --config FILE\n"
-    "                        [--threads N] [--max-data BYTES] [--sync normal|full]\n"
+    "usage: mergecase-server --listen ADDR:PORT --db FILE|URL --config FILE\n"
+    "                        [--threads N] [--db-connections N] [--max-data BYTES]\n"
+    "                        [--sync normal|full] [--max-connections N] [--max-per-address N]\n"
     "  --listen ADDR:PORT  numeric address to serve on (PORT 0 picks a free port;\n"
     "                      IPv6 as [::1]:PORT)\n"
     "  --db FILE           SQLite file holding the saves (created when missing)\n"
+    "  --db URL            or a PostgreSQL database shared by several servers:\n"
+    "                      postgresql://USER@HOST:PORT/DATABASE (the password is\n"
+    "                      best kept in PGPASSFILE or PGPASSWORD, out of the\n"
+    "                      process list)\n"
     "  --config FILE       configuration text served as getScore.php?name=config\n"
-    "  --threads N         worker threads (default: one per core)\n"
+    "  --threads N         worker threads (default: one per core; on PostgreSQL\n"
+    "                      four per core, 8 to 64)\n"
+    "  --db-connections N  PostgreSQL: most connections held (default: the threads)\n"
     "  --max-data BYTES    largest accepted save (default 1048576)\n"
-    "  --sync normal|full  normal (default): an answered upload survives a killed\n"
-    "                      server; full: it also survives a power cut (one fsync\n"
-    "                      per commit)\n";
+    "  --sync normal|full  SQLite: normal (default): an answered upload survives a\n"
+    "                      killed server; full: it also survives a power cut (one\n"
+    "                      fsync per commit)\n"
+    "  --max-connections N open connections (default 4096)\n"
+    "  --max-per-address N open connections from one client address (default 256;\n"
+    "                      0: no cap, for a server behind a proxy)\n";
 
 struct Arguments {
   std::string address;
@@ -37,8 +50,11 @@ struct Arguments {
   std::string db;
   std::string config;
   int threads = 0;
+  std::size_t dbConnections = 0;
   std::size_t maxData = 1 << 20;
   mc::server::SqliteSync sync = mc::server::SqliteSync::Normal;
+  std::size_t maxConnections = 4096;
+  std::size_t maxPerAddress = 256;
 };
 
 template <typename Number>
@@ -81,6 +97,11 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     } else if (flag == "--db") {
       args.db = value;
       ok = !value.empty();
+      if (mc::server::IsPostgresUrl(value)) {
+        // Taken: the process list need not show the password any longer.
+        mc::server::BlankPassword(argv[i]);
+        value = "(a connection URL)";
+      }
     } else if (flag == "--config") {
       args.config = value;
       ok = !value.empty();
@@ -88,6 +109,18 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       auto threads = ParseNumber<int>(value, 0, 1024);
       ok = threads.has_value();
       if (ok) args.threads = *threads;
+    } else if (flag == "--db-connections") {
+      auto connections = ParseNumber<std::size_t>(value, 1, 1024);
+      ok = connections.has_value();
+      if (ok) args.dbConnections = *connections;
+    } else if (flag == "--max-connections") {
+      auto connections = ParseNumber<std::size_t>(value, 1, 1 << 20);
+      ok = connections.has_value();
+      if (ok) args.maxConnections = *connections;
+    } else if (flag == "--max-per-address") {
+      auto connections = ParseNumber<std::size_t>(value, 0, 1 << 20);
+      ok = connections.has_value();
+      if (ok) args.maxPerAddress = *connections;
     } else if (flag == "--max-data") {
       auto bytes = ParseNumber<std::size_t>(value, 1, std::size_t{256} << 20);
       ok = bytes.has_value();
@@ -133,20 +166,35 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  mc::server::SqliteStorage storage(args->db, args->sync);
-  if (!storage.ok()) {
-    std::cerr << "mergecase-server: cannot use the database " << args->db << "\n";
+  // On SQLite a worker is busy while it serves; on PostgreSQL it mostly waits
+  // for the database's answer, so more workers than cores keep the cores
+  // busy. One database connection per worker: a worker never waits for one.
+  int threads = args->threads;
+  if (threads == 0) {
+    int cores = mc::server::UsableCores();
+    threads = mc::server::IsPostgresUrl(args->db) ? std::clamp(4 * cores, 8, 64) : cores;
+  }
+  mc::server::StorageSettings storageSettings;
+  storageSettings.sync = args->sync;
+  storageSettings.connections =
+      args->dbConnections > 0 ? args->dbConnections : static_cast<std::size_t>(threads);
+  auto storage = mc::server::OpenStorage(args->db, storageSettings);
+  if (!storage->ok()) {
+    std::cerr << "mergecase-server: cannot use the database " << storage->Describe() << "\n";
     return 1;
   }
+  mc::server::LogToStderr("storage: " + storage->Describe());
   mc::server::ServiceOptions serviceOptions;
   serviceOptions.configPath = args->config;
   serviceOptions.maxDataBytes = args->maxData;
-  mc::server::SaveService service(storage, serviceOptions);
+  mc::server::SaveService service(*storage, serviceOptions);
 
   mc::server::HttpServerOptions httpOptions;
   httpOptions.address = args->address;
   httpOptions.port = args->port;
-  httpOptions.threads = args->threads;
+  httpOptions.threads = threads;
+  httpOptions.maxConnections = args->maxConnections;
+  httpOptions.maxConnectionsPerAddress = args->maxPerAddress;
   // The request bound follows the data bound: a save of the largest accepted
   // size still fits when every byte of it is percent-encoded.
   httpOptions.maxRequestBytes = std::max(httpOptions.maxRequestBytes, 3 * args->maxData + (64 << 10));

@@ -3,8 +3,12 @@
 // Prints requests per second and latency percentiles.
 //
 //   bench_server_load [--clients 64] [--seconds 5] [--size 20480]
-//                     [--upload-percent 50] [--threads 0] [--storage sqlite|memory]
-//                     [--target 127.0.0.1:PORT] [--rate R] [--log]
+//                     [--upload-percent 50] [--threads 0]
+//                     [--storage sqlite|memory|postgresql] [--db URL]
+//                     [--target 127.0.0.1:PORT]... [--rate R] [--log]
+// --storage postgresql serves in process from the database at --db; each
+// --target names a server already running (several: the clients take turns,
+// as behind a load balancer).
 // Without --rate every client sends its next request as soon as the last one
 // is answered (the most the server can take). With --rate the clients share R
 // requests per second on a fixed schedule, and latency counts from the moment
@@ -25,9 +29,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/database_url.h"
 #include "server/http_client.h"
 #include "server/http_server.h"
 #include "server/memory_storage.h"
+#include "server/postgres_storage.h"
 #include "server/save_service.h"
 #include "server/sqlite_storage.h"
 
@@ -42,8 +48,8 @@ struct Settings {
   int uploadPercent = 50;
   int threads = 0;
   std::string storage = "sqlite";
-  std::string targetHost;
-  int targetPort = 0;
+  std::string db;
+  std::vector<std::pair<std::string, int>> targets;
   double rate = 0;
   bool log = false;
 };
@@ -64,9 +70,9 @@ void Usage() {
   std::fprintf(stderr,
                "usage: bench_server_load [--clients N] [--seconds S] [--size BYTES]\n"
                "                         [--upload-percent P] [--threads N]\n"
-               "                         [--storage sqlite|memory] [--target ADDR:PORT]\n"
-               "                         [--rate REQUESTS_PER_SECOND] [--log]\n"
-               "  --target runs against a server already listening on a loopback address\n");
+               "                         [--storage sqlite|memory|postgresql] [--db URL]\n"
+               "                         [--target ADDR:PORT]... [--rate REQUESTS_PER_SECOND] [--log]\n"
+               "  --target runs against servers already listening on loopback addresses\n");
 }
 
 template <typename T>
@@ -99,20 +105,24 @@ bool ParseSettings(int argc, char** argv, Settings& s) {
       ok = ParseValue(value, s.rate) && s.rate >= 0;
     } else if (flag == "--storage") {
       s.storage = value;
-      ok = value == "sqlite" || value == "memory";
+      ok = value == "sqlite" || value == "memory" || value == "postgresql";
+    } else if (flag == "--db") {
+      s.db = value;
+      ok = mc::server::IsPostgresUrl(value);
     } else if (flag == "--target") {
       std::size_t colon = value.rfind(':');
-      ok = colon != std::string_view::npos && ParseValue(value.substr(colon + 1), s.targetPort);
-      if (ok) s.targetHost = value.substr(0, colon);
+      int port = 0;
+      ok = colon != std::string_view::npos && ParseValue(value.substr(colon + 1), port);
+      std::string host(value.substr(0, colon));
       // Load goes to this machine only.
-      ok = ok && (s.targetHost.rfind("127.", 0) == 0 || s.targetHost == "localhost" ||
-                  s.targetHost == "::1");
+      ok = ok && (host.rfind("127.", 0) == 0 || host == "localhost" || host == "::1");
+      if (ok) s.targets.emplace_back(host, port);
     } else {
       ok = false;
     }
     if (!ok) return false;
   }
-  return true;
+  return s.storage != "postgresql" || !s.db.empty() || !s.targets.empty();
 }
 
 // A cloud copy of the given size: "2.0" and key=value lines like the game's.
@@ -199,9 +209,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<mc::server::SaveService> service;
   std::unique_ptr<mc::server::HttpServer> server;
   std::atomic<long> logLines{0};
-  std::string host = s.targetHost;
-  int port = s.targetPort;
-  if (host.empty()) {
+  std::vector<std::pair<std::string, int>> targets = s.targets;
+  if (targets.empty()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "mc_server_load_XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
       std::perror("mkdtemp");
@@ -210,6 +219,11 @@ int main(int argc, char** argv) {
     tempDir = pattern;
     if (s.storage == "memory") {
       storage = std::make_unique<mc::server::MemoryStorage>();
+    } else if (s.storage == "postgresql") {
+      mc::server::PostgresOptions options;
+      options.connections = static_cast<std::size_t>(s.threads > 0 ? s.threads : UsableCores());
+      storage = std::make_unique<mc::server::PostgresStorage>(s.db, options);
+      if (!storage->ok()) return 1;
     } else {
       auto sqlite = std::make_unique<mc::server::SqliteStorage>(tempDir + "/load.db");
       if (!sqlite->ok()) return 1;
@@ -226,8 +240,7 @@ int main(int argc, char** argv) {
     httpOptions.log = sink;
     server = std::make_unique<mc::server::HttpServer>(*service, httpOptions);
     if (!server->Start()) return 1;
-    host = "127.0.0.1";
-    port = server->Port();
+    targets.emplace_back("127.0.0.1", server->Port());
   }
 
   std::string pace = s.rate > 0 ? "paced at " + std::to_string(static_cast<long>(s.rate)) + " requests/s"
@@ -235,7 +248,8 @@ int main(int argc, char** argv) {
   std::printf("save server load: %d clients %s, %.1f s, %zu-byte copies, %d%% uploads, %s storage, "
               "%d cores, server threads %s\n",
               s.clients, pace.c_str(), s.seconds, s.size, s.uploadPercent,
-              s.targetHost.empty() ? s.storage.c_str() : "external",
+              s.targets.empty() ? s.storage.c_str()
+                                : (std::to_string(s.targets.size()) + " external server(s)").c_str(),
               UsableCores(), s.threads > 0 ? std::to_string(s.threads).c_str() : "one per core");
 
   std::atomic<bool> go{false};
@@ -243,6 +257,7 @@ int main(int argc, char** argv) {
   std::vector<ClientResult> results(static_cast<std::size_t>(s.clients));
   std::vector<std::thread> threads;
   for (int c = 0; c < s.clients; ++c) {
+    const auto& [host, port] = targets[static_cast<std::size_t>(c) % targets.size()];
     threads.emplace_back(RunClient, std::cref(s), std::cref(host), port, c, std::ref(go),
                          std::ref(deadline), std::ref(results[static_cast<std::size_t>(c)]));
   }

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -11,22 +18,26 @@
 #include "server/http_client.h"
 #include "server/memory_storage.h"
 #include "server_test_support.h"
+#include "store_test_support.h"
 
 namespace mc::server {
 namespace {
 
 using testing::LogRecorder;
+using testing::StoreKind;
 using namespace std::string_literals;
 
 constexpr std::size_t kMaxData = 16 << 10;
 
 struct ServerUnderTest {
-  explicit ServerUnderTest(HttpServerOptions http = {}) {
+  explicit ServerUnderTest(HttpServerOptions http = {}, StoreKind kind = StoreKind::Memory)
+      : store(kind, dir, log.Sink()) {
+    if (!store.skipReason.empty() || !store.storage->ok()) return;
     ServiceOptions options;
     options.unixClock = [] { return std::int64_t{1766457300}; };
     options.maxDataBytes = kMaxData;
     options.log = log.Sink();
-    service = std::make_unique<SaveService>(storage, options);
+    service = std::make_unique<SaveService>(*store.storage, options);
     http.threads = http.threads ? http.threads : 4;
     http.maxRequestBytes = 64 << 10;
     http.maxHeaderBytes = 4 << 10;
@@ -37,9 +48,11 @@ struct ServerUnderTest {
   std::unique_ptr<HttpClient> Client() {
     return std::make_unique<HttpClient>("127.0.0.1", server->Port());
   }
+  Storage& storage() { return *store.storage; }
 
   LogRecorder log;
-  MemoryStorage storage;
+  testing::TempDir dir;
+  testing::TestStore store;
   std::unique_ptr<SaveService> service;
   std::unique_ptr<HttpServer> server;
   bool started = false;
@@ -55,14 +68,19 @@ std::string RawPost(const std::string& body, const std::string& extraHeaders = "
          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-class HttpServerTest : public ::testing::Test {
+// The exchange over real sockets, against each store the server can run on.
+class HttpServerTest : public ::testing::TestWithParam<StoreKind> {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.started); }
-  ServerUnderTest server_;
+  void SetUp() override {
+    server_ = std::make_unique<ServerUnderTest>(HttpServerOptions{}, GetParam());
+    MC_SKIP_WITHOUT_STORE(server_->store.skipReason);
+    ASSERT_TRUE(server_->started) << server_->log.Joined();
+  }
+  std::unique_ptr<ServerUnderTest> server_;
 };
 
-TEST_F(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
+  auto client = server_->Client();
   auto put = client->PostForm("/vesperin/addScore.php", {{"name", "dev"}, {"data", "2.0\nLvl=!3\n"}});
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 200);
@@ -81,8 +99,8 @@ TEST_F(HttpServerTest, OneKeptAliveConnectionServesSeveralRequests) {
   EXPECT_TRUE(client->connected()) << "every reply came on the first connection";
 }
 
-TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   ASSERT_TRUE(client->SendRaw(RawPost(Form("p", "one")) + RawPost(Form("p", "two")) +
                               "GET /getScore.php?name=p HTTP/1.1\r\n\r\n"
@@ -94,19 +112,19 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder) {
   }
 }
 
-TEST_F(HttpServerTest, ARequestArrivingByteByByteIsServed) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, ARequestArrivingByteByByteIsServed) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   std::string request = RawPost(Form("slow", "drip"));
   for (char c : request) ASSERT_TRUE(client->SendRaw(std::string_view(&c, 1)));
   auto response = client->ReadResponse();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("slow"), "drip");
+  EXPECT_EQ(server_->storage().Get("slow"), "drip");
 }
 
-TEST_F(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
+  auto client = server_->Client();
   ASSERT_TRUE(client->Connect());
   std::string body = Form("dev", "after continue");
   std::string request = RawPost(body, "Expect: 100-continue\r\n");
@@ -118,10 +136,10 @@ TEST_F(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
   auto response = client->ReadResponse();
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("dev"), "after continue");
+  EXPECT_EQ(server_->storage().Get("dev"), "after continue");
 }
 
-TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
+TEST_P(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
   struct Case {
     std::string what;
     std::string bytes;
@@ -154,7 +172,7 @@ TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
       {"client asks to close", "GET /time.php HTTP/1.1\r\nConnection: close\r\n\r\n", 200, true},
   };
   for (const auto& c : cases) {
-    auto client = server_.Client();
+    auto client = server_->Client();
     ASSERT_TRUE(client->Connect()) << c.what;
     ASSERT_TRUE(client->SendRaw(c.bytes)) << c.what;
     auto response = client->ReadResponse();
@@ -170,31 +188,31 @@ TEST_F(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
       EXPECT_EQ(next->status, 200) << c.what << ": the connection stays usable";
     }
   }
-  EXPECT_EQ(server_.storage.size(), 0u);
-  auto fresh = server_.Client()->Get("/time.php");
+  EXPECT_EQ(server_->storage().Count(), 0u);
+  auto fresh = server_->Client()->Get("/time.php");
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->status, 200);
 }
 
-TEST_F(HttpServerTest, AHalfRequestThenCloseLeavesTheServerServing) {
+TEST_P(HttpServerTest, AHalfRequestThenCloseLeavesTheServerServing) {
   for (int i = 0; i < 3; ++i) {
-    auto client = server_.Client();
+    auto client = server_->Client();
     ASSERT_TRUE(client->Connect());
     ASSERT_TRUE(client->SendRaw("POST /addScore.php HTTP/1.1\r\nContent-Type: "
                                 "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\nname=half"));
     client->Close();
   }
-  auto client = server_.Client();
+  auto client = server_->Client();
   auto response = client->PostForm("/addScore.php", {{"name", "whole"}, {"data", "x"}});
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  EXPECT_EQ(server_.storage.Get("half"), std::nullopt);
+  EXPECT_EQ(server_->storage().Get("half"), std::nullopt);
 }
 
-TEST_F(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
+TEST_P(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
   std::string big(kMaxData, 'b');
-  ASSERT_EQ(server_.Client()->PostForm("/addScore.php", {{"name", "big"}, {"data", big}})->status, 200);
-  auto client = server_.Client();
+  ASSERT_EQ(server_->Client()->PostForm("/addScore.php", {{"name", "big"}, {"data", big}})->status, 200);
+  auto client = server_->Client();
   client->SetReceiveBuffer(4096);
   ASSERT_TRUE(client->Connect());
   std::string requests;
@@ -207,13 +225,13 @@ TEST_F(HttpServerTest, ASlowReaderGetsEveryPipelinedReplyWhole) {
   }
 }
 
-TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
+TEST_P(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
   constexpr int kClients = 16;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kClients; ++t) {
     threads.emplace_back([&, t] {
-      auto client = server_.Client();
+      auto client = server_->Client();
       std::string name = "dev" + std::to_string(t);
       for (int i = 0; i < 20; ++i) {
         std::string data = name + "=" + std::to_string(i) + std::string(500, 'x');
@@ -227,32 +245,32 @@ TEST_F(HttpServerTest, ManyClientsAtOnceAllGetTheirOwnData) {
   EXPECT_EQ(failures.load(), 0);
 }
 
-TEST_F(HttpServerTest, EachRequestLogsOneLineWithoutNamesOrData) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, EachRequestLogsOneLineWithoutNamesOrData) {
+  auto client = server_->Client();
   ASSERT_EQ(client->PostForm("/vesperin/addScore.php",
                              {{"name", "secret-device"}, {"data", "SECRET-SAVE-DATA"}})->status, 200);
   ASSERT_EQ(client->Get("/vesperin/getScore.php?name=secret-device")->status, 200);
-  std::string all = server_.log.Joined();
+  std::string all = server_->log.Joined();
   EXPECT_NE(all.find("http: POST /vesperin/addScore.php 200 3 bytes "), std::string::npos) << all;
   EXPECT_NE(all.find("http: GET /vesperin/getScore.php 200 16 bytes "), std::string::npos) << all;
   EXPECT_EQ(all.find("SECRET"), std::string::npos) << all;
   EXPECT_EQ(all.find("secret-device"), std::string::npos) << all;
 }
 
-TEST_F(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {
-  auto client = server_.Client();
+TEST_P(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {
+  auto client = server_->Client();
   ASSERT_EQ(client->Get("/time.php")->status, 200);
-  int port = server_.server->Port();
-  server_.server->Stop();
+  int port = server_->server->Port();
+  server_->server->Stop();
   EXPECT_TRUE(client->WaitForClose());
   HttpClient late("127.0.0.1", port, 1000);
   EXPECT_FALSE(late.Connect());
-  server_.server->Stop();  // a second Stop is harmless
+  server_->server->Stop();  // a second Stop is harmless
 }
 
-TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheRequestTimeout) {
+TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheHeaderTimeout) {
   HttpServerOptions options;
-  options.requestTimeoutMs = 100;
+  options.headerTimeoutMs = 100;
   options.idleTimeoutMs = 100;
   ServerUnderTest server(options);
   ASSERT_TRUE(server.started);
@@ -265,6 +283,198 @@ TEST(HttpServerTimeoutTest, AStalledRequestIsDroppedAfterTheRequestTimeout) {
   auto after = server.Client()->Get("/time.php");
   ASSERT_TRUE(after);
   EXPECT_EQ(after->status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, HttpServerTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return testing::StoreKindName(info.param); });
+
+// A client that sends its request a byte at a time, far apart: every byte
+// would have restarted a per-byte clock.
+class DripClient {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  DripClient(std::string request, std::size_t burst) : request_(std::move(request)), burst_(burst) {}
+  ~DripClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool Connect(int port, const char* from) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+      return false;
+    }
+    ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    // The first burst (a byte, or a whole head) goes at once.
+    started_ = Clock::now();
+    return Send(burst_);
+  }
+
+  // Sends the next byte; the clock of the burst is when the body began.
+  void Drip() {
+    if (!closed() && sent_ < request_.size()) Send(1);
+  }
+
+  // True once the server has closed the connection; notes when it was seen
+  // and whether anything was answered first.
+  bool CheckClosed() {
+    if (closed()) return true;
+    char byte[256];
+    ssize_t n = ::recv(fd_, byte, sizeof byte, 0);
+    if (n > 0) answered_ = true;
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) closedAt_ = Clock::now();
+    return closed();
+  }
+
+  bool closed() const { return closedAt_ != Clock::time_point{}; }
+  bool answered() const { return answered_; }
+  // From the first burst to the close.
+  std::int64_t OpenMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(closedAt_ - started_).count();
+  }
+
+ private:
+  bool Send(std::size_t bytes) {
+    bytes = std::min(bytes, request_.size() - sent_);
+    ssize_t n = ::send(fd_, request_.data() + sent_, bytes, MSG_NOSIGNAL);
+    if (n > 0) sent_ += static_cast<std::size_t>(n);
+    return n == static_cast<ssize_t>(bytes);
+  }
+
+  std::string request_;
+  std::size_t burst_;
+  std::size_t sent_ = 0;
+  int fd_ = -1;
+  bool answered_ = false;
+  Clock::time_point started_;
+  Clock::time_point closedAt_;
+};
+
+TEST(HttpServerSlowClientTest, SlowClientsAreClosedByTheirDeadlineAndNeverLockOthersOut) {
+  constexpr int kHeaderMs = 1000;
+  constexpr std::size_t kPerAddress = 12;
+  constexpr std::size_t kBodyBytes = 500;  // at 1000 bytes/s: half a second after the grace
+  HttpServerOptions options;
+  options.threads = 2;
+  options.headerTimeoutMs = kHeaderMs;
+  options.idleTimeoutMs = kHeaderMs;
+  options.minBytesPerSecond = 1000;
+  options.maxConnections = 64;
+  options.maxConnectionsPerAddress = kPerAddress;
+  ServerUnderTest server(options);
+  ASSERT_TRUE(server.started);
+  const int port = server.server->Port();
+
+  // Every slot that 127.0.0.1 may hold: heads that drip a byte at a time. And
+  // from 127.0.0.2 uploads whose head is whole but whose body drips.
+  std::vector<std::unique_ptr<DripClient>> heads, bodies;
+  for (std::size_t i = 0; i < kPerAddress; ++i) {
+    heads.push_back(std::make_unique<DripClient>("GET /time.php HTTP/1.1\r\nHost: t\r\n\r\n", 1));
+    ASSERT_TRUE(heads.back()->Connect(port, "127.0.0.1")) << i;
+  }
+  std::string body = Form("slow", std::string(kBodyBytes - 15, 'b'));
+  ASSERT_EQ(body.size(), kBodyBytes);
+  std::string upload = RawPost(body);
+  for (int i = 0; i < 4; ++i) {
+    bodies.push_back(std::make_unique<DripClient>(upload, upload.size() - body.size()));
+    ASSERT_TRUE(bodies.back()->Connect(port, "127.0.0.2")) << i;
+  }
+  // One more from the full address is refused, and the refusal is read
+  // whole: the server takes in what the client sends, also the part of the
+  // body that arrives after the answer, before it closes (closing on unread
+  // input would reset the connection under the client).
+  for (int i = 0; i < 3; ++i) {
+    HttpClient refused("127.0.0.1", port, 5000);
+    refused.SetLocalAddress("127.0.0.1");
+    ASSERT_TRUE(refused.Connect());
+    std::string request = RawPost(Form("big", std::string(30000, 'x')));
+    ASSERT_TRUE(refused.SendRaw(request.substr(0, 1000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(refused.SendRaw(request.substr(1000))) << "the server reset the connection";
+    auto reply = refused.ReadResponse();
+    ASSERT_TRUE(reply) << "the client saw a reset instead of the answer";
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "too many connections; try again later\n");
+  }
+  // A kept-alive connection that goes quiet after one request.
+  HttpClient idle("127.0.0.1", port, 5000);
+  idle.SetLocalAddress("127.0.0.4");
+  ASSERT_EQ(idle.Get("/time.php")->status, 200);
+  auto idleSince = DripClient::Clock::now();
+
+  // A fresh client from elsewhere, on a new connection every time, all along.
+  std::atomic<bool> done{false};
+  std::atomic<int> freshServed{0}, freshFailed{0};
+  std::atomic<std::int64_t> slowestFreshMs{0};
+  std::thread fresh([&] {
+    while (!done.load()) {
+      auto start = DripClient::Clock::now();
+      HttpClient client("127.0.0.1", port, 5000);
+      client.SetLocalAddress("127.0.0.3");
+      auto reply = client.Get("/time.php");
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() -
+                                                                      start).count();
+      slowestFreshMs.store(std::max(slowestFreshMs.load(), static_cast<std::int64_t>(ms)));
+      (reply && reply->status == 200 ? freshServed : freshFailed)++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+
+  // Drip a byte to every slow client each 100 ms until all are closed.
+  auto giveUp = DripClient::Clock::now() + std::chrono::seconds(10);
+  bool allClosed = false;
+  while (!allClosed && DripClient::Clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    allClosed = true;
+    for (auto* group : {&heads, &bodies}) {
+      for (auto& client : *group) {
+        if (!client->CheckClosed()) {
+          client->Drip();
+          allClosed = false;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(idle.WaitForClose());
+  auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(DripClient::Clock::now() -
+                                                                      idleSince).count();
+  done.store(true);
+  fresh.join();
+  ASSERT_TRUE(allClosed) << "slow clients still open after ten seconds";
+
+  // Closed no earlier than the deadline, and not long after it (the sweep
+  // runs every quarter of the shortest limit).
+  constexpr int kSlackMs = 1500;
+  for (auto& client : heads) {
+    EXPECT_FALSE(client->answered());
+    EXPECT_GE(client->OpenMs(), kHeaderMs);
+    EXPECT_LE(client->OpenMs(), kHeaderMs + kSlackMs);
+  }
+  const int bodyDeadlineMs = kHeaderMs + static_cast<int>(kBodyBytes);
+  for (auto& client : bodies) {
+    EXPECT_FALSE(client->answered());
+    EXPECT_GE(client->OpenMs(), bodyDeadlineMs);
+    EXPECT_LE(client->OpenMs(), bodyDeadlineMs + kSlackMs);
+  }
+  EXPECT_GE(idleMs, kHeaderMs - 50);
+  EXPECT_LE(idleMs, kHeaderMs + kSlackMs);
+  EXPECT_EQ(server.storage().Get("slow"), std::nullopt);
+
+  EXPECT_EQ(freshFailed.load(), 0);
+  EXPECT_GE(freshServed.load(), 10);
+  EXPECT_LT(slowestFreshMs.load(), 1000) << "a fresh client waited for an answer";
+  EXPECT_TRUE(server.log.Contains("http: refused a connection: 12 open from its address"))
+      << server.log.Joined();
+  EXPECT_TRUE(server.log.Contains("http: dropped a request that did not arrive in time"));
 }
 
 TEST(HttpServerStartTest, AnAddressInUseOrUnknownFailsToStart) {

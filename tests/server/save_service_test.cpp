@@ -1,4 +1,4 @@
-// Tests of the save-service exchange, run against both storages.
+// Tests of the save-service exchange, run against every store.
 #include "server/save_service.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,15 @@
 #include "server/memory_storage.h"
 #include "server/sqlite_storage.h"
 #include "server_test_support.h"
+#include "store_test_support.h"
 
 namespace mc::server {
 namespace {
 
 using testing::LogRecorder;
+using testing::StoreKind;
 using testing::TempDir;
+using testing::TestStore;
 
 constexpr std::int64_t kClock = 1766457300;
 constexpr std::string_view kForm = "application/x-www-form-urlencoded";
@@ -48,20 +51,14 @@ void ExpectOneLine(const HttpResponse& response, const std::string& what) {
   EXPECT_EQ(response.body.find('\n'), response.body.size() - 1) << what;
 }
 
-enum class StorageKind { Memory, Sqlite };
-
-class SaveServiceTest : public ::testing::TestWithParam<StorageKind> {
+class SaveServiceTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
     configPath_ = dir_.File("config.txt");
-    if (GetParam() == StorageKind::Memory) {
-      storage_ = std::make_unique<MemoryStorage>();
-    } else {
-      auto sqlite = std::make_unique<SqliteStorage>(dir_.File("saves.db"), SqliteSync::Normal,
-                                                    log_.Sink());
-      ASSERT_TRUE(sqlite->ok());
-      storage_ = std::move(sqlite);
-    }
+    store_ = std::make_unique<TestStore>(GetParam(), dir_, log_.Sink());
+    MC_SKIP_WITHOUT_STORE(store_->skipReason);
+    ASSERT_TRUE(store_->storage->ok()) << log_.Joined();
+    storage_ = store_->storage.get();
     ServiceOptions options;
     options.configPath = configPath_;
     options.unixClock = [] { return kClock; };
@@ -73,7 +70,8 @@ class SaveServiceTest : public ::testing::TestWithParam<StorageKind> {
   TempDir dir_;
   LogRecorder log_;
   std::string configPath_;
-  std::unique_ptr<Storage> storage_;
+  std::unique_ptr<TestStore> store_;
+  Storage* storage_ = nullptr;
   std::unique_ptr<SaveService> service_;
 };
 
@@ -240,10 +238,8 @@ TEST_P(SaveServiceTest, ManyThreadsCanUseTheServiceAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, SaveServiceTest,
-                         ::testing::Values(StorageKind::Memory, StorageKind::Sqlite),
-                         [](const auto& info) {
-                           return info.param == StorageKind::Memory ? "Memory" : "Sqlite";
-                         });
+                         ::testing::Values(StoreKind::Memory, StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return testing::StoreKindName(info.param); });
 
 // A storage whose disk has gone away.
 class BrokenStorage : public Storage {

@@ -1,62 +1,47 @@
-// Tests of the mergecase-server program: arguments, signals, and that every
-// upload it answered survives a kill -9 in the middle of a stream of uploads.
+// Tests of the mergecase-server program on each store: arguments, signals,
+// every upload it answered surviving a kill -9 in the middle of a stream of
+// uploads, two processes over one database, and the database restarting
+// under load.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "server/database_url.h"
 #include "server/form_codec.h"
 #include "server/http_client.h"
 #include "server_test_support.h"
+#include "store_test_support.h"
 
 namespace mc::server {
 namespace {
 
+using testing::ReadFile;
 using testing::ServerProcess;
+using testing::StoreKind;
 using testing::TempDir;
+using testing::TestStore;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadAll(const std::string& path) { return ReadFile(path); }
 
 class ServerProcessTest : public ::testing::Test {
  protected:
   void SetUp() override { mc::server::testing::WriteFile(config_, "EnergyPrice=30\n"); }
-
-  std::vector<std::string> Args() const {
-    return {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--threads", "4"};
-  }
 
   TempDir dir_;
   std::string db_ = dir_.File("saves.db");
   std::string config_ = dir_.File("config.txt");
   std::string log_ = dir_.File("server.log");
 };
-
-TEST_F(ServerProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    ServerProcess server;
-    ASSERT_TRUE(server.Spawn(Args(), log_));
-    int port = server.WaitListening();
-    ASSERT_GT(port, 0);
-    HttpClient client("127.0.0.1", port);
-    auto config = client.Get("/vesperin/getScore.php?name=config");
-    ASSERT_TRUE(config);
-    EXPECT_EQ(config->body, "EnergyPrice=30\n");
-    server.Signal(signal);
-    EXPECT_EQ(server.Wait(), 0) << "signal " << signal;
-  }
-  EXPECT_NE(ReadAll(log_).find("http: GET /vesperin/getScore.php 200"), std::string::npos);
-}
 
 TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
   const std::vector<std::vector<std::string>> cases = {
@@ -69,6 +54,9 @@ TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-data", "0"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--verbose"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--sync", "sometimes"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--db-connections", "0"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-connections", "0"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-per-address", "-1"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -81,13 +69,74 @@ TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
   }
 }
 
-TEST_F(ServerProcessTest, AnUnusableDatabaseStopsTheStart) {
-  ServerProcess server;
-  ASSERT_TRUE(server.Spawn({"--listen", "127.0.0.1:0", "--db", dir_.File("missing/dir/saves.db"),
-                            "--config", config_},
-                           log_));
-  EXPECT_EQ(server.Wait(), 1);
-  EXPECT_NE(ReadAll(log_).find("missing/dir/saves.db"), std::string::npos);
+TEST_F(ServerProcessTest, AnUnusableDatabaseStopsTheStartAndSaysWhich) {
+  struct Case {
+    std::string db;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {dir_.File("missing/dir/saves.db"), "missing/dir/saves.db"},
+      {"postgresql://mc:NotForLogs7@127.0.0.1:1/saves", "postgresql://mc:***@127.0.0.1:1/saves"},
+  };
+  for (const auto& c : cases) {
+    std::string log = dir_.File("unusable.log");
+    ServerProcess server;
+    ASSERT_TRUE(server.Spawn({"--listen", "127.0.0.1:0", "--db", c.db, "--config", config_}, log));
+    EXPECT_EQ(server.Wait(), 1) << c.db;
+    std::string text = ReadAll(log);
+    EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
+    EXPECT_EQ(text.find("NotForLogs7"), std::string::npos) << text;
+  }
+}
+
+// The program against each store it can run on.
+class StoreProcessTest : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    mc::server::testing::WriteFile(config_, "EnergyPrice=30\n");
+    store_ = std::make_unique<TestStore>(GetParam(), dir_);
+    MC_SKIP_WITHOUT_STORE(store_->skipReason);
+  }
+
+  std::vector<std::string> Args() const {
+    return {"--listen", "127.0.0.1:0", "--db", store_->db, "--config", config_, "--threads", "4"};
+  }
+
+  TempDir dir_;
+  std::string config_ = dir_.File("config.txt");
+  std::string log_ = dir_.File("server.log");
+  std::unique_ptr<TestStore> store_;
+};
+
+TEST_P(StoreProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    ServerProcess server;
+    ASSERT_TRUE(server.Spawn(Args(), log_));
+    int port = server.WaitListening();
+    ASSERT_GT(port, 0);
+    HttpClient client("127.0.0.1", port);
+    auto config = client.Get("/vesperin/getScore.php?name=config");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->body, "EnergyPrice=30\n");
+    auto put = client.PostForm("/vesperin/addScore.php", {{"name", "dev"}, {"data", "2.0\nLvl=!3\n"}});
+    ASSERT_TRUE(put);
+    EXPECT_EQ(put->status, 200);
+    EXPECT_EQ(store_->storage->Get("dev"), "2.0\nLvl=!3\n") << "committed before the answer";
+    // The process list shows no password once the URL has been read.
+    std::string commandLine = ReadAll("/proc/" + std::to_string(server.pid()) + "/cmdline");
+    EXPECT_NE(commandLine.find("--db"), std::string::npos);
+    for (auto [offset, length] : PasswordSpans(store_->db)) {
+      EXPECT_EQ(commandLine.find(store_->db.substr(offset, length)), std::string::npos) << commandLine;
+    }
+    server.Signal(signal);
+    EXPECT_EQ(server.Wait(), 0) << "signal " << signal;
+  }
+  std::string log = ReadAll(log_);
+  EXPECT_NE(log.find("http: GET /vesperin/getScore.php 200"), std::string::npos);
+  EXPECT_NE(log.find("storage: " + store_->storage->Describe()), std::string::npos) << log;
+  for (auto [offset, length] : PasswordSpans(store_->db)) {
+    EXPECT_EQ(log.find(store_->db.substr(offset, length)), std::string::npos) << log;
+  }
 }
 
 // One uploader: a few names of its own, each upload carrying a rising number
@@ -120,11 +169,11 @@ long SeqOf(const std::string& name, const std::string& stored) {
   return stored == Record(name, seq) ? seq : -1;
 }
 
-TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
+TEST_P(StoreProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  constexpr int kRounds = 5;
+  const int rounds = GetParam() == StoreKind::Postgres ? 20 : 5;
   constexpr int kClients = 8;
   struct Answered {
     int round;
@@ -133,12 +182,12 @@ TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
   };
   std::map<std::string, Answered> answeredEver;
 
-  for (int round = 0; round < kRounds; ++round) {
-    ServerProcess server;
-    ASSERT_TRUE(server.Spawn(Args(), log_));
-    int port = server.WaitListening();
-    ASSERT_GT(port, 0);
-
+  // Each round's checker goes on serving as the next round's victim.
+  auto server = std::make_unique<ServerProcess>();
+  ASSERT_TRUE(server->Spawn(Args(), log_));
+  int port = server->WaitListening();
+  ASSERT_GT(port, 0);
+  for (int round = 0; round < rounds; ++round) {
     const long killAfter = std::uniform_int_distribution<long>(20, 1500)(random);
     std::mutex mutex;
     std::condition_variable progress;
@@ -170,19 +219,19 @@ TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
       std::unique_lock lock(mutex);
       progress.wait(lock, [&] { return answered >= killAfter || running == 0; });
     }
-    server.Signal(SIGKILL);
-    EXPECT_EQ(server.Wait(), 128 + SIGKILL);
+    server->Signal(SIGKILL);
+    EXPECT_EQ(server->Wait(), 128 + SIGKILL);
     for (auto& thread : threads) thread.join();
     ASSERT_GE(answered, killAfter) << "round " << round;
 
     for (int c = 0; c < kClients; ++c) {
       for (const auto& [name, seq] : uploaders[c].lastAnswered) answeredEver[name] = {round, c, seq};
     }
-    ServerProcess restarted;
-    ASSERT_TRUE(restarted.Spawn(Args(), log_));
-    int newPort = restarted.WaitListening();
-    ASSERT_GT(newPort, 0);
-    HttpClient checker("127.0.0.1", newPort);
+    server = std::make_unique<ServerProcess>();
+    ASSERT_TRUE(server->Spawn(Args(), log_));
+    port = server->WaitListening();
+    ASSERT_GT(port, 0);
+    HttpClient checker("127.0.0.1", port);
     for (const auto& [name, answer] : answeredEver) {
       auto reply = checker.Get("/vesperin/getScore.php?name=" + PercentEncode(name));
       ASSERT_TRUE(reply) << name;
@@ -193,9 +242,180 @@ TEST_F(ServerProcessTest, EveryAnsweredUploadSurvivesAKillNineMidStream) {
         EXPECT_LE(stored, uploaders[answer.client].lastSent) << name;
       }
     }
-    restarted.Signal(SIGTERM);
-    EXPECT_EQ(restarted.Wait(), 0);
   }
+  server->Signal(SIGTERM);
+  EXPECT_EQ(server->Wait(), 0);
+}
+
+TEST_P(StoreProcessTest, TwoProcessesOnOneDatabaseServeAsOne) {
+  ServerProcess first, second;
+  ASSERT_TRUE(first.Spawn(Args(), dir_.File("first.log")));
+  ASSERT_TRUE(second.Spawn(Args(), dir_.File("second.log")));
+  const int ports[] = {first.WaitListening(), second.WaitListening()};
+  ASSERT_GT(ports[0], 0);
+  ASSERT_GT(ports[1], 0);
+
+  HttpClient a("127.0.0.1", ports[0]), b("127.0.0.1", ports[1]);
+  ASSERT_EQ(a.PostForm("/addScore.php", {{"name", "dev"}, {"data", "through the first"}})->status, 200);
+  EXPECT_EQ(b.Get("/getScore.php?name=dev")->body, "through the first");
+  ASSERT_EQ(b.PostForm("/addScore.php", {{"name", "dev"}, {"data", "through the second"}})->status, 200);
+  EXPECT_EQ(a.Get("/getScore.php?name=dev")->body, "through the second");
+
+  // Uploads for one name through both at once, each a whole value of one
+  // letter: readers on both never see a mix, and the end is the last upload
+  // of one of the writers (every one of which was acknowledged).
+  std::atomic<int> failures{0}, torn{0};
+  std::set<std::string> lastValues;
+  std::mutex lastMutex;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      HttpClient client("127.0.0.1", ports[t % 2]);
+      std::string value;
+      for (int i = 0; i < 25; ++i) {
+        value.assign(20000 + 37 * i, static_cast<char>('a' + (t * 3 + i) % 26));
+        auto reply = client.PostForm("/addScore.php", {{"name", "race"}, {"data", value}});
+        if (!reply || reply->status != 200) ++failures;
+      }
+      std::lock_guard lock(lastMutex);
+      lastValues.insert(value);
+    });
+  }
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      HttpClient client("127.0.0.1", ports[t % 2]);
+      for (int i = 0; i < 50; ++i) {
+        auto reply = client.Get("/getScore.php?name=race");
+        if (!reply || reply->status != 200) {
+          ++failures;
+        } else if (!reply->body.empty() &&
+                   reply->body.find_first_not_of(reply->body.front()) != std::string::npos) {
+          ++torn;
+        }
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  auto end = a.Get("/getScore.php?name=race");
+  ASSERT_TRUE(end);
+  EXPECT_EQ(b.Get("/getScore.php?name=race")->body, end->body);
+  EXPECT_TRUE(lastValues.count(end->body)) << "the stored copy is not a writer's last upload";
+  first.Signal(SIGTERM);
+  second.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(second.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreProcessTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return testing::StoreKindName(info.param); });
+
+// The database goes away under load and comes back: meanwhile every request
+// is answered 500 or 503 (never an empty copy, never no answer), afterwards
+// the server serves again without being touched, and no acknowledged upload
+// is lost.
+TEST(PostgresRestartTest, TheServerAnswersFailuresWhileTheDatabaseIsDownAndRecoversByItself) {
+  testing::OwnCluster cluster;
+  MC_SKIP_WITHOUT_STORE(cluster.reason());
+  TempDir dir;
+  mc::server::testing::WriteFile(dir.File("config.txt"), "A=1\n");
+  ServerProcess server;
+  ASSERT_TRUE(server.Spawn({"--listen", "127.0.0.1:0", "--db", cluster.url(), "--config",
+                            dir.File("config.txt"), "--threads", "4"},
+                           dir.File("server.log")));
+  const int port = server.WaitListening();
+  ASSERT_GT(port, 0);
+
+  using Clock = std::chrono::steady_clock;
+  constexpr int kClients = 6;
+  std::atomic<bool> stop{false};
+  std::atomic<Clock::rep> upAt{Clock::time_point::max().time_since_epoch().count()};
+  std::mutex mutex;
+  std::map<int, int> statuses;
+  int unanswered = 0, staleDownloads = 0, failuresWhileDown = 0, successes = 0;
+  std::vector<bool> recovered(kClients, false);
+  std::vector<std::map<std::string, long>> answered(kClients);
+  std::vector<std::thread> threads;
+  std::atomic<bool> down{false};
+  for (int c = 0; c < kClients; ++c) {
+    threads.emplace_back([&, c] {
+      HttpClient client("127.0.0.1", port, 5000);
+      for (long seq = 1; !stop.load(); ++seq) {
+        std::string name = "c" + std::to_string(c) + "-n" + std::to_string(seq % 3);
+        bool upload = seq % 2 == 1 || !answered[c].count(name);
+        long known = answered[c].count(name) ? answered[c][name] : 0;
+        auto reply = upload ? client.PostForm("/addScore.php",
+                                              {{"name", name}, {"data", Record(name, seq)}})
+                            : client.Get("/getScore.php?name=" + name);
+        bool afterUp = Clock::now().time_since_epoch().count() > upAt.load();
+        std::lock_guard lock(mutex);
+        if (!reply) {
+          ++unanswered;
+          continue;
+        }
+        ++statuses[reply->status];
+        if (reply->status == 200) {
+          ++successes;
+          if (afterUp) recovered[c] = true;
+          if (upload) answered[c][name] = seq;
+          if (!upload && SeqOf(name, reply->body) < known) ++staleDownloads;
+        } else if (down.load()) {
+          ++failuresWhileDown;
+        }
+      }
+    });
+  }
+  auto waitFor = [&](auto done, int seconds) {
+    auto giveUp = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < giveUp) {
+      {
+        std::lock_guard lock(mutex);
+        if (done()) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  EXPECT_TRUE(waitFor([&] { return successes >= 300; }, 20));
+  down.store(true);
+  ASSERT_TRUE(cluster.Down());
+  // Down for a second at least, long enough for the reconnect waits to grow.
+  auto downSince = Clock::now();
+  auto downLongEnough = [&] {
+    return failuresWhileDown >= 50 && Clock::now() - downSince > std::chrono::seconds(1);
+  };
+  EXPECT_TRUE(waitFor(downLongEnough, 20)) << "no failures while down";
+  ASSERT_TRUE(cluster.Up());
+  down.store(false);
+  upAt.store(Clock::now().time_since_epoch().count());
+  auto allRecovered = [&] {
+    return std::all_of(recovered.begin(), recovered.end(), [](bool r) { return r; });
+  };
+  EXPECT_TRUE(waitFor(allRecovered, 20)) << "the server did not recover by itself";
+  stop.store(true);
+  for (auto& thread : threads) thread.join();
+
+  EXPECT_EQ(unanswered, 0) << "a request went unanswered";
+  EXPECT_EQ(staleDownloads, 0) << "a download gave less than an acknowledged upload";
+  for (const auto& [status, count] : statuses) {
+    EXPECT_TRUE(status == 200 || status == 500 || status == 503) << status << " x" << count;
+  }
+  EXPECT_GT(statuses[500] + statuses[503], 0);
+  HttpClient checker("127.0.0.1", port);
+  for (int c = 0; c < kClients; ++c) {
+    for (const auto& [name, seq] : answered[c]) {
+      auto reply = checker.Get("/getScore.php?name=" + name);
+      ASSERT_TRUE(reply);
+      EXPECT_GE(SeqOf(name, reply->body), seq) << name << ": an acknowledged upload was lost";
+    }
+  }
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  std::string log = ReadAll(dir.File("server.log"));
+  EXPECT_NE(log.find("storage: cannot reach the database"), std::string::npos) << log.substr(0, 4000);
+  EXPECT_NE(log.find("storage: reached the database again"), std::string::npos);
 }
 
 }  // namespace

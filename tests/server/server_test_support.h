@@ -28,6 +28,12 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, std::string_view text);
+std::string ReadFile(const std::string& path);
+
+// Runs `program` with `args` to its end, its standard output and error into
+// `outputPath`; its exit code, or 128 + signal.
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               const std::string& outputPath);
 
 // Collects log lines from any thread.
 class LogRecorder {
@@ -50,7 +56,7 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
-  // Starts the program with `args`; false when it could not be started.
+  // Starts the server program with `args`; false when it could not be started.
   bool Spawn(const std::vector<std::string>& args, const std::string& logPath);
   // Reads the "listening on ADDR:PORT" line; the port, or -1.
   int WaitListening();
