@@ -84,8 +84,10 @@ void Tasks::Show(std::function<void()> ev) {
   SetPicture(chapterCover, "Chapters/" + id + "/ChapterCover");
   SetPicture(missionCover, MissionPicture(id, m));
   const int missions = story ? story->GetMaxMissions() : 0;
-  // After the last chapter the counter still asks: no missions is no progress.
-  const long long p = missions > 0 ? static_cast<long long>(m) * 100 / missions : 0;
+  // After the last chapter the counter still asks: no missions is no
+  // progress; a stored mission past the last reads as the whole way.
+  const long long p =
+      missions > 0 ? std::clamp<long long>(static_cast<long long>(m) * 100 / missions, 0, 100) : 0;
   if (investigationProgress) investigationProgress->fillAmount = static_cast<float>(p) / 100.0f;
   SetText(chapterProgress, std::to_string(p) + "%");
   const int num = story && story->chapterData ? story->chapterData->num : 0;

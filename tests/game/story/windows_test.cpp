@@ -11,11 +11,12 @@
 namespace mc::testing {
 namespace {
 
-// A chapter of `missions` missions; mission 1 takes 3 steps.
+// A chapter of `missions` missions; mission 1 takes 3 steps, mission 2 nine.
 std::string ChapterOf(int missions) {
   std::string list;
   for (int i = 0; i < missions; ++i)
-    list += "df:Mission(" + std::to_string(i) + ", 'm', {}, {}, " + (i == 0 ? "3" : "1") + ", {'optic_1'}, {}),";
+    list += "df:Mission(" + std::to_string(i) + ", 'm', {}, {}, " + (i == 0 ? "3" : i == 1 ? "9" : "1") +
+            ", {'optic_1'}, {}),";
   return R"(
     function CreateChapter(df)
       return df:Chapter(0, 1, 't', {df:Character('vesperin', 'name_v'), df:Character('anna', 'name_a')}, {}, {}, nil, {})
@@ -67,8 +68,10 @@ TEST_F(StoryWindowsTest, TheTasksWindowShowsTheChapterAndItsProgress) {
     const char* progress;
     int boxes, ticks;
   };
-  const Case cases[] = {{0, 0, "0%", 3, 0}, {0, 102, "0%", 3, 2}, {0, 101, "0%", 3, 1},
-                        {2, 0, "25%", 0, 0}, {7, 0, "87%", 0, 0}, {9, 0, "112%", 0, 0}};
+  // Nine steps have six boxes: the ticks beyond them are dropped.
+  const Case cases[] = {{0, 0, "0%", 3, 0},    {0, 102, "0%", 3, 2}, {0, 101, "0%", 3, 1},
+                        {1, 108, "12%", 6, 6}, {1, 103, "12%", 6, 3}, {2, 0, "25%", 0, 0},
+                        {7, 0, "87%", 0, 0},   {9, 0, "100%", 0, 0}};
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.mission) + "/" + std::to_string(k.status));
     Backend::SetInt("chapter01", k.mission);
