@@ -2,7 +2,6 @@
 // relation texts of restrictions.
 #include "game/story/chapter_data.h"
 
-#include "engine/core/text_util.h"
 
 namespace mc {
 namespace {

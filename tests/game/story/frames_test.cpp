@@ -182,3 +182,50 @@ TEST_F(FramesTest, SpaceHeldPlaysTheStoryFiveTimesFaster) {
 
 }  // namespace
 }  // namespace mc::testing
+
+namespace mc::testing {
+namespace {
+
+// Seeded random chapter functions: any mix of commands, groups nested in
+// groups, bad arguments and runtime errors. Every frame still ends, and
+// the runner is idle afterwards.
+TEST_F(FramesTest, RandomFunctionsNeverLeaveTheStoryStuck) {
+  std::uint64_t seed = 20261224;
+  auto next = [&seed](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  const char* atoms[] = {"Print('x')",      "Delay(0)",           "Delay(0.3)",          "FadeOut(1)",
+                         "Walk('a', 'b', 1, true)", "SetActive('door', false)", "Play('x', 'y', 0.5)",
+                         "StartDialog()",   "Say('nobody', '', 'k', '', '', '', '', false, false)", "EndDialog()",
+                         "SetState('s', 'idle')", "MoveCamera('c', 1, 0, 0, false)", "ChangeLocation('nowhere')",
+                         "Walk({}, 'b', 1, true)", "local t = nil; t.x = 1", "Delay('soon')",
+                         "ShowLocationCaption('a', 'b')", "InvestigationCompleted()", "ShowChapterTitle()"};
+  std::function<std::string(int)> body = [&](int depth) {
+    std::string s;
+    const int n = 1 + next(5);
+    for (int i = 0; i < n; ++i) {
+      const int pick = next(depth < 3 ? 24 : 19);
+      if (pick >= 19) {
+        s += (pick % 2 ? "Parallel(function() " : "Sequence(function() ") + body(depth + 1) + " end) ";
+      } else {
+        s += std::string(atoms[pick]) + " ";
+      }
+    }
+    return s;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const std::string b = body(0);
+    SCOPED_TRACE(b);
+    ASSERT_TRUE(Lua("function F() " + b + " end"));
+    bool ended = false;
+    runner_->RunFunc("F", [&ended] { ended = true; });
+    Until([&] { return ended; }, 10);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(runner_->busy, 0);
+    ASSERT_TRUE(runner_->gameStacks.empty());
+  }
+}
+
+}  // namespace
+}  // namespace mc::testing
