@@ -125,12 +125,12 @@ end
 function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
 function PrepareLocation() ChangeLocation('office') end
 function StartInvestigation()
-  Walk('vesperinIso', 'office_roof', 1, true)
+  Walk('vesperin', 'office_roof', 1, true)
   Walk('mystery', 'office_desk', 1, true)
   Talk('Vesperin', 'key_ok')
   Talk('vesperin', 'key_missing')
   Parallel(function() SetState('lamp', 'on') SetActive('unicorn', false) end)
-  MoveCamera('vesperinIso', 'fast', 0, 0, false)
+  MoveCamera('vesperin', 'fast', 0, 0, false)
   ChangeLocation('moon')
 end
 function InvestigationStarted() Play('lamp_of_aladdin', 'Rub', 0) end

@@ -140,7 +140,7 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToTheNextChapter) {
   EXPECT_FALSE(Shown("GameField/ChapterBegin"));
   EXPECT_FALSE(Shown("GameField/ChapterTitle"));
   EXPECT_EQ(Position("office/anna"), desk);
-  EXPECT_EQ(Position("office/vesperin"), window);
+  EXPECT_EQ(Position("office/vesperinIso"), window);
   EXPECT_EQ(Run("get chapter00"), "1");
 
   PayStep(1);

@@ -62,7 +62,7 @@ function StartInvestigation()
   Sequence(function()
     Walk("anna", "office_center", 1, true)
     Parallel(function()
-      Walk("vesperinIso", "office_desk", 1, true)
+      Walk("vesperin", "office_desk", 1, true)
       Sequence(function()
         Delay(0.5)
         Play("anna", "Wave", 0)
@@ -83,7 +83,7 @@ end
 
 function InvestigationStarted()
   -- Back where the chapter stands: the camera on the detective at once.
-  CameraTo("vesperinIso", 0, 0, false)
+  CameraTo("vesperin", 0, 0, false)
 end
 
 function ApplyMission1Action0()
@@ -91,20 +91,20 @@ function ApplyMission1Action0()
     { "vesperin", "smile", "c00_m1_1", "anna" },
     { "anna", "happy", "c00_m1_2", "vesperin" },
   })
-  Walk("vesperinIso", "office_cabinet", 1, true)
+  Walk("vesperin", "office_cabinet", 1, true)
   SetState("cabinet", "open")
-  Play("vesperinIso", "Talk", 0.5)
+  Play("vesperin", "Talk", 0.5)
   Conversation({ { "vesperin", "surprised", "c00_m1_3", "anna" } })
 end
 
 function ApplyMission2Action0()
-  WalkTogether("vesperinIso", "office_window", "anna", "office_desk")
-  SetupAnim("vesperinIso", "Talk", {})
+  WalkTogether("vesperin", "office_window", "anna", "office_desk")
+  SetupAnim("vesperin", "Talk", {})
   Conversation({
     { "anna", "default", "c00_m2_1", "vesperin" },
     { "vesperin", "thinking", "c00_m2_2", "anna" },
   })
-  ResetAnim("vesperinIso")
+  ResetAnim("vesperin")
 end
 
 function ApplyMission2Action1()
@@ -113,12 +113,12 @@ function ApplyMission2Action1()
     { "pennyworth", "smile", "c00_m2_3" },
     { "vesperin", "default", "c00_m2_4" },
   })
-  ApplyAnim("vesperinIso")
+  ApplyAnim("vesperin")
   Delay(1)
 end
 
 function ApplyMission3Action0()
-  Walk("vesperinIso", "office_center", 1, true)
+  Walk("vesperin", "office_center", 1, true)
   Conversation({
     { "vesperin", "smile", "c00_m3_1", "anna" },
     { "anna", "angry", "c00_m3_2", "vesperin" },

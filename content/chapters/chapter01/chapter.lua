@@ -46,7 +46,7 @@ function StartInvestigation()
   ShowChapterTitle()
   ShowLocationCaption("s00c01_caption", "s00c01_caption_time")
   Parallel(function()
-    Walk("vesperinIso", "street_corner", 1, true)
+    Walk("vesperin", "street_corner", 1, true)
     Sequence(function()
       Walk("anna", "street_bench", 1, true)
       SetState("anna", "idle")
@@ -62,11 +62,11 @@ function StartInvestigation()
 end
 
 function InvestigationStarted()
-  MoveCamera("vesperinIso", 1, 0, 0, false)
+  MoveCamera("vesperin", 1, 0, 0, false)
 end
 
 function ApplyMission1Action0()
-  Walk("vesperinIso", "street_crossing", 1, true)
+  Walk("vesperin", "street_crossing", 1, true)
   -- Bruno's van drives off: the street keeps it gone after a restart.
   SetActive("car", false)
   Conversation({
@@ -82,7 +82,7 @@ function ApplyMission2Action0()
 end
 
 function ApplyMission2Action1()
-  WalkTogether("vesperinIso", "street_lamp_spot", "anna", "street_shop_door")
+  WalkTogether("vesperin", "street_lamp_spot", "anna", "street_shop_door")
   Conversation({ { "vesperin", "default", "c01_m2_2", "bruno" } })
 end
 

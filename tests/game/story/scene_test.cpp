@@ -73,19 +73,19 @@ TEST_F(SceneTest, TheChapterWaitsForItsLocationAndStoresIt) {
 TEST_F(SceneTest, AWalkArrivesStoresItsEntryAndTheDetectiveTakesTheCamera) {
   LocationCameraBehaviour* cam = LocationCameraBehaviour::Current();
   ASSERT_NE(cam, nullptr);
-  const double t = Play("Walk('vesperinIso', 'office_desk', 1, true)");
+  const double t = Play("Walk('vesperin', 'office_desk', 1, true)");
   EXPECT_GT(t, 0.5);
   EXPECT_LT(t, 10);
   const Vec3 desk = *runner_->FindMovePoint("office_desk")->groundPosition();
-  EXPECT_NEAR(Ground("vesperinIso").x, desk.x, 0.01);
-  EXPECT_NEAR(Ground("vesperinIso").y, desk.y, 0.01);
-  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"vesperinIso=move=50,35"}));
+  EXPECT_NEAR(Ground("vesperin").x, desk.x, 0.01);
+  EXPECT_NEAR(Ground("vesperin").y, desk.y, 0.01);
+  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"vesperin=move=50,35"}));
   // The walk's end sent the camera to the point; it glides for a second.
   Seconds(1.5);
   const Vec3 flat = runner_->FindMovePoint("office_desk")->gameObject()->position();
   EXPECT_NEAR(cam->target.x, flat.x, 0.2);
   EXPECT_NEAR(cam->target.y, flat.y, 0.2);
-  Animator* a = runner_->FindAnimatorEx("vesperinIso");
+  Animator* a = runner_->FindAnimatorEx("vesperin");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->currentState(), "Idle");
   EXPECT_FALSE(a->GetBool("Walk"));
@@ -114,10 +114,10 @@ TEST_F(SceneTest, MissingNamesNeverStopTheStory) {
 
 TEST_F(SceneTest, PlayWaitsForTheAnimationLessASecond) {
   // Talk lasts 1.6 s on the state machine: 0.6 s, and 2.6 s with 2 s more.
-  EXPECT_NEAR(Play("Play('vesperinIso', 'Talk', 0)"), 0.6, 0.05);
-  EXPECT_NEAR(Play("Play('vesperinIso', 'Talk', 2)"), 2.6, 0.05);
+  EXPECT_NEAR(Play("Play('vesperin', 'Talk', 0)"), 0.6, 0.05);
+  EXPECT_NEAR(Play("Play('vesperin', 'Talk', 2)"), 2.6, 0.05);
   // A state shorter than a second ends at once.
-  EXPECT_LT(Play("Play('vesperinIso', 'Walk', 0)"), 0.001);
+  EXPECT_LT(Play("Play('vesperin', 'Walk', 0)"), 0.001);
   // A skeleton: Wave_f lasts 1.5 s; a clip it lacks counts as one second.
   EXPECT_NEAR(Play("Play('anna_f', 'Wave_f', 0)"), 0.5, 0.05);
   EXPECT_NEAR(Play("Play('anna_f', 'Nope', 1.5)"), 1.5, 0.05);
