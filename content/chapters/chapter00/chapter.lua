@@ -82,8 +82,9 @@ function StartInvestigation()
 end
 
 function InvestigationStarted()
-  -- Back where the chapter stands: the camera on the detective at once.
-  CameraTo("vesperin", 0, 0, false)
+  -- The restore entries have put everyone back and the camera keeps its
+  -- stored view; Anna only needs to stand at ease.
+  Play("anna", "Idle", 0)
 end
 
 function ApplyMission1Action0()
