@@ -110,7 +110,7 @@ Talk* BuildTalk(GameObject* root, const ChapterPack& pack) {
   talk->group = frame->gameObject()->AddComponent<CanvasGroup>();
   // The frame itself is the "next" button: a tap anywhere on it moves on.
   talk->next = frame->gameObject()->AddComponent<Button>();
-  talk->text = Label(frame->gameObject(), "text", {0, -30, 0}, {900, 260, 0}, "", 40, kInk, TextAlign::Left);
+  talk->text = Label(frame->gameObject(), "text", {0, 40, 0}, {900, 240, 0}, "", 42, kInk, TextAlign::Left);
   GameObject* nl = Picture(frame->gameObject(), "nameLeft", {-300, 230, 0}, {360, 80, 0}, "name_plate", kGold)
                        ->gameObject();
   talk->nameLeft = Label(nl, "label", {}, {340, 70, 0}, "", 40, kInk);

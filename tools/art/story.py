@@ -20,12 +20,12 @@ ART = os.path.join(ROOT, "content", "art")
 CHAPTERS = os.path.join(ROOT, "content", "chapters", "chapters.json")
 SS = 3  # supersampling: shapes are drawn large and scaled down smoothly
 
-# The sample cast: skin, hair, coat, and what each expression does.
+# The sample cast as the locations draw them: skin, hair, coat and hat.
 CAST = {
-    "vesperin": {"skin": "#f1c7a5", "hair": "#3b2a20", "coat": "#3d4a6b", "hat": True},
-    "anna": {"skin": "#f5d0b5", "hair": "#b5651d", "coat": "#9b3d5a", "hat": False},
-    "pennyworth": {"skin": "#e9b896", "hair": "#9a9a9a", "coat": "#2f2f36", "hat": False},
-    "bruno": {"skin": "#c98d6b", "hair": "#1e1a18", "coat": "#5b7a3a", "hat": True},
+    "vesperin": {"skin": "#f1c7a5", "hair": "#3b2a20", "coat": "#c8a878", "hat": "#6b5a48"},
+    "anna": {"skin": "#f5d0b5", "hair": "#2a1e1a", "coat": "#b8323f", "hat": None},
+    "pennyworth": {"skin": "#e9b896", "hair": "#9a9a9a", "coat": "#2f2f36", "hat": None},
+    "bruno": {"skin": "#c98d6b", "hair": "#1e1a18", "coat": "#5b7a3a", "hat": "#3a4a2a"},
 }
 
 
@@ -72,8 +72,8 @@ def portrait(uid, expression):
         d.rounded_rectangle(S(40, 80, 70, 200), radius=14 * SS, fill=hair)
         d.rounded_rectangle(S(160, 80, 190, 200), radius=14 * SS, fill=hair)
     if c["hat"]:
-        d.rounded_rectangle(S(35, 52, 195, 70), radius=8 * SS, fill=mix(coat, rgb("#000000"), 0.35))
-        d.rounded_rectangle(S(65, 10, 165, 60), radius=12 * SS, fill=mix(coat, rgb("#000000"), 0.35))
+        d.rounded_rectangle(S(35, 52, 195, 70), radius=8 * SS, fill=rgb(c["hat"]))
+        d.rounded_rectangle(S(65, 10, 165, 60), radius=12 * SS, fill=rgb(c["hat"]))
     ink = rgb("#2a1e1a")
     # Eyes and brows by expression.
     brow = {"default": 0, "thinking": 5, "smile": 0, "surprised": -4, "worried": -7, "happy": -2,
