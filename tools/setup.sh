@@ -15,6 +15,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth
+  python3-pil
 )
 
 missing=()
@@ -33,5 +34,43 @@ echo "setup: installing ${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another apt run (an unattended upgrade, a second set-up at the same time)
+# may hold the package lock. Wait for it, up to MC_APT_LOCK_WAIT seconds in
+# all (default 600), asking again every MC_APT_LOCK_POLL seconds; any other
+# failure of apt ends the set-up at once.
+LOCK_WAIT=${MC_APT_LOCK_WAIT:-600}
+LOCK_POLL=${MC_APT_LOCK_POLL:-5}
+deadline=$(( $(date +%s) + LOCK_WAIT ))
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+
+apt_get() {
+  local left status
+  while :; do
+    left=$(( deadline - $(date +%s) ))
+    (( left < 0 )) && left=0
+    # apt itself waits for the dpkg lock this long; the loop covers the rest
+    # (the package lists' lock, and apt versions without the option).
+    status=0
+    $SUDO apt-get -o DPkg::Lock::Timeout="$left" "$@" 2>"$errors" || status=$?
+    if (( status == 0 )); then
+      cat "$errors" >&2
+      return 0
+    fi
+    if ! grep -qiE "could not get lock|unable to (acquire|lock)" "$errors"; then
+      cat "$errors" >&2
+      return "$status"
+    fi
+    if (( $(date +%s) >= deadline )); then
+      cat "$errors" >&2
+      echo "setup: apt is still locked by another process after ${LOCK_WAIT} s; run the set-up again once it has finished" >&2
+      return "$status"
+    fi
+    echo "setup: another apt run holds the lock; waiting" >&2
+    sleep "$LOCK_POLL"
+  done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

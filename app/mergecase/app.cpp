@@ -2,12 +2,14 @@
 #include "app/mergecase/app.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/mergecase/in_process_web.h"
+#include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
@@ -30,13 +32,14 @@
 #include "game/localisation/localization_loader.h"
 #include "game/services/startup_scene.h"
 #include "game/story/story_builder.h"
+#include "game/world/location.h"
 
 namespace mc {
 
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
          "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
-         "                 [--content DIR]\n";
+         "                 [--content DIR] [--location NAME]\n";
 }
 
 namespace {
@@ -100,6 +103,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         return std::nullopt;
       }
       while (o.contentDir.size() > 1 && o.contentDir.back() == '/') o.contentDir.pop_back();
+    } else if (a == "--location") {
+      if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       error = "";
       return std::nullopt;
@@ -144,18 +149,16 @@ bool App::Init() {
   ds.allowOpenURL = options_.allowOpenUrl;
   auto device = std::make_unique<DesktopDevice>(options_.dataDir, options_.appVersion, options_.clock, ds);
   DesktopDevice* dev = device.get();
+  device_ = dev;
   platform_.device = std::move(device);
+  // Headless, frames go as fast as the commands ask: the clock goes with them.
+  if (options_.headless) dev->FollowFrames();
 
   if (options_.serverUrl.empty()) {
     // The embedded save server keeps time with the device clock, so a run
-    // with --clock is reproducible end to end.
-    bool pinned = options_.clock.has_value();
-    auto clock = [dev, pinned] {
-      if (pinned) return static_cast<std::int64_t>(dev->Now().ToUnixSeconds());
-      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count());
-    };
+    // with --clock is reproducible end to end and a headless run's game
+    // time advances with its frames.
+    auto clock = [dev] { return static_cast<std::int64_t>(std::floor(dev->UnixNow())); };
     platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db",
                                                    options_.contentDir + "/config/config.txt", clock);
     Backend::SetServerUrl(InProcessWeb::kBaseUrl);
@@ -177,6 +180,7 @@ bool App::Init() {
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
+  RegisterLocationAutomation(*engine_);
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 
@@ -191,6 +195,7 @@ bool App::Init() {
 
   RegisterScenes();
   engine_->scenes().LoadScene("startup");
+  if (!options_.location.empty()) StartInLocation(*engine_, options_.location);
   return true;
 }
 
@@ -218,6 +223,8 @@ void App::RegisterScenes() {
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   });
+  // The story's locations, after the start-up and board scenes.
+  LocationScenes::Register(engine_->scenes(), options_.contentDir);
 }
 
 std::string App::Shot(const std::string& file) {
@@ -250,6 +257,7 @@ bool HasDisplay() {
 int App::RunWindow() {
   if (!HasDisplay()) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     return RunHeadless(std::cin, std::cout);
   }
   DesktopWindow::Settings ws;
@@ -258,6 +266,7 @@ int App::RunWindow() {
   window_ = std::make_unique<DesktopWindow>(ws);
   if (!window_->Open("mergecase")) {
     Log::Warn("No display: running headless, reading commands from standard input");
+    device_->FollowFrames();
     window_.reset();
     return RunHeadless(std::cin, std::cout);
   }

@@ -23,6 +23,7 @@ struct AppOptions {
   std::string serverUrl;          // empty = the embedded save server
   bool skipTutorial = false;
   bool allowOpenUrl = false;
+  std::string location;           // a developer's start: this location in location mode
   std::string contentDir = MC_CONTENT_DIR;
   // Tests: keep the device store in memory instead of a file.
   bool memoryStore = false;
@@ -33,6 +34,7 @@ struct AppOptions {
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
 std::string AppUsage();
 
+class DesktopDevice;
 class DesktopWindow;
 
 class App {
@@ -60,6 +62,7 @@ class App {
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<Automation> automation_;
   std::unique_ptr<DesktopWindow> window_;
+  DesktopDevice* device_ = nullptr;  // owned by platform_
 };
 
 }  // namespace mc

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
 #include "engine/ui/ui.h"
@@ -61,7 +64,89 @@ void SplitFirst(const std::string& line, std::string& head, std::string& rest) {
   while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
 }
 
+std::vector<Automation::TreeFields>& TreeFieldMakers() {
+  static std::vector<Automation::TreeFields> makers;
+  return makers;
+}
+
+std::map<std::string, Automation::Command>& ExtraCommands() {
+  static std::map<std::string, Automation::Command> commands;
+  return commands;
+}
+
+// One part of a path: a name and which object of that name (1 = the first).
+struct PathPart {
+  std::string name;
+  int index = 1;
+  bool indexed = false;
+};
+
+// "Name" or "Name[n]"; false with `error` set when the index is not a
+// whole number from 1.
+bool ParsePart(const std::string& raw, PathPart& part, std::string& error) {
+  part = PathPart{raw};
+  const std::size_t open = raw.rfind('[');
+  if (raw.empty() || raw.back() != ']' || open == std::string::npos) return true;
+  const std::string inside = raw.substr(open + 1, raw.size() - open - 2);
+  auto n = text::ParseInt(inside);
+  if (!n || *n < 1 || inside.find_first_not_of("0123456789") != std::string::npos) {
+    error = "bad index in " + raw + ": an index is a whole number from 1";
+    return false;
+  }
+  part.name = raw.substr(0, open);
+  part.index = *n;
+  part.indexed = true;
+  return true;
+}
+
+// The index-th live child of `parent` named `name`, or none.
+GameObject* NthChild(const GameObject& parent, const std::string& name, int index) {
+  for (const auto& c : parent.children())
+    if (c->alive() && c->name == name && --index == 0) return c.get();
+  return nullptr;
+}
+
+GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
+  for (std::size_t i = 1; from && i < parts.size(); ++i)
+    from = NthChild(*from, parts[i].name, parts[i].index);
+  return from;
+}
+
 }  // namespace
+
+void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
+
+void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
+
+GameObject* Automation::Find(const std::string& path, std::string& error) {
+  error.clear();
+  std::vector<PathPart> parts;
+  for (const auto& raw : text::Split(path, '/')) {
+    PathPart part;
+    if (!ParsePart(raw, part, error)) return nullptr;
+    parts.push_back(std::move(part));
+  }
+  Engine* e = Engine::CurrentOrNull();
+  if (parts.empty() || !e) {
+    error = "no object at " + path;
+    return nullptr;
+  }
+  // Scene roots count across every loaded scene in load order. A root given
+  // by its name alone is the first of that name under which the rest of
+  // the path exists; an indexed one is exactly that root.
+  int seen = 0;
+  for (Scene* s : e->scenes().loadedScenes()) {
+    for (auto& root : s->roots) {
+      if (!root->alive() || root->name != parts[0].name) continue;
+      ++seen;
+      if (parts[0].indexed && seen != parts[0].index) continue;
+      if (GameObject* found = Below(root.get(), parts)) return found;
+      if (parts[0].indexed) break;
+    }
+  }
+  error = "no object at " + path;
+  return nullptr;
+}
 
 Automation::Automation(Engine& engine, ShotFn shot) : engine_(engine), shot_(std::move(shot)) {}
 
@@ -75,7 +160,9 @@ std::string Automation::TreeJson(const GameObject& obj) {
   auto* img = obj.GetComponent<Image>();
   out += ",\"sprite\":" + (img && !img->sprite.empty() ? JsonString(img->sprite) : std::string("null"));
   Vec3 p = ScreenPoint(obj);
-  out += ",\"position\":[" + Number(p.x) + "," + Number(p.y) + "],\"children\":[";
+  out += ",\"position\":[" + Number(p.x) + "," + Number(p.y) + "]";
+  for (auto& fields : TreeFieldMakers()) fields(obj, out);
+  out += ",\"children\":[";
   for (std::size_t i = 0; i < obj.childCount(); ++i) {
     if (i) out += ",";
     out += TreeJson(*obj.GetChild(i));
@@ -123,8 +210,9 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
   if (cmd == "keys") return Keys();
   if (cmd == "tree") {
     if (rest.empty()) return AllScenesJson();
-    GameObject* obj = GameObject::Find(rest);
-    if (!obj) return "error: no object at " + rest;
+    std::string error;
+    GameObject* obj = Find(rest, error);
+    if (!obj) return "error: " + error;
     return TreeJson(*obj);
   }
   if (cmd == "shot") {
@@ -137,21 +225,25 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     quit_ = true;
     return "ok";
   }
+  if (auto it = ExtraCommands().find(cmd); it != ExtraCommands().end()) return it->second(*this, rest);
   return "error: unknown command " + cmd;
 }
 
 std::string Automation::Wait(const std::string& arg) {
   auto v = text::ParseDouble(arg);
-  if (!v || !std::isfinite(*v) || *v < 0 || *v > 7 * 24 * 3600.0)
-    return "error: wait needs a number of seconds";
+  if (!v || !std::isfinite(*v) || *v < 0) return "error: wait needs a number of seconds";
+  if (*v > kMaxWait)
+    return "error: wait is at most " + std::to_string(static_cast<long long>(kMaxWait)) +
+           " seconds (7 days); split a longer wait";
   engine_.Advance(*v, kFrame);
   return "ok";
 }
 
 std::string Automation::Tap(const std::string& path) {
   if (path.empty()) return "error: tap needs a path";
-  GameObject* obj = GameObject::Find(path);
-  if (!obj) return "error: no object at " + path;
+  std::string error;
+  GameObject* obj = Find(path, error);
+  if (!obj) return "error: " + error;
   if (!obj->activeInHierarchy()) return "error: " + path + " is hidden";
   Vec3 p = ScreenPoint(*obj);
   Input& in = engine_.input();
@@ -165,11 +257,12 @@ std::string Automation::Tap(const std::string& path) {
 }
 
 std::string Automation::Drag(const std::string& from, const std::string& to) {
-  GameObject* a = GameObject::Find(from);
-  if (!a) return "error: no object at " + from;
+  std::string error;
+  GameObject* a = Find(from, error);
+  if (!a) return "error: " + error;
   if (!a->activeInHierarchy()) return "error: " + from + " is hidden";
-  GameObject* b = GameObject::Find(to);
-  if (!b) return "error: no object at " + to;
+  GameObject* b = Find(to, error);
+  if (!b) return "error: " + error;
   Vec3 pa = ScreenPoint(*a), pb = ScreenPoint(*b);
   Input& in = engine_.input();
   in.SetPointer(pa, false);
@@ -193,6 +286,7 @@ std::string Automation::Key(const std::string& name) {
   if (k == "back" || k == "escape") key = Key::Escape;
   else if (k == "space") key = Key::Space;
   else if (k == "f5") key = Key::F5;
+  else if (k == "f3") key = Key::F3;
   else return "error: unknown key " + name;
   engine_.input().PressKey(key);
   Frame();
@@ -209,7 +303,7 @@ std::string Automation::Get(const std::string& key) {
 std::string Automation::Set(const std::string& rest) {
   std::string key, value;
   SplitFirst(rest, key, value);
-  if (key.empty()) return "error: set needs a key and a value";
+  if (key.empty() || value.empty()) return "error: set needs a key and a value";
   if (auto i = text::ParseInt(value)) {
     Backend::SetInt(key, *i);
   } else {

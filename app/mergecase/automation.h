@@ -1,7 +1,7 @@
 // Drives the running game the way a player and a tester would: one command a
 // line, each answered on one line.
 //
-//   wait SECONDS        advance the game in frames of 1/60 s
+//   wait SECONDS        advance the game in frames of 1/60 s (at most kMaxWait)
 //   tap PATH            press and release on the object at PATH
 //   drag PATH PATH      press on the first, move in small steps, release on the second
 //   key back|space|escape|f5
@@ -13,8 +13,10 @@
 //   shot FILE.png       an off-screen picture of the frame
 //   quit
 //
-// PATH is object names joined by "/" from a scene root. Empty lines and lines
-// starting with "#" are skipped without an answer.
+// PATH is object names joined by "/" from a scene root; a name takes the
+// first object of that name, and "Name[n]" the n-th (counting from 1), so
+// that siblings of one name can all be reached ("Storage/Slots/Slot[2]").
+// Empty lines and lines starting with "#" are skipped without an answer.
 #pragma once
 #include <functional>
 #include <optional>
@@ -34,10 +36,25 @@ class Automation {
   std::optional<std::string> Run(const std::string& line);
   bool quit() const { return quit_; }
   static constexpr double kFrame = 1.0 / 60.0;
+  // The longest `wait`: a week of game time.
+  static constexpr double kMaxWait = 7 * 24 * 3600.0;
+
+  // The object at PATH, or none with `error` saying why.
+  static GameObject* Find(const std::string& path, std::string& error);
 
   // Object tree as one line of JSON.
   static std::string TreeJson(const GameObject& obj);
   static std::string AllScenesJson();
+
+  // Subsystems add their own `tree` fields (appended as ,"key":value to an
+  // object's JSON) and their own commands (answered like the others).
+  using TreeFields = std::function<void(const GameObject& obj, std::string& json)>;
+  static void AddTreeFields(TreeFields fn);
+  using Command = std::function<std::string(Automation& automation, const std::string& args)>;
+  static void AddCommand(const std::string& name, Command fn);
+  // Runs one frame of 1/60 s (commands that press or wait use it).
+  void Frame();
+  Engine& engine() { return engine_; }
 
  private:
   std::string Wait(const std::string& arg);
@@ -47,7 +64,6 @@ class Automation {
   std::string Get(const std::string& key);
   std::string Set(const std::string& rest);
   std::string Keys();
-  void Frame();
 
   Engine& engine_;
   ShotFn shot_;

@@ -1,8 +1,11 @@
-// Board benchmarks: Save() + Load() of a full board (goal: 100 us or less)
-// and one frame of a full board whose items animate (goal: 30 us or less).
+// Board benchmarks: Save() + Load() of a full board (goal: 50 us or less),
+// also with the built-in configuration in force as in the game, and one
+// frame of a full board whose items animate (goal: 30 us or less).
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -23,7 +26,13 @@ namespace {
 struct FullBoard : bench::HeadlessGame {
   GameField* field = nullptr;
 
-  FullBoard() {
+  explicit FullBoard(bool withConfig = false) {
+    if (withConfig) {
+      std::ifstream in(std::string(MC_CONTENT_DIR) + "/config/config.txt");
+      std::stringstream text;
+      text << in.rdbuf();
+      backend->remoteConfig = Backend::GetConfigFromString(text.str());
+    }
     BoardCore core = BuildBoardCore();
     field = core.field;
     engine->Step(1.0 / 60);
@@ -45,8 +54,8 @@ struct FullBoard : bench::HeadlessGame {
   }
 };
 
-void BM_SaveLoadFullBoard(benchmark::State& state) {
-  FullBoard b;
+void SaveLoad(benchmark::State& state, bool withConfig) {
+  FullBoard b(withConfig);
   for (auto _ : state) {
     b.field->Save();
     state.PauseTiming();
@@ -59,7 +68,12 @@ void BM_SaveLoadFullBoard(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(b.field->BoardText());
 }
+
+void BM_SaveLoadFullBoard(benchmark::State& state) { SaveLoad(state, false); }
 BENCHMARK(BM_SaveLoadFullBoard)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveLoadFullBoardWithConfig(benchmark::State& state) { SaveLoad(state, true); }
+BENCHMARK(BM_SaveLoadFullBoardWithConfig)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameFullBoardAnimating(benchmark::State& state) {
   FullBoard b;

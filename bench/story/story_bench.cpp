@@ -9,10 +9,8 @@
 
 #include "bench/common/headless_game.h"
 #include "game/story/script_parser.h"
-#if __has_include("game/world/location.h")
 #include "game/world/location.h"
 #include "game/world/scene_registry.h"
-#endif
 
 namespace mc {
 namespace {
@@ -92,7 +90,6 @@ void BM_InstantCommands100k(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantCommands100k)->Unit(benchmark::kMillisecond);
 
-#if __has_include("game/world/location.h")
 // The office with 20 copies of a walking character, each walking between two
 // points for as long as the benchmark runs: one runner frame (the whole
 // engine frame: the runner's frames and waits, the walkers, the state
@@ -140,7 +137,6 @@ void BM_RunnerFrame20Walkers(benchmark::State& state) {
   state.counters["restarts"] = static_cast<double>(restarts);
 }
 BENCHMARK(BM_RunnerFrame20Walkers)->Unit(benchmark::kMicrosecond);
-#endif
 
 }  // namespace
 }  // namespace mc

@@ -81,8 +81,20 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
     parent->children_.push_back(std::move(self));
   } else {
     scene_ = scene;
-    scene->roots.push_back(std::move(self));
+    // After every root of the same or a lower sorting order.
+    auto& roots = scene->roots;
+    auto at = std::find_if(roots.begin(), roots.end(),
+                           [&](const auto& r) { return r->sortingOrder_ > sortingOrder_; });
+    roots.insert(at, std::move(self));
   }
+}
+
+void GameObject::SetSortingOrder(int order) {
+  if (order == sortingOrder_) return;
+  sortingOrder_ = order;
+  if (parent_ || !scene_) return;
+  Scene* scene = scene_;
+  if (auto self = DetachFromOwner()) AttachTo(nullptr, scene, std::move(self));
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
@@ -250,6 +262,7 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& src, RefRema
   copy->localPosition = src.localPosition;
   copy->localScale = src.localScale;
   copy->localRotation = src.localRotation;
+  copy->sortingOrder_ = src.sortingOrder_;
   map.Add(&src, copy.get());
   copy->components_.reserve(src.components_.size());
   copy->children_.reserve(src.children_.size());

@@ -174,6 +174,14 @@ class GameObject : public Object {
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+  // Draw and hit order among the roots of one scene: a root of a higher
+  // sorting order comes after (is drawn over and hit before) every root of
+  // a lower one, wherever it arrived from; equal orders keep their arrival
+  // order (a root given a new order arrives anew, after its equals). Scenes
+  // draw in load order with the persistent scene last. Kept by copies; it
+  // orders only roots.
+  int sortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order);
   GameObject* FindChild(std::string_view path) const;  // relative path "a/b"
   bool IsChildOf(const GameObject* ancestor) const;
   std::string Path() const;
@@ -234,6 +242,7 @@ class GameObject : public Object {
   void MarkDying();
 
   bool active_ = true;
+  int sortingOrder_ = 0;
   // activeInHierarchy is asked for every component several times a frame;
   // the answer is kept until any object is shown, hidden or moved in the
   // tree, which bumps the shared epoch and so invalidates every answer.

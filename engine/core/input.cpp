@@ -13,12 +13,31 @@ void Input::SetPointer(Vec3 position, bool held) {
 void Input::BeginFrame() {
   down_ = pendingHeld_ && !held_;
   up_ = !pendingHeld_ && held_;
+  const Vec3 lastPointer = pointer_;
   held_ = pendingHeld_;
   pointer_ = pendingPointer_;
   touches_ = pendingTouches_ > 0 ? pendingTouches_ : (held_ ? 1 : 0);
   keys_ = pendingKeys_;
   for (std::size_t k = 0; k < keys_.size(); ++k) heldKeys_[k] = pendingKeysHeld_[k] || keys_[k];
   pendingKeys_.fill(false);
+  scroll_ = pendingScroll_;
+  pendingScroll_ = 0;
+  // Fingers: each keeps its id; its phase comes from the previous frame.
+  std::vector<Touch> next;
+  auto phaseOf = [&](int id, Vec3 pos) {
+    for (const Touch& t : fingers_)
+      if (t.fingerId == id && t.phase != TouchPhase::Ended)
+        return t.position == pos ? TouchPhase::Stationary : TouchPhase::Moved;
+    return TouchPhase::Began;
+  };
+  if (!pendingFingers_.empty()) {
+    for (auto& [id, pos] : pendingFingers_) next.push_back({id, pos, phaseOf(id, pos)});
+    pendingFingers_.clear();
+    touches_ = static_cast<int>(next.size());
+  } else if (held_) {
+    next.push_back({0, pointer_, down_ ? TouchPhase::Began : (pointer_ == lastPointer ? TouchPhase::Stationary : TouchPhase::Moved)});
+  }
+  fingers_ = std::move(next);
 }
 
 namespace {
@@ -33,6 +52,12 @@ bool Input::GetMouseButton(int b) { auto* i = In(); return i && b == 0 && i->hel
 bool Input::GetMouseButtonDown(int b) { auto* i = In(); return i && b == 0 && i->down_; }
 bool Input::GetMouseButtonUp(int b) { auto* i = In(); return i && b == 0 && i->up_; }
 int Input::touchCount() { auto* i = In(); return i ? i->touches_ : 0; }
+Touch Input::GetTouch(int n) {
+  auto* i = In();
+  if (!i || n < 0 || n >= static_cast<int>(i->fingers_.size())) return {};
+  return i->fingers_[static_cast<std::size_t>(n)];
+}
+float Input::mouseScrollDelta() { auto* i = In(); return i ? i->scroll_ : 0.f; }
 bool Input::GetKeyDown(Key k) { auto* i = In(); return i && i->keys_[static_cast<int>(k)]; }
 bool Input::GetKey(Key k) { auto* i = In(); return i && i->heldKeys_[static_cast<int>(k)]; }
 

@@ -3,13 +3,23 @@
 // frame; the engine turns it into per-frame edges.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "engine/core/vec.h"
 
 namespace mc {
 
 // The device back key is Escape, as on every desktop and phone build.
-enum class Key { Escape = 0, Space = 1, F5 = 2, Count = 3 };
+enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Count = 4 };
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+// One finger on the screen this frame.
+struct Touch {
+  int fingerId = 0;
+  Vec3 position;
+  TouchPhase phase = TouchPhase::Stationary;
+};
 inline constexpr Key kBackKey = Key::Escape;
 
 class Input {
@@ -17,6 +27,11 @@ class Input {
   // --- backend side: raw state for the coming frame ---
   void SetPointer(Vec3 position, bool held);
   void SetTouchCount(int n) { pendingTouches_ = n; }
+  // Fingers down for the coming frame (id, position), for more than one
+  // finger; without them a held pointer is finger 0.
+  void SetFingers(std::vector<std::pair<int, Vec3>> fingers) { pendingFingers_ = std::move(fingers); }
+  // Mouse wheel notches for the coming frame (positive away from the player).
+  void AddScroll(float notches) { pendingScroll_ += notches; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
   // Holds a key down until released (a press alone is held for its frame).
   void SetKeyHeld(Key k, bool held) { pendingKeysHeld_[static_cast<int>(k)] = held; }
@@ -29,6 +44,9 @@ class Input {
   static bool GetMouseButtonDown(int button);
   static bool GetMouseButtonUp(int button);
   static int touchCount();
+  // Finger i of this frame (0 <= i < touchCount()); a held mouse is finger 0.
+  static Touch GetTouch(int i);
+  static float mouseScrollDelta();
   static bool GetKeyDown(Key k);
   // The key is held this frame (pressed this frame counts).
   static bool GetKey(Key k);
@@ -44,7 +62,11 @@ class Input {
   int pendingTouches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
   std::array<bool, static_cast<int>(Key::Count)> pendingKeysHeld_{};
+  std::vector<std::pair<int, Vec3>> pendingFingers_;
+  float pendingScroll_ = 0;
 
+  std::vector<Touch> fingers_;
+  float scroll_ = 0;
   Vec3 pointer_;
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;

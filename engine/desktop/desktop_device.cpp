@@ -108,6 +108,7 @@ DesktopDevice::DesktopDevice(std::string dataFolder, std::string appVersion,
       model_(MachineModel()),
       version_(std::move(appVersion)),
       clockStart_(clockStart),
+      unixStart_(clockStart ? clockStart->ToUnixSeconds() : 0),
       settings_(settings) {
   if (folder_.empty()) folder_ = ".";
   id_ = LoadOrCreateId();
@@ -188,6 +189,20 @@ DateTime DesktopDevice::SystemNow() {
 DateTime DesktopDevice::Now() const {
   if (clockStart_) return clockStart_->AddSeconds(Time::unscaledTime());
   return SystemNow();
+}
+
+void DesktopDevice::FollowFrames() {
+  if (clockStart_) return;
+  const double elapsed = Time::unscaledTime();
+  clockStart_ = SystemNow().AddSeconds(-elapsed);
+  using namespace std::chrono;
+  unixStart_ = duration<double>(system_clock::now().time_since_epoch()).count() - elapsed;
+}
+
+double DesktopDevice::UnixNow() const {
+  using namespace std::chrono;
+  if (clockStart_) return unixStart_ + Time::unscaledTime();
+  return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace mc

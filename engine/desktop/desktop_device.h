@@ -37,6 +37,15 @@ class DesktopDevice : public DeviceInfo {
   void Quit() override { quit_ = true; }
   bool quitRequested() const override { return quit_; }
   DateTime Now() const override;
+  // From now on the clock advances with the engine's frames only, from the
+  // system's time of this moment: a headless run, whose frames go as fast
+  // as commands ask, keeps its clock in step with them. Does nothing when
+  // the clock is fixed already.
+  void FollowFrames();
+  bool followsFrames() const { return clockStart_.has_value(); }
+  // The clock as Unix seconds: the system's own when the clock is free,
+  // else the fixed start plus the engine's unscaled time.
+  double UnixNow() const;
 
   // The local calendar time of the system clock.
   static DateTime SystemNow();
@@ -48,6 +57,9 @@ class DesktopDevice : public DeviceInfo {
 
   std::string folder_, id_, name_, model_, version_;
   std::optional<DateTime> clockStart_;
+  // Unix seconds of clockStart_ (the system's UTC time, when FollowFrames
+  // took it from the local calendar time).
+  double unixStart_ = 0;
   Settings settings_;
   bool quit_ = false;
 };

@@ -130,6 +130,9 @@ bool DesktopWindow::PumpEvents() {
           held_ = false;
         }
         break;
+      case SDL_MOUSEWHEEL:
+        if (engine) engine->input().AddScroll(static_cast<float>(ev.wheel.y));
+        break;
       case SDL_KEYDOWN: {
         if (ev.key.repeat || !engine) break;
         SDL_Keycode k = ev.key.keysym.sym;
@@ -138,6 +141,7 @@ bool DesktopWindow::PumpEvents() {
           engine->input().PressKey(Key::Space);
           engine->input().SetKeyHeld(Key::Space, true);
         }
+        if (k == SDLK_F3) engine->input().PressKey(Key::F3);
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);
           shotPending_ = true;

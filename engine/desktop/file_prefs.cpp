@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -165,11 +166,33 @@ std::string FilePrefs::Serialise(const std::map<std::string, Value>& values) {
     out += CrcHex(line);
     out += '\n';
   }
+  // The end line comes last, so a cut anywhere loses it.
+  line = "E " + std::to_string(values.size());
+  out += line;
+  out += ' ';
+  out += CrcHex(line);
+  out += '\n';
   return out;
 }
 
-int FilePrefs::Parse(const std::string& text, std::map<std::string, Value>& out) {
+namespace {
+// The count of entries of an intact end line, or none.
+std::optional<long long> EndCount(std::string_view line) {
+  if (line.size() < 4 || line[0] != 'E' || line[1] != ' ') return std::nullopt;
+  const auto lastSpace = line.rfind(' ');
+  if (lastSpace <= 2) return std::nullopt;
+  const std::string_view body = line.substr(0, lastSpace);
+  if (line.substr(lastSpace + 1) != CrcHex(body)) return std::nullopt;
+  auto n = text::ParseInt64(body.substr(2));
+  if (!n || *n < 0) return std::nullopt;
+  return n;
+}
+}  // namespace
+
+int FilePrefs::Parse(const std::string& text, std::map<std::string, Value>& out, bool* complete) {
   int skipped = 0;
+  long long entries = 0;
+  std::optional<long long> declared;
   std::size_t pos = 0;
   bool first = true;
   while (pos < text.size()) {
@@ -182,14 +205,20 @@ int FilePrefs::Parse(const std::string& text, std::map<std::string, Value>& out)
       if (line == kHeader) continue;
     }
     if (line.empty()) continue;
+    if (auto n = EndCount(line)) {
+      declared = n;
+      continue;
+    }
     std::string key;
     Value v;
     if (ParseLine(line, key, v)) {
       out[std::move(key)] = std::move(v);
+      ++entries;
     } else {
       ++skipped;
     }
   }
+  if (complete) *complete = skipped == 0 && declared && *declared == entries;
   return skipped;
 }
 
@@ -197,24 +226,50 @@ void FilePrefs::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
   auto size = std::filesystem::file_size(path_, ec);
-  if (ec || size > kMaxFileBytes) {
-    Log::Error("Prefs: " + path_ + " is unreadable or too large; starting empty");
-    return;
-  }
+  if (ec) return SetAside("its size cannot be read (" + ec.message() + ")");
+  if (size > kMaxFileBytes) return SetAside("it is far too large");
   std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    Log::Error("Prefs: cannot open " + path_);
-    return;
-  }
+  if (!in) return SetAside(std::string("it cannot be opened (") + std::strerror(errno) + ")");
   std::ostringstream buf;
   buf << in.rdbuf();
+  if (in.bad()) return SetAside("reading it failed");
   std::string text = buf.str();
   if (text.compare(0, std::strlen(kHeader), kHeader) != 0 && !text.empty())
     Log::Warn("Prefs: " + path_ + " has no header; reading what is intact");
-  skipped_ = Parse(text, values_);
-  if (skipped_ > 0)
+  bool complete = false;
+  skipped_ = Parse(text, values_, &complete);
+  if (skipped_ > 0 && values_.empty())
+    return SetAside("not one of its " + std::to_string(skipped_) + " lines is intact");
+  lost_ = !complete;
+  if (skipped_ > 0) {
     Log::Warn("Prefs: skipped " + std::to_string(skipped_) + " damaged lines in " + path_ +
               ", loaded " + std::to_string(values_.size()) + " keys");
+  } else if (lost_) {
+    Log::Warn("Prefs: " + path_ + " does not end with its end line (cut short, or written " +
+              "before the store had one); loaded " + std::to_string(values_.size()) + " keys");
+  }
+}
+
+void FilePrefs::SetAside(const std::string& why) {
+  values_.clear();
+  lost_ = true;
+  std::error_code ec;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = path_ + ".unreadable-" + std::to_string(n);
+    if (std::filesystem::exists(aside, ec)) continue;
+    std::filesystem::rename(path_, aside, ec);
+    if (!ec) {
+      setAside_ = aside;
+      Log::Error("Prefs: " + path_ + " cannot be read: " + why + "; kept as " + aside +
+                 ", starting with an empty store");
+      return;
+    }
+    break;
+  }
+  readOnly_ = true;
+  Log::Error("Prefs: " + path_ + " cannot be read: " + why + ", and it cannot be moved aside" +
+             (ec ? " (" + ec.message() + ")" : std::string()) +
+             "; starting with an empty store that is never written over it");
 }
 
 int FilePrefs::GetInt(const std::string& key, int def) const {
@@ -234,10 +289,18 @@ std::string FilePrefs::GetString(const std::string& key, const std::string& def)
   return it != values_.end() && !it->second.isInt ? it->second.s : def;
 }
 
+const std::string* FilePrefs::FindString(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && !it->second.isInt ? &it->second.s : nullptr;
+}
+
 void FilePrefs::SetString(const std::string& key, const std::string& value) {
   auto it = values_.find(key);
   if (it != values_.end() && !it->second.isInt && it->second.s == value) return;
-  values_[key] = Value{false, 0, value};
+  Value& v = it != values_.end() ? it->second : values_[key];
+  v.isInt = false;
+  v.i = 0;
+  v.s.assign(value);  // into the buffer already there
   dirty_ = true;
 }
 
@@ -258,7 +321,7 @@ std::vector<std::pair<std::string, DevicePrefs::Value>> FilePrefs::All() const {
 }
 
 void FilePrefs::Flush() {
-  if (!dirty_) return;
+  if (!dirty_ || readOnly_) return;
   if (WriteFile(Serialise(values_))) {
     dirty_ = false;
     if (failing_) Log::Info("Prefs: " + path_ + " written again");

@@ -4,6 +4,7 @@
 //   mergecase-prefs 1
 //   I <key> <decimal int> <crc>
 //   S <key> <value> <crc>
+//   E <number of entries> <crc>
 // <key> and <value> are escaped: every byte below 0x21, 0x7F, '%' and ' '
 // is written as '%' and two upper-case hex digits; other bytes (UTF-8
 // included) are written as they are, so any bytes round-trip and no field
@@ -11,7 +12,14 @@
 // field. <crc> is the CRC-32 (IEEE) of the line before its last space, as
 // eight lower-case hex digits. A line whose check fails or that does not
 // parse is skipped and logged, so a damaged file still yields every intact
-// entry; a key met twice takes the later line.
+// entry; a key met twice takes the later line. The "E" line comes last: a
+// file without it, or whose count does not match, was cut short. A damaged
+// or cut file reports LostEntries().
+//
+// A file that yields no entry at all (not one intact line, or it cannot be
+// opened or is far too large) is not ours to overwrite: it is renamed to
+// "prefs.dat.unreadable-N" (the first N free) with a log line, and the store
+// starts empty. When even the rename fails, the store never writes the file.
 //
 // Durability: writes stay in memory until Flush(), which writes the whole
 // store to "prefs.dat.tmp" in the same folder, fsyncs it, renames it over
@@ -40,6 +48,7 @@ class FilePrefs : public DevicePrefs {
   int GetInt(const std::string& key, int def) const override;
   void SetInt(const std::string& key, int value) override;
   std::string GetString(const std::string& key, const std::string& def) const override;
+  const std::string* FindString(const std::string& key) const override;
   void SetString(const std::string& key, const std::string& value) override;
   bool HasKey(const std::string& key) const override;
   void DeleteKey(const std::string& key) override;
@@ -52,22 +61,33 @@ class FilePrefs : public DevicePrefs {
   bool dirty() const { return dirty_; }
   // Lines of the file that could not be read at construction.
   int skippedLines() const { return skipped_; }
+  // The file read at construction was damaged, cut short or unreadable.
+  bool LostEntries() const override { return lost_; }
+  // Where an unreadable file was moved at construction; empty when none was.
+  const std::string& setAside() const { return setAside_; }
   const std::string& path() const { return path_; }
 
   // The file's text for a set of values (also used by tests).
   static std::string Serialise(const std::map<std::string, Value>& values);
-  // Reads a file's text; returns the number of lines skipped.
-  static int Parse(const std::string& text, std::map<std::string, Value>& out);
+  // Reads a file's text; returns the number of lines skipped. `complete`
+  // tells whether the text ends with its end line and holds every entry it counts.
+  static int Parse(const std::string& text, std::map<std::string, Value>& out,
+                   bool* complete = nullptr);
 
  private:
   void Load();
+  // Moves an unreadable file out of the way of the next write.
+  void SetAside(const std::string& why);
   bool WriteFile(const std::string& text);
 
   std::string folder_, path_, tempPath_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;
   bool failing_ = false;  // the last write failed (logged once per streak)
+  bool readOnly_ = false;  // an unreadable file could not be moved: never overwrite it
+  bool lost_ = false;      // the file read at construction was damaged or cut
   int skipped_ = 0;
+  std::string setAside_;
 };
 
 }  // namespace mc

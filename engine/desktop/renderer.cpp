@@ -16,7 +16,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/desktop/renderer_iso.h"
 #include "engine/desktop/sdl_handles.h"
+#include "engine/iso/iso_world.h"
 #include "engine/ui/ui.h"
 
 namespace mc {
@@ -290,7 +292,33 @@ struct Renderer::Impl {
     Copy(l->tex.get(), nullptr, Quad{x, y, w, h, xf.pos}, xf.rot, false, false);
   }
 
+  // A location is drawn whole by its world, through its own camera.
+  void DrawWorld(IsoWorld& world) {
+    IsoDrawContext ctx;
+    ctx.target = r;
+    ctx.white = white.get();
+    ctx.picture = [this](const std::string& name, int& w, int& h) -> SDL_Texture* {
+      Sprite& s = SpriteFor(name);
+      w = s.w;
+      h = s.h;
+      return s.tex.get();
+    };
+    ctx.text = [this](const std::string& text, Vec3 centre, int px, Color c) {
+      Label* l = LabelFor(text, px, 0, TextAlign::Center);
+      if (!l) return;
+      SDL_SetTextureColorMod(l->tex.get(), Byte(c.r), Byte(c.g), Byte(c.b));
+      SDL_SetTextureAlphaMod(l->tex.get(), Byte(c.a));
+      const float w = static_cast<float>(l->w), h = static_cast<float>(l->h);
+      Copy(l->tex.get(), nullptr, Quad{centre.x - w / 2, centre.y - h / 2, w, h, centre}, 0, false, false);
+    };
+    DrawIsoWorld(ctx, world);
+  }
+
   void DrawTree(GameObject& o, Xf xf) {
+    if (auto* w = o.GetComponent<IsoWorld>()) {
+      if (w->enabled && w->visible) DrawWorld(*w);
+      return;
+    }
     if (auto* g = o.GetComponent<CanvasGroup>()) xf.alpha *= g->alpha;
     // Nothing below a fully faded group can show.
     if (xf.alpha <= 0) return;

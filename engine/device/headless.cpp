@@ -47,8 +47,18 @@ std::string MemoryPrefs::GetString(const std::string& key, const std::string& de
   return it != values_.end() && !it->second.isInt ? it->second.s : def;
 }
 
+const std::string* MemoryPrefs::FindString(const std::string& key) const {
+  auto it = values_.find(key);
+  return it != values_.end() && !it->second.isInt ? &it->second.s : nullptr;
+}
+
 void MemoryPrefs::SetString(const std::string& key, const std::string& value) {
-  values_[key] = Value{false, 0, value};
+  // Into the string already there, so that a text rewritten often (the
+  // board, the mirror) keeps its buffer.
+  Value& v = values_[key];
+  v.isInt = false;
+  v.i = 0;
+  v.s.assign(value);
   ++writes;
 }
 

@@ -14,6 +14,7 @@ class MemoryPrefs : public DevicePrefs {
   int GetInt(const std::string& key, int def) const override;
   void SetInt(const std::string& key, int value) override;
   std::string GetString(const std::string& key, const std::string& def) const override;
+  const std::string* FindString(const std::string& key) const override;
   void SetString(const std::string& key, const std::string& value) override;
   bool HasKey(const std::string& key) const override;
   void DeleteKey(const std::string& key) override;

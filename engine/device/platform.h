@@ -23,15 +23,29 @@ class DevicePrefs {
   virtual int GetInt(const std::string& key, int def) const = 0;
   virtual void SetInt(const std::string& key, int value) = 0;
   virtual std::string GetString(const std::string& key, const std::string& def) const = 0;
+  // The string stored under `key` where the store keeps it, or none when
+  // there is none (or the key holds an integer): long texts such as a saved
+  // board are read without a copy. Valid until the store next changes.
+  virtual const std::string* FindString(const std::string& key) const {
+    // An integer reads the same whatever the default; a string does not.
+    if (!HasKey(key) || GetInt(key, 1) == GetInt(key, 2)) return nullptr;
+    thread_local std::string copy;
+    copy = GetString(key, "");
+    return &copy;
+  }
   virtual void SetString(const std::string& key, const std::string& value) = 0;
   virtual bool HasKey(const std::string& key) const = 0;
   virtual void DeleteKey(const std::string& key) = 0;
   virtual void DeleteAll() = 0;
-  // Every key with its value, for tools (automation `keys`); not used by the game.
+  // Every key with its value: for tools (automation `keys`), and for the
+  // store's repair, which rebuilds a lost mirror from the device's keys.
   struct Value { bool isInt = false; int i = 0; std::string s; };
   virtual std::vector<std::pair<std::string, Value>> All() const = 0;
   // Persists pending changes now (end of a frame with changes, pause, quit).
   virtual void Flush() {}
+  // True when reading the store found it damaged or cut short, so that some
+  // entries may be missing (the game then repairs what it can).
+  virtual bool LostEntries() const { return false; }
 };
 
 // One web request; the service fills it in when the reply arrives.

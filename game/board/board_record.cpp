@@ -1,26 +1,41 @@
 // Board and storage record texts.
 #include "game/board/board_record.h"
 
+#include <charconv>
+
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 
 namespace mc {
 
+namespace {
+void AppendInt(std::string& out, int v) {
+  char buf[16];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  out.append(buf, static_cast<std::size_t>(end - buf));
+}
+}  // namespace
+
+void AppendBoardRecord(std::string& out, int x, int y, const std::string& name, bool locked,
+                       int energy, const std::string& rechargeEnd) {
+  AppendInt(out, x);
+  out += ',';
+  AppendInt(out, y);
+  out += ',';
+  out += name;
+  out += locked ? ",1," : ",0,";
+  AppendInt(out, energy);
+  out += ',';
+  out += rechargeEnd;
+  out += ';';
+}
+
 std::string FormatBoardRecord(int x, int y, const std::string& name, bool locked, int energy,
                               const std::string& rechargeEnd) {
   std::string r;
-  r.reserve(name.size() + rechargeEnd.size() + 16);
-  r += std::to_string(x);
-  r += ',';
-  r += std::to_string(y);
-  r += ',';
-  r += name;
-  r += locked ? ",1," : ",0,";
-  r += std::to_string(energy);
-  r += ',';
-  r += rechargeEnd;
-  r += ';';
+  r.reserve(name.size() + rechargeEnd.size() + 32);
+  AppendBoardRecord(r, x, y, name, locked, energy, rechargeEnd);
   return r;
 }
 

@@ -16,6 +16,9 @@ namespace mc {
 
 std::string FormatBoardRecord(int x, int y, const std::string& name, bool locked, int energy,
                               const std::string& rechargeEnd);
+// The same record appended to `out` (a save writes 63 of them into one text).
+void AppendBoardRecord(std::string& out, int x, int y, const std::string& name, bool locked,
+                       int energy, const std::string& rechargeEnd);
 std::string FormatStorageRecord(int x, int y, const std::string& name, int energy,
                                 const std::string& rechargeEnd);
 

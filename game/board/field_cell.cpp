@@ -12,7 +12,7 @@ int FieldCell::y() const { return index < 0 ? -1 : index / GameField::fieldWidth
 Tile* FieldCell::tile() const {
   // Direct children first: that is where items sit; deeper only for safety.
   for (const auto& c : gameObject()->children()) {
-    if (auto* t = c->GetComponent<Tile>()) return t;
+    if (Tile* t = Tile::Of(*c)) return t;
   }
   for (const auto& c : gameObject()->children()) {
     if (auto* t = c->GetComponentInChildren<Tile>(true)) return t;

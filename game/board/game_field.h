@@ -222,6 +222,7 @@ class GameField : public ComponentOf<GameField> {
   static void DeleteBoardKeys(const std::string& prefix);
   // The board record text of the items on the board now.
   std::string BoardText() const;
+  void WriteBoardText(std::string& out) const;
 
   // ================================================================ screen
   // The screen's systems (item panel, hints, inventory button, top bar,
@@ -344,6 +345,7 @@ class GameField : public ComponentOf<GameField> {
   std::size_t indexedTemplates_ = 0;
   bool layoutDone_ = false;
   bool duplicate_ = false;
+  std::string saveKey_;  // boardPrefix + "Board", built where it is kept
 };
 
 }  // namespace mc

@@ -125,7 +125,10 @@ void GameField::Drag(FieldCell* cell) {
 }
 
 void GameField::ClearDrag() {
-  if (FieldCell* home = parentCell.get()) home->Release(activeTile.get());
+  // The drag's own hold on its home cell ended with the drop (EndDrag). A
+  // flight that the drop started holds its target until it lands, and that
+  // target is often the home cell itself: releasing here would let the next
+  // drop into the cell while the item is still on its way.
   activeTile.reset();
   parentCell.reset();
   currentCell.reset();
@@ -186,6 +189,7 @@ void GameField::EndDrag() {
     t->UpdateSpecialEnergy();
     ClearDrag();
     SetUpdateOrders();
+    Save();
     return;
   }
   // Swap: the dragged item flies into the target's cell, the target goes home.
@@ -295,6 +299,9 @@ void GameField::Merge(Tile* target, Tile* dragged) {
   }
   ClearDrag();
   SetUpdateOrders();
+  // Stored now, not only on the next frame: the two items are gone and the
+  // crates are open, and a game that ends before then must not bring them back.
+  Save();
 }
 
 void GameField::BreakCrate(FieldCell* at, int dx, int dy) {
@@ -348,6 +355,9 @@ bool GameField::DropToStorage(Tile* item) {
   HideSelection();
   UpdateInfo(nullptr);
   SetUpdateOrders();
+  // The storage holds the item now: the board is stored without it at once,
+  // or a game ending before the next frame would keep it in both places.
+  Save();
   return true;
 }
 

@@ -158,6 +158,8 @@ void GameField::RemoveTileFromBoard(const std::string& itemName) {
   UpdateCustomers();
   SetUpdateOrders();
   UpdateInfo(nullptr);
+  // Whoever took the items has stored them already.
+  Save();
 }
 
 FieldCell* GameField::Cell(int x, int y) const {

@@ -8,9 +8,8 @@
 
 namespace mc {
 
-std::string GameField::BoardText() const {
-  std::string out;
-  out.reserve(field.size() * 24);
+void GameField::WriteBoardText(std::string& out) const {
+  out.clear();
   for (const auto& ref : field) {
     const FieldCell* c = ref.get();
     if (!c) continue;
@@ -18,28 +17,42 @@ std::string GameField::BoardText() const {
     const Tile* t = c->tile();
     if (!t && c->reserved()) t = c->incoming.get();
     if (!t || t->InBubble()) continue;
-    out += FormatBoardRecord(c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
-                             t->rechargeEnd);
+    AppendBoardRecord(out, c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
+                      t->rechargeEnd);
   }
+}
+
+std::string GameField::BoardText() const {
+  std::string out;
+  out.reserve(field.size() * 32);
+  WriteBoardText(out);
   return out;
 }
 
 void GameField::Save() {
-  std::string text = BoardText();
+  // Saves follow every change of the board: the text is built in a buffer
+  // that keeps its size between saves.
+  static std::string text;
+  WriteBoardText(text);
   // An empty board is stored as ";" so that it reads back as empty, not as a
   // board to be set up anew.
-  if (text.empty()) text = ";";
-  Backend::SetString(boardPrefix + "Board", text);
+  if (text.empty()) text.push_back(';');
+  saveKey_.assign(boardPrefix);
+  saveKey_ += "Board";
+  Backend::SetString(saveKey_, text);
   Backend::Save(5);
 }
 
 void GameField::Load() {
-  const std::string stored = Backend::GetString(boardPrefix + "Board", "");
-  if (stored.empty()) {
+  // Read where the store keeps it. Placing items writes other keys only
+  // ("Found" + name), which leave this text where it is; the copy is for a
+  // store that cannot show its text in place.
+  const std::string* stored = Backend::FindString(boardPrefix + "Board");
+  if (!stored || stored->empty()) {
     LoadDefault();
     return;
   }
-  std::string_view rest(stored);
+  std::string_view rest(*stored);
   while (!rest.empty()) {
     const std::size_t end = rest.find(';');
     const std::string_view record = rest.substr(0, end);
@@ -99,13 +112,7 @@ void GameField::LoadRecord(std::string_view record) {
   }
   Tile* t = Spawn(tmpl, cell, isLocked);
   if (!t) return;
-  std::string end = t->SetRechargeEnd(f.size() > 5 ? std::string(f[5]) : std::string());
-  if (energy == 0 && t->maxEnergy > 0 && end.empty() && t->rechargeTimer > 0)
-    end = Backend::currentTime().AddMinutes(t->rechargeTimer).ToStamp();
-  t->rechargeEnd = end;
-  t->currentEnergy = energy;
-  t->UpdateSpecialEnergy();
-  if (!end.empty()) t->StartRecharge();
+  t->RestoreStored(energy, f.size() > 5 ? std::string(f[5]) : std::string(), true);
 }
 
 Tile* GameField::ChainTemplate(const std::string& chain, int level) {

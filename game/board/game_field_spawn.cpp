@@ -53,7 +53,7 @@ Tile* GameField::Spawn(Tile* tmpl, FieldCell* cell, bool isLocked) {
   GameObject* obj = GameObject::Instantiate(*tmpl->gameObject(), cell->gameObject());
   obj->SetActive(false);
   obj->name = tmpl->gameObject()->name;
-  Tile* t = obj->GetComponent<Tile>();
+  Tile* t = Tile::Of(*obj);
   if (!t) {
     Log::Error("Spawn: template " + obj->name + " has no Tile");
     GameObject::DestroyImmediate(obj);
@@ -70,7 +70,10 @@ Tile* GameField::Spawn(Tile* tmpl, FieldCell* cell, bool isLocked) {
     t->currentEnergy = std::min(energyState, t->maxEnergy);
     t->rechargeEnd = endState;
   }
-  const std::string found = "Found" + obj->name;
+  // A key per placement, built in a kept buffer: a loading board places 63.
+  static std::string found;
+  found.assign("Found");
+  found += obj->name;
   if (Backend::GetInt(found, 0) != 1) Backend::SetInt(found, 1);
   UpdateHints(1);
   if (isLocked) t->bag = AttachOverlay(locked, t, true);

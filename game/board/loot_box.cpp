@@ -85,7 +85,8 @@ void LootBox::Open(GameField& field, Tile& item) {
   SetShown(customerNamePObj, false);
   const std::string name =
       _customer ? LocalizationLoader::Localize(_customer->gameObject()->name + "_name") : "";
-  const std::string orders = _customer ? "+" + std::to_string(_customer->addOrders) : "";
+  std::string orders;
+  if (_customer) orders.append(1, '+').append(std::to_string(_customer->addOrders));
   for (const Ref<Text>* l : {&customerName, &customerNameP})
     if (*l) (*l)->text = name;
   for (const Ref<Text>* l : {&levelupOrders, &levelupOrdersP})

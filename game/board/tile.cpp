@@ -62,6 +62,24 @@ const std::string& Tile::SetRechargeEnd(const std::string& stamp) {
   return rechargeEnd;
 }
 
+void Tile::RestoreStored(int energy, const std::string& end, bool rechargeWhenEmpty) {
+  const std::string& n = gameObject()->name;
+  const int most = std::max(maxEnergy, 0);
+  if (energy < 0 || energy > most) {
+    const int kept = std::clamp(energy, 0, most);
+    Log::Warn("Stored energy " + std::to_string(energy) + " of " + n + " is outside 0.." +
+              std::to_string(most) + "; read as " + std::to_string(kept));
+    energy = kept;
+  }
+  std::string stamp = SetRechargeEnd(end);
+  if (rechargeWhenEmpty && energy == 0 && maxEnergy > 0 && stamp.empty() && rechargeTimer > 0)
+    stamp = Backend::currentTime().AddMinutes(rechargeTimer).ToStamp();
+  rechargeEnd = std::move(stamp);
+  currentEnergy = energy;
+  UpdateSpecialEnergy();
+  if (!rechargeEnd.empty()) StartRecharge();
+}
+
 bool Tile::IsLoot() const {
   return tileName == "chest" || tileName == "card" || tileName == "cardqueen" ||
          tileName == "chestqueen";
@@ -98,7 +116,84 @@ void Tile::RemapRefs(const RefRemapper& r) {
 
 // ------------------------------------------------------ configuration
 
+// What Init read (the item's values, the configuration, the catalogue) and
+// what it gave.
+struct Tile::Configured {
+  // In.
+  std::uint64_t config = 0;
+  const GameField* field = nullptr;
+  bool availableForOrder = false, energy = false;
+  int minLvlForOrder = 0, maxEnergy = 0, rechargeTimer = 0;
+  std::vector<const Tile*> container;
+  int generatorLvl = 0;  // of the catalogue, when the result is a generator
+  // Out.
+  struct {
+    bool availableForOrder = false, energy = false;
+    int minLvlForOrder = 0, maxEnergy = 0, rechargeTimer = 0;
+    bool container = false;  // the configuration gave a container list
+    std::vector<Ref<Tile>> list;
+  } out;
+
+  bool SameIn(const Tile& t, std::uint64_t cfg, const GameField& f) const {
+    if (config != cfg || field != &f || availableForOrder != t.availableForOrder ||
+        energy != t.energy || minLvlForOrder != t.minLvlForOrder || maxEnergy != t.maxEnergy ||
+        rechargeTimer != t.rechargeTimer || container.size() != t.container.size())
+      return false;
+    for (std::size_t i = 0; i < container.size(); ++i)
+      if (container[i] != t.container[i].get()) return false;
+    for (const auto& r : out.list)
+      if (!r) return false;  // a template of the list went
+    return true;
+  }
+};
+
+struct Tile::ConfiguredSlot {
+  std::optional<Configured> last;
+};
+
+Tile::Tile() : configured_(std::make_shared<ConfiguredSlot>()) {}
+
 void Tile::Init(GameField& field) {
+  const std::uint64_t config = Backend::ConfigRevision();
+  ConfiguredSlot* slot = configured_.get();
+  if (slot && slot->last && slot->last->SameIn(*this, config, field)) {
+    const Configured& c = *slot->last;
+    // The catalogue's generator levels follow the templates' own values.
+    if (!c.out.energy || field.TileGeneratorLvl(gameObject()->name) == c.generatorLvl) {
+      availableForOrder = c.out.availableForOrder;
+      minLvlForOrder = c.out.minLvlForOrder;
+      energy = c.out.energy;
+      maxEnergy = c.out.maxEnergy;
+      rechargeTimer = c.out.rechargeTimer;
+      if (currentEnergy > maxEnergy) currentEnergy = maxEnergy;
+      if (c.out.container) container = c.out.list;
+      return;
+    }
+  }
+  Configured c;
+  c.config = config;
+  c.field = &field;
+  c.availableForOrder = availableForOrder;
+  c.energy = energy;
+  c.minLvlForOrder = minLvlForOrder;
+  c.maxEnergy = maxEnergy;
+  c.rechargeTimer = rechargeTimer;
+  c.container.reserve(container.size());
+  for (const auto& r : container) c.container.push_back(r.get());
+  const bool listed = Configure(field);
+  c.generatorLvl = energy ? field.TileGeneratorLvl(gameObject()->name) : 0;
+  c.out.availableForOrder = availableForOrder;
+  c.out.minLvlForOrder = minLvlForOrder;
+  c.out.energy = energy;
+  c.out.maxEnergy = maxEnergy;
+  c.out.rechargeTimer = rechargeTimer;
+  c.out.container = listed;
+  if (listed) c.out.list = container;
+  if (!configured_) configured_ = std::make_shared<ConfiguredSlot>();
+  configured_->last = std::move(c);
+}
+
+bool Tile::Configure(GameField& field) {
   const std::string& n = gameObject()->name;
   // Every item of a loading board asks for its keys: one buffer serves them
   // all instead of a new string per key.
@@ -126,11 +221,13 @@ void Tile::Init(GameField& field) {
   rechargeTimer = Backend::RemoteGetInt(k(n, "_timer"), rechargeTimer);
   if (currentEnergy > maxEnergy) currentEnergy = maxEnergy;
   const std::string list = Backend::RemoteGetString(k(n, "_container"), "");
-  if (list.empty()) return;
+  if (list.empty()) return false;
   std::vector<Ref<Tile>> found;
   for (const auto& piece : text::Split(list, ','))
     if (Tile* t = field.FindTile(piece)) found.emplace_back(t);
-  if (!found.empty()) container = std::move(found);
+  if (found.empty()) return false;
+  container = std::move(found);
+  return true;
 }
 
 // -------------------------------------------------------------- use
@@ -177,13 +274,12 @@ bool Tile::UseCollectible(GameField& field) {
   auto* move = gameObject()->GetComponent<TileMove>();
   if (!move) move = gameObject()->AddComponent<TileMove>();
   flight_ = move;
+  // Credited now, with the board saved without it: the flight only shows
+  // where the value went, so a game that ends during it loses nothing.
+  Credit(field);
   Ref<Tile> self(this);
-  Ref<GameField> board(&field);
-  move->Move(CounterPosition(field), [self, board] {
-    Tile* t = self.get();
-    if (!t) return;
-    if (GameField* f = board.get()) t->Credit(*f);
-    GameObject::Destroy(t->gameObject());
+  move->Move(CounterPosition(field), [self] {
+    if (Tile* t = self.get()) GameObject::Destroy(t->gameObject());
   }, 0.1f, 1);
   field.Save();
   if (!Backend::DisableVibrateOnSpawnAndroid) field.Vibrate(true);
@@ -455,6 +551,8 @@ void Tile::Move(Vec3 from_, Vec3 to_, float amplitude_, float moveTimescale_) {
     Log::Warn("Move: " + gameObject()->name + " is not in a cell; no flight");
     return;
   }
+  // A new flight replaces one under way: its old target is free again.
+  if (FieldCell* old = toParent.get(); old && old != cell) old->Release(this);
   moving = true;
   moveTimescale = moveTimescale_;
   from = from_;

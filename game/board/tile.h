@@ -6,8 +6,10 @@
 // overlays (lock, energy mark, timer, special-energy counter, checkmark,
 // bubble, recharge shade) are children of the item.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/date_time.h"
@@ -20,8 +22,18 @@ class FieldCell;
 class GameField;
 class Image;
 
-class Tile : public ComponentOf<Tile> {
+class Tile final : public ComponentOf<Tile> {
  public:
+  Tile();
+  // The item component of an object, or none. Nothing derives from Tile,
+  // so a type check does what GetComponent's cast does, for less: cells ask
+  // for their item on every placement, drop and save.
+  static Tile* Of(const GameObject& obj) {
+    for (const auto& c : obj.components())
+      if (typeid(*c) == typeid(Tile) && c->alive()) return static_cast<Tile*>(c.get());
+    return nullptr;
+  }
+
   // ---- template fields (a copy starts with the template's values)
   std::string tileName;        // loot category: "chest", "card", "cardqueen", "chestqueen"
   bool availableForOrder = false;
@@ -65,7 +77,10 @@ class Tile : public ComponentOf<Tile> {
   Ref<GameField> board;
 
   // ---- operations
-  // Applies the configuration keys of this item name.
+  // Applies the configuration keys of this item name. What it gives depends
+  // only on the item's own values, the configuration in force and the
+  // catalogue, so the answer is kept for the template and all its copies
+  // and worked out again only when one of those differs.
   void Init(GameField& field);
   // Uses the item; true when it stays on the board, false when it leaves it.
   bool Tap(GameField& field);
@@ -95,6 +110,14 @@ class Tile : public ComponentOf<Tile> {
   // Sets the recharge end from stored text; a stamp that does not parse is
   // treated as missing (logged). Returns the value now in force.
   const std::string& SetRechargeEnd(const std::string& stamp);
+  // Puts back the state that a stored record (board or storage) gives. The
+  // energy is kept within 0..maxEnergy, a correction logged: a record can be
+  // damaged or written by hand, and a negative energy would never refill
+  // while one above the maximum would hand out drops for ever. With
+  // `rechargeWhenEmpty` an empty generator without a running recharge
+  // starts a full one now (a board record's rule). Shows the recharge
+  // state when one runs.
+  void RestoreStored(int energy, const std::string& end, bool rechargeWhenEmpty);
   bool IsLoot() const;
   bool IsFlyingAway() const;
 
@@ -120,6 +143,13 @@ class Tile : public ComponentOf<Tile> {
   // The parsed recharge end, kept while rechargeEnd holds the same text.
   std::optional<DateTime> RechargeEndTime() const;
   Ref<Component> flight_;  // the TileMove of a collectible flying to its counter
+  // The last configuration worked out for this item name: made with the
+  // template and shared by its copies, which start with its values.
+  struct Configured;
+  struct ConfiguredSlot;
+  std::shared_ptr<ConfiguredSlot> configured_;
+  // The configuration rules themselves; true when they replaced `container`.
+  bool Configure(GameField& field);
   mutable std::string parsedEndText_;
   mutable std::optional<DateTime> parsedEnd_;
 };

@@ -31,6 +31,10 @@ class WindowAnimation : public ComponentOf<WindowAnimation> {
   float t = 0;
   bool closeWindow = false;
 
+  // The frame's scale once the window is fully open. What a frame holds is
+  // laid out in canvas units: screen pixels divided by this.
+  static constexpr float OpenScale(float scaleFactor) { return scaleFactor * (1.1f + 1.5f); }
+
   // Opens (clock 0, opening, shown, transparent).
   void Show();
   // Opens at once fully open (clock 1, opaque), as after a purchase inside it.

@@ -1,7 +1,9 @@
 // Characters: experience, level curve, prices, allowance and configuration.
 #include "game/customers/sprite_character.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
@@ -20,32 +22,52 @@ void SpriteCharacter::AddExp(int amount) {
   Backend::SetInt(Key("_exp"), v < 0 ? 0 : static_cast<int>(std::min<long long>(v, INT_MAX)));
 }
 
+namespace {
+constexpr int kTable[] = {0, 2, 5, 10, 15, 25, 40};
+}  // namespace
+
 int SpriteCharacter::GetExpForLvl(int lvl) {
-  static constexpr int kTable[] = {0, 2, 5, 10, 15, 25, 40};
   if (lvl < 0) return 0;
   if (lvl < 7) return kTable[lvl];
-  return 15 * lvl - 50;
+  // In 64 bits: 15 × lvl overflows 32 bits long before lvl does.
+  return static_cast<int>(std::min<long long>(15LL * lvl - 50, INT_MAX));
 }
 
 int SpriteCharacter::GetLvl() const {
   if (!collectable) return 0;
   const int exp = GetExp();
+  if (exp >= GetExpForLvl(7)) {
+    // From level 7 on the curve is a straight line: solved, not searched,
+    // so that any stored experience ends in one step, at the last level.
+    return static_cast<int>(std::min<long long>((static_cast<long long>(exp) + 50) / 15, kMaxLvl));
+  }
   int l = 0;
   while (GetExpForLvl(l + 1) <= exp) ++l;
   return l;
 }
 
-int SpriteCharacter::GetLevelupExp() const { return GetExpForLvl(GetLvl() + 1) - GetExp(); }
+int SpriteCharacter::GetLevelupExp() const {
+  return static_cast<int>(std::max<long long>(
+      static_cast<long long>(GetExpForLvl(GetLvl() + 1)) - GetExp(), 0));
+}
 
-void SpriteCharacter::LevelupNoPlates() { Backend::SetInt(Key("_exp"), GetExpForLvl(GetLvl() + 1)); }
+void SpriteCharacter::LevelupNoPlates() {
+  if (GetLvl() >= kMaxLvl) return;  // the last level has no next one
+  Backend::SetInt(Key("_exp"), GetExpForLvl(GetLvl() + 1));
+}
 
 int SpriteCharacter::GetLevelupPrice() const {
-  const int missing = GetExpForLvl(GetLvl() + 1) - GetExp();
+  const int missing = GetLevelupExp();
   const int factor = legendary ? Backend::LegendaryLevelupFactor : Backend::CollectableLevelupFactor;
-  // 32-bit floating point, in this order, then truncated.
-  const float price = multiplier * static_cast<float>(missing * Backend::ChestPrice) *
+  // 32-bit floating point, in this order, then truncated; the product of
+  // the missing experience and the chest price is taken in 64 bits and the
+  // result kept within the 32-bit range.
+  const float price = multiplier *
+                      static_cast<float>(static_cast<long long>(missing) * Backend::ChestPrice) *
                       static_cast<float>(factor) / 100.0f;
-  return static_cast<int>(price);
+  constexpr float kLargest = 2147483520.0f;  // the largest float below 2^31
+  if (std::isnan(price)) return 0;
+  return static_cast<int>(std::clamp(price, -kLargest, kLargest));
 }
 
 float SpriteCharacter::GetRewardMultiplier() const {

@@ -49,7 +49,10 @@ class SpriteCharacter : public ComponentOf<SpriteCharacter> {
 
   int GetExp() const;
   void AddExp(int amount);
-  // Experience at which (0-based) level `lvl` begins.
+  // The last level: the highest whose start 15 × lvl − 50 is a 32-bit value.
+  static constexpr int kMaxLvl = static_cast<int>((2147483647LL + 50) / 15);
+  // Experience at which (0-based) level `lvl` begins; levels beyond the last
+  // begin at the largest 32-bit value, which no stored experience passes.
   static int GetExpForLvl(int lvl);
   int GetLvl() const;
   int GetLevelupExp() const;

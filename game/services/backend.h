@@ -42,6 +42,9 @@ class Backend : public ComponentOf<Backend> {
   static int GetInt(const std::string& key, int defaultValue = 0);
   static void SetInt(const std::string& key, int val);
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  // The stored string where the device store keeps it, or none: for long
+  // texts read often. Valid until the store next changes.
+  static const std::string* FindString(const std::string& key);
   static void SetString(const std::string& key, const std::string& val);
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);
@@ -71,6 +74,9 @@ class Backend : public ComponentOf<Backend> {
   Routine LoadConfig();
   void ReloadConfigFromPlayerPrefs();
   void SetConfigValues();
+  // Names the configuration in force (OrderedMap::revision; 0 for none): what
+  // is worked out from the configuration is kept while this stands.
+  static std::uint64_t ConfigRevision();
   static int RemoteGetInt(const std::string& name, int _default);
   static std::string RemoteGetString(const std::string& name, const std::string& _default);
   static bool RemoteGetBool(const std::string& name, bool _default);
@@ -146,8 +152,15 @@ class Backend : public ComponentOf<Backend> {
   // Puts a server time in force as a valid time reply does.
   void ApplyServerTime(DateTime serverNow);
 
-  // Cloud copy texts.
+  // Cloud copy texts. An entry that the copy cannot carry whole
+  // (CloudCarries) is left out, with a log line: it stays on the device.
   static std::string BuildCloudCopy(const OrderedMap& prefs);
+  // Whether a line `key`=`held` of the cloud copy reads back as exactly
+  // that entry and leaves every other line alone. The copy is read with the
+  // configuration reader, which removes every space, stops at the first
+  // "#" outside developer mode, ignores a line whose key holds ";" and may
+  // take a line with ":" for a version or test-group line.
+  static bool CloudCarries(const std::string& key, const std::string& held);
   // Both forms: "2.0" lines or the serialised mirror. Values as held.
   static OrderedMap ReadCloudCopy(std::string_view text);
   // A held value is an integer when it is "!" and a decimal 32-bit number.
@@ -201,6 +214,12 @@ class Backend : public ComponentOf<Backend> {
  private:
   // The device store wipe while the board tutorial is unfinished.
   static void WipeUnlessTutorialDone();
+  // Once per process, before the store is read for the wipe rule or the
+  // mirror: the device store and the mirror under "PlayerPrefs" hold the
+  // same keys, so when the device store reports that it lost entries (a
+  // damaged or cut file) each side gives back what the other lost.
+  static void RepairStore();
+  static inline bool storeRepaired_ = false;
   static void MirrorSet(const std::string& key, std::string held, bool mirrorable);
   static bool StoreKey(const std::string& key);
   void RunUploadTimer(float dt);

@@ -1,6 +1,7 @@
 // Backend: the cloud save, the server time and scene changes.
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -116,15 +117,36 @@ std::optional<int> Backend::CloudInt(const std::string& held) {
   return text::ParseInt(std::string_view(held).substr(1));
 }
 
+bool Backend::CloudCarries(const std::string& key, const std::string& held) {
+  // The mirror's own separators and line breaks first.
+  if (!Mirrorable(key, held)) return false;
+  constexpr std::string_view kNeverInKey = " #;:";
+  if (key.find_first_of(kNeverInKey) != std::string::npos) return false;
+  if (held.find_first_of(" #") != std::string::npos) return false;
+  // A ":" makes the reader test the text before it for a version ("1.4")
+  // or a test group ("Name,B"). With the key and its "=" in front it can
+  // only ever match a group whose first part is a key holding "=": still,
+  // a "," before the first ":" is not risked.
+  if (const std::size_t colon = held.find(':'); colon != std::string::npos &&
+                                                held.find(',') < colon)
+    return false;
+  return true;
+}
+
 std::string Backend::BuildCloudCopy(const OrderedMap& prefs) {
   std::string out;
   out.reserve(prefs.textSize() + 2 * prefs.size() + 4);
   out += kCloudVersion;
   out += '\n';
   for (const auto& [key, held] : prefs) {
-    // The store keeps such entries out of the mirror; an old mirror text
-    // may still carry one.
-    if (!Mirrorable(key, held) || key == "ForceReload") continue;
+    if (key == "ForceReload") continue;
+    if (!CloudCarries(key, held)) {
+      // Once per key and process: uploads follow every few board changes.
+      static std::unordered_set<std::string> reported;
+      if (reported.insert(key).second)
+        Log::Warn("Store key " + key + " kept off the cloud copy: the copy cannot carry its value whole");
+      continue;
+    }
     out += key;
     out += '=';
     out += held;

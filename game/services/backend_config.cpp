@@ -147,6 +147,11 @@ bool Backend::_RemoteGetBool(const std::string& name, bool _default) const {
   return text::Contains(text::ToLower(v), "true");
 }
 
+std::uint64_t Backend::ConfigRevision() {
+  Backend* b = instance.get();
+  return b && b->remoteConfig ? b->remoteConfig->revision() : 0;
+}
+
 int Backend::RemoteGetInt(const std::string& name, int _default) {
   Backend* b = instance.get();
   return b ? b->_RemoteGetInt(name, _default) : _default;
@@ -208,6 +213,7 @@ void Backend::_InitABTests() {
 
 void Backend::ResetProcessState() {
   playerPrefs.reset();
+  storeRepaired_ = false;
   for (std::size_t i = 0; i < std::size(kIntSettings); ++i) *kIntSettings[i].value = kIntDefaults[i];
   for (std::size_t i = 0; i < std::size(kBoolSettings); ++i)
     *kBoolSettings[i].value = kBoolDefaults[i];

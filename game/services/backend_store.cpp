@@ -3,6 +3,7 @@
 // Every write goes to the device store and, when the key and value can be
 // carried, to the mirror, whose serialised form is kept under the device
 // string "PlayerPrefs" and uploaded by the cloud save.
+#include <cstring>
 #include <string_view>
 
 #include "engine/core/log.h"
@@ -21,16 +22,33 @@ constexpr std::string_view kBreaksMirror = "~|\r\n";
 
 DevicePrefs& Prefs() { return *Platform::Get().prefs; }
 
+// An integer as the mirror holds it: "!" and its decimal digits.
+std::string HeldInt(int v) {
+  std::string held(1, '!');
+  held += std::to_string(v);
+  return held;
+}
+
 }  // namespace
 
 bool Backend::StoreKey(const std::string& key) { return key == kPrefsKey || key == kConfigCacheKey; }
 
+namespace {
+// Whether `s` holds any of the characters that break the mirror. One
+// memchr pass per character: a board text is a few kilobytes and is
+// checked on every save, and find_first_of would test it byte by byte.
+bool BreaksMirror(std::string_view s) {
+  for (char c : kBreaksMirror)
+    if (std::memchr(s.data(), c, s.size())) return true;
+  return false;
+}
+}  // namespace
+
 bool Backend::Mirrorable(const std::string& key, const std::string& value) {
   if (key.empty() || StoreKey(key)) return false;
   // A key with "=" would split differently in a cloud line.
-  if (key.find_first_of(kBreaksMirror) != std::string::npos || key.find('=') != std::string::npos)
-    return false;
-  return value.find_first_of(kBreaksMirror) == std::string::npos;
+  if (BreaksMirror(key) || key.find('=') != std::string::npos) return false;
+  return !BreaksMirror(value);
 }
 
 int Backend::GetInt(const std::string& key, int defaultValue) {
@@ -40,6 +58,8 @@ int Backend::GetInt(const std::string& key, int defaultValue) {
 std::string Backend::GetString(const std::string& key, const std::string& defaultValue) {
   return Prefs().GetString(key, defaultValue);
 }
+
+const std::string* Backend::FindString(const std::string& key) { return Prefs().FindString(key); }
 
 bool Backend::HasKey(const std::string& key) { return Prefs().HasKey(key); }
 
@@ -61,7 +81,7 @@ void Backend::SetInt(const std::string& key, int val) {
     return;
   }
   InitPlayerPrefs();
-  MirrorSet(key, "!" + std::to_string(val), Mirrorable(key, {}));
+  MirrorSet(key, HeldInt(val), Mirrorable(key, {}));
   Prefs().SetInt(key, val);
 }
 
@@ -101,7 +121,46 @@ void Backend::DeleteKeys(const std::string& prefix) {
   SavePlayerPrefs();
 }
 
+void Backend::RepairStore() {
+  if (storeRepaired_) return;
+  storeRepaired_ = true;
+  DevicePrefs& device = Prefs();
+  // Only a store that was found damaged or cut short can have lost entries.
+  if (!device.LostEntries()) return;
+  if (device.HasKey(kPrefsKey)) {
+    // Entries the device lost (a damaged line is skipped when the file is
+    // read) come back from the mirror, "Tutorial" among them: without it the
+    // wipe rule would take the whole game.
+    int restored = 0;
+    for (const auto& [key, held] : GetPlayerPrefsFromString(device.GetString(kPrefsKey, ""))) {
+      if (device.HasKey(key)) continue;
+      if (auto n = CloudInt(held)) {
+        device.SetInt(key, *n);
+      } else {
+        device.SetString(key, held);
+      }
+      ++restored;
+    }
+    if (restored > 0)
+      Log::Warn("Store: " + std::to_string(restored) +
+                " keys missing from the device store were taken back from its mirror");
+    return;
+  }
+  // The mirror went: it is rebuilt from the device's keys, so that the next
+  // upload carries the whole game rather than the few keys written since.
+  OrderedMap rebuilt;
+  for (const auto& [key, v] : device.All()) {
+    if (StoreKey(key) || !Mirrorable(key, v.isInt ? std::string() : v.s)) continue;
+    rebuilt.Set(key, v.isInt ? HeldInt(v.i) : v.s);
+  }
+  if (rebuilt.empty()) return;
+  device.SetString(kPrefsKey, SerializePlayerPrefs(rebuilt));
+  Log::Warn("Store: the mirror was missing; rebuilt from " + std::to_string(rebuilt.size()) +
+            " device keys");
+}
+
 void Backend::WipeUnlessTutorialDone() {
+  RepairStore();
   if (Prefs().GetInt("Tutorial", 0) == -1) return;
   Prefs().DeleteAll();
   // A wiped store has nothing left to mirror.
@@ -110,6 +169,7 @@ void Backend::WipeUnlessTutorialDone() {
 
 bool Backend::InitPlayerPrefs() {
   if (playerPrefs) return true;
+  RepairStore();
   if (Prefs().GetInt("Tutorial", 0) != -1) {
     Prefs().DeleteAll();
     playerPrefs.emplace();

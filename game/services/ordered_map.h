@@ -7,6 +7,7 @@
 // few hundred keys.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,13 @@ namespace mc {
 class OrderedMap {
  public:
   using Entry = std::pair<std::string, std::string>;
+
+  OrderedMap() = default;
+  OrderedMap(const OrderedMap&) = default;
+  OrderedMap& operator=(const OrderedMap&) = default;
+  // A moved-from map is left empty, with the revision of an empty map.
+  OrderedMap(OrderedMap&& o) noexcept;
+  OrderedMap& operator=(OrderedMap&& o) noexcept;
 
   bool Has(const std::string& key) const { return index_.count(key) > 0; }
   // The value under `key`, or none.
@@ -36,6 +44,11 @@ class OrderedMap {
   const std::vector<Entry>& entries() const { return entries_; }
   // Sum of the lengths of every key and value, so writers can reserve once.
   std::size_t textSize() const { return chars_; }
+  // Names the map's content: every change gives the map a revision that no
+  // other map has had, and a copy shares it until either changes. 0 is an
+  // empty map that was never changed. Readers key what they work out from a
+  // map (the configuration) on it.
+  std::uint64_t revision() const { return revision_; }
 
   bool operator==(const OrderedMap& o) const { return entries_ == o.entries_; }
 
@@ -43,6 +56,8 @@ class OrderedMap {
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
   std::size_t chars_ = 0;
+  std::uint64_t revision_ = 0;
+  void Changed();
 };
 
 }  // namespace mc

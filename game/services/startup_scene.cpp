@@ -22,6 +22,12 @@ namespace mc {
 namespace {
 
 constexpr int kFoodPictures = 4;
+// The services' windows stay above every game scene's screens, and the
+// loading overlay above them all.
+constexpr int kServiceWindowOrder = 100;
+constexpr int kLoadingOrder = 200;
+// The options window's own scale (a window states only its base scale).
+constexpr float kOptionsScale = 0.9f;
 const Vec3 kScreenCentre{Screen::width / 2.0f, Screen::height / 2.0f};
 const Color kPanel{0.16f, 0.12f, 0.2f, 1};
 const Color kButton{0.95f, 0.7f, 0.25f, 1};
@@ -42,8 +48,8 @@ Image* Picture(GameObject* o, const std::string& sprite, Color color = Color::Wh
 
 // A label whose text is a key of the text tables.
 Text* KeyLabel(const std::string& name, GameObject* parent, Vec3 pos, const std::string& key,
-               float fontSize = 40) {
-  GameObject* o = Rect(name, parent, pos, {600, 80});
+               float fontSize = 40, Vec3 size = {600, 80}) {
+  GameObject* o = Rect(name, parent, pos, size);
   Text* t = o->AddComponent<Text>();
   t->text = key;
   t->fontSize = fontSize;
@@ -52,16 +58,24 @@ Text* KeyLabel(const std::string& name, GameObject* parent, Vec3 pos, const std:
 }
 
 Button* KeyButton(const std::string& name, GameObject* parent, Vec3 pos, const std::string& key,
-                  Vec3 size = {360, 110}) {
+                  Vec3 size = {360, 110}, float fontSize = 36) {
   GameObject* o = Rect(name, parent, pos, size);
   Picture(o, "button", kButton);
   Button* b = o->AddComponent<Button>();
-  if (!key.empty()) KeyLabel("Label", o, {0, 0}, key, 36);
+  if (!key.empty()) KeyLabel("Label", o, {0, 0}, key, fontSize, size);
   return b;
 }
 
+// Screen pixels of a fully open window to canvas units of its frame.
+struct Units {
+  float k;
+  float operator()(float px) const { return px / k; }
+  Vec3 operator()(float x, float y) const { return {x / k, y / k}; }
+};
+
 void BuildLoading() {
   GameObject* root = Rect("Loading", nullptr, kScreenCentre, {Screen::width, Screen::height});
+  root->SetSortingOrder(kLoadingOrder);
   Picture(root, "loading_background", Color(0.1f, 0.08f, 0.14f, 1));
   CanvasGroup* group = root->AddComponent<CanvasGroup>();
   Loading* loading = root->AddComponent<Loading>();
@@ -79,6 +93,7 @@ void BuildLoading() {
 
 GameObject* StartupWindow(const std::string& name, const std::string& textKey) {
   GameObject* root = Rect(name, nullptr, kScreenCentre, {900, 700});
+  root->SetSortingOrder(kServiceWindowOrder);
   Picture(root, "window_frame", kPanel);
   root->AddComponent<CanvasGroup>();
   KeyLabel("Text", root, {0, 120}, textKey);
@@ -95,46 +110,56 @@ void BuildStartupWindows() {
   consent->AddComponent<Consent>()->agreeButton = agree;
 }
 
-Options::Switch MakeSwitch(GameObject* frame, const std::string& name, float y,
+Options::Switch MakeSwitch(GameObject* frame, const Units& u, const std::string& name, float y,
                            const std::string& labelKey, const std::string& key) {
-  GameObject* row = Rect(name, frame, {0, y}, {800, 120});
-  KeyLabel("Label", row, {-180, 0}, labelKey);
+  GameObject* row = Rect(name, frame, u(0, y), u(800, 120));
+  KeyLabel("Label", row, u(-180, 0), labelKey, u(40), u(420, 80));
   Options::Switch s;
   s.key = key;
-  s.off = KeyButton("Off", row, {250, 0}, "on", {200, 100});
-  s.on = KeyButton("On", row, {250, 0}, "off", {200, 100});
+  s.off = KeyButton("Off", row, u(250, 0), "on", u(200, 100), u(36));
+  s.on = KeyButton("On", row, u(250, 0), "off", u(200, 100), u(36));
   return s;
 }
 
 void BuildOptions() {
   GameObject* root = Rect("Options", nullptr, kScreenCentre, {Screen::width, Screen::height});
+  root->SetSortingOrder(kServiceWindowOrder);
   // A dark backdrop that keeps taps from reaching the screen below.
   Picture(root, "", Color(0, 0, 0, 0.6f));
   CanvasGroup* group = root->AddComponent<CanvasGroup>();
   Options* options = root->AddComponent<Options>();
   WindowAnimation* anim = root->AddComponent<WindowAnimation>();
-  GameObject* frame = Rect("Frame", root, {0, 0}, {900, 1200});
+  // The frame is scaled by the window animation, so it is laid out, as
+  // every window's frame, in the canvas units of its open scale: the sizes
+  // below are the screen pixels the open window takes.
+  const Units u{WindowAnimation::OpenScale(kOptionsScale)};
+  GameObject* frame = Rect("Frame", root, {0, 0}, u(900, 1200));
   Picture(frame, "window_frame", kPanel);
   anim->frame = frame;
   anim->group = group;
+  anim->scaleFactor = kOptionsScale;
   options->window = anim;
 
-  KeyLabel("Title", frame, {0, 500}, "settings", 56);
+  KeyLabel("Title", frame, u(0, 500), "settings", u(56), u(600, 80));
   // The "off" button of a switch reads "on": pressing it switches the effect off.
-  options->vibrate = MakeSwitch(frame, "Vibrate", 300, "vibration", "NoVibrate");
-  options->sound = MakeSwitch(frame, "Sound", 150, "sound", "NoSound");
-  options->music = MakeSwitch(frame, "Music", 0, "music", "NoMusic");
-  options->contactButton = KeyButton("Contact", frame, {0, -170}, "contactus");
-  options->closeButton = KeyButton("Close", frame, {380, 540}, "", {100, 100});
-  options->backButton = KeyButton("Back", frame, {0, -330}, "back");
+  options->vibrate = MakeSwitch(frame, u, "Vibrate", 300, "vibration", "NoVibrate");
+  options->sound = MakeSwitch(frame, u, "Sound", 150, "sound", "NoSound");
+  options->music = MakeSwitch(frame, u, "Music", 0, "music", "NoMusic");
+  options->contactButton = KeyButton("Contact", frame, u(0, -170), "contactus", u(360, 110), u(36));
+  options->closeButton = KeyButton("Close", frame, u(380, 540), "", u(100, 100), u(36));
+  GameObject* cross = Rect("Label", options->closeButton->gameObject(), {}, u(100, 100));
+  Text* x = cross->AddComponent<Text>();
+  x->text = "X";
+  x->fontSize = u(44);
+  options->backButton = KeyButton("Back", frame, u(0, -330), "back", u(360, 110), u(36));
 
-  GameObject* id = Rect("DeviceID", frame, {-200, -520}, {400, 60});
-  id->AddComponent<Text>()->fontSize = 28;
+  GameObject* id = Rect("DeviceID", frame, u(-200, -520), u(400, 60));
+  id->AddComponent<Text>()->fontSize = u(28);
   id->AddComponent<Image>()->color = Color::Clear();
   id->AddComponent<Button>();
   id->AddComponent<DeviceID>();
-  GameObject* version = Rect("VersionID", frame, {250, -520}, {300, 60});
-  version->AddComponent<Text>()->fontSize = 28;
+  GameObject* version = Rect("VersionID", frame, u(250, -520), u(300, 60));
+  version->AddComponent<Text>()->fontSize = u(28);
   version->AddComponent<VersionID>();
 }
 
@@ -145,7 +170,7 @@ void BuildStartupScene(Scene& /*scene*/) {
   GameObject::Create("LocalizationLoader")->AddComponent<LocalizationLoader>();
   BuildStartupWindows();
   BuildOptions();
-  // The overlay comes last so it draws above every window.
+  // Its sorting order puts the overlay above every window, whenever they come.
   BuildLoading();
   GameObject::Create("Music")->AddComponent<MusicSettingsCheck>();
 }

@@ -1,6 +1,5 @@
 // The chapter checker.
 #include "game/story/chapter_lint.h"
-#if __has_include("game/world/location.h")
 
 #include <algorithm>
 #include <filesystem>
@@ -443,9 +442,3 @@ LintReport LintContent(const std::string& contentDir) {
 }
 
 }  // namespace mc
-#else
-namespace mc {
-std::string LintProblem::Text() const { return file + ": " + message; }
-LintReport LintContent(const std::string&) { return {{{"locations", 0, "the locations are not part of this build"}}, 0, 0}; }
-}  // namespace mc
-#endif

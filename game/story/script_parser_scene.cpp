@@ -1,7 +1,6 @@
 // The commands that address scene objects by name (walks, placements,
 // animations, visibility, states, the camera), the registries they look
 // names up in, and the replay of restore entries after a scene load.
-#if __has_include("game/world/scene_registry.h")
 #include <algorithm>
 
 #include "engine/anim/animator.h"
@@ -325,4 +324,3 @@ void ScriptParser::RestoreStates() {
 }
 
 }  // namespace mc
-#endif

@@ -102,7 +102,7 @@ TEST(FilePrefs, FileHasOneLinePerEntryAndNoRawSeparators) {
   std::map<std::string, V> values(Table().begin(), Table().end());
   std::string text = FilePrefs::Serialise(values);
   std::size_t lines = std::count(text.begin(), text.end(), '\n');
-  EXPECT_EQ(lines, values.size() + 1) << "header plus one line each";
+  EXPECT_EQ(lines, values.size() + 2) << "header, one line each and the end line";
   EXPECT_EQ(text.find('\0'), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   std::map<std::string, V> back;
@@ -250,6 +250,67 @@ TEST(FilePrefs, JunkFilesLoadWithoutCrashing) {
   std::filesystem::remove(dir / FilePrefs::kFileName);
   std::filesystem::create_directory(dir / FilePrefs::kFileName);
   EXPECT_TRUE(FilePrefs(dir.path()).All().empty());
+}
+
+TEST(FilePrefs, ADamagedOrCutFileReportsThatEntriesMayBeLost) {
+  TempDir dir;
+  const std::string path = dir / FilePrefs::kFileName;
+  EXPECT_FALSE(FilePrefs(dir.path()).LostEntries()) << "no file yet";
+  const std::string text = FilePrefs::Serialise({{"A", Int(1)}, {"B", Str("bravo")}, {"C", Int(3)}});
+  const std::size_t lineC = text.find("\nI C ") + 1;
+  struct Case { const char* what; std::string file; bool lost; };
+  const Case cases[] = {
+      {"intact", text, false},
+      {"one line damaged", [&] { std::string t = text; t[text.find("bravo")] = 'X'; return t; }(), true},
+      {"cut before the last entry", text.substr(0, lineC), true},
+      {"cut before the end line", text.substr(0, text.find("\nE ") + 1), true},
+      {"cut inside the end line", text.substr(0, text.size() - 3), true},
+      {"a line after the end that fails its check", text + "I D 4 " + std::string(8, '0') + "\n", true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(path, c.file);
+    EXPECT_EQ(FilePrefs(dir.path()).LostEntries(), c.lost) << c.what;
+  }
+}
+
+TEST(FilePrefs, AFileWithNothingReadableIsMovedAsideNeverOverwritten) {
+  TempDir dir;
+  const std::string path = dir / FilePrefs::kFileName;
+  const std::string good = FilePrefs::Serialise({{"A", Int(1)}, {"B", Str("bravo")}});
+  struct Case { const char* what; std::string text; };
+  const Case cases[] = {
+      {"random bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+      {"every line damaged", [&] {
+         std::string t = good;
+         for (std::size_t at = t.find('\n') + 3; at < t.size(); at = t.find('\n', at) + 3) t[at] ^= 1;
+         return t;
+       }()},
+      {"another program's text", "[settings]\nvolume = 3\n"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.text);
+    Log::ClearCaptured();
+    FilePrefs p(dir.path());
+    ++n;
+    const std::string aside = path + ".unreadable-" + std::to_string(n);
+    EXPECT_EQ(p.setAside(), aside);
+    EXPECT_TRUE(p.All().empty());
+    EXPECT_TRUE(Log::Contains("cannot be read"));
+    p.SetInt("New", 5);
+    p.Flush();
+    EXPECT_EQ(ReadFile(aside), c.text) << "the unreadable file is kept as it was";
+    EXPECT_EQ(FilePrefs(dir.path()).GetInt("New", 0), 5);
+  }
+  // A file with one intact line is read, not moved, and a header alone is an
+  // empty store.
+  for (const std::string& text : {good.substr(0, good.find("bravo")), std::string("mergecase-prefs 1\n")}) {
+    WriteFile(path, text);
+    FilePrefs p(dir.path());
+    EXPECT_EQ(p.setAside(), "");
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
 }
 
 TEST(FilePrefs, FailedWriteKeepsTheChangesAndRetries) {

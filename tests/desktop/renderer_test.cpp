@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/desktop/renderer.h"
+#include "engine/core/scene.h"
 #include "engine/ui/ui.h"
 #include "tests/desktop/test_util.h"
 
@@ -200,6 +201,32 @@ TEST_F(RendererFixture, DrawsImagesGroupsAndOrderAtKnownPoints) {
     }
   EXPECT_GT(lit, 300) << "the label's glyphs are drawn";
   EXPECT_GT(redOnly, 50) << "the loose label is red and centred on its position";
+}
+
+TEST_F(RendererFixture, ARootOfAHigherSortingOrderIsDrawnAndHitOverLaterArrivals) {
+  // An overlay made first, and a screen that arrives in the persistent
+  // scene after it, as the board does after the start-up windows.
+  GameObject* overlay = Box("overlay", nullptr, {540, 300}, {200, 200}, Color(1, 1, 0));
+  overlay->SetSortingOrder(10);
+  GameObject::DontDestroyOnLoad(overlay);
+  GameObject* screen = Box("screen", nullptr, {540, 300}, {400, 400}, Color(0, 1, 1));
+  GameObject::DontDestroyOnLoad(screen);
+  GameObject* later = Box("later", nullptr, {540, 300}, {300, 300}, Color::Green());
+  GameObject::DontDestroyOnLoad(later);
+  const auto& roots = engine.scenes().persistentScene()->roots;
+  ASSERT_EQ(roots.back().get(), overlay) << "kept after every root of a lower order";
+
+  OffscreenRenderer off = Offscreen();
+  ASSERT_TRUE(off.Render(engine));
+  EXPECT_TRUE(Near(off.PixelAt({540, 300}), kYellow));
+  EXPECT_TRUE(Near(off.PixelAt({540, 430}), kGreen)) << "equal orders keep their arrival order";
+  EXPECT_EQ(EventSystem::HitTest({540, 300}), overlay);
+  // A new order moves a root at once, as the last of its new order.
+  screen->SetSortingOrder(20);
+  EXPECT_EQ(roots.back().get(), screen);
+  EXPECT_EQ(EventSystem::HitTest({540, 300}), screen);
+  ASSERT_TRUE(off.Render(engine));
+  EXPECT_TRUE(Near(off.PixelAt({540, 300}), kCyan));
 }
 
 TEST_F(RendererFixture, PicturesRegisterTheirNaturalSize) {

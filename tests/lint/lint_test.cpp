@@ -1,7 +1,6 @@
 // The chapter checker on the sample content (clean, and using the whole
 // chapter contract) and on a pack with a fault of every kind it reports.
 #include <gtest/gtest.h>
-#if __has_include("game/world/location.h")
 
 #include <cstdio>
 #include <filesystem>
@@ -183,4 +182,3 @@ TEST_F(BrokenPack, ABrokenIndexIsOneProblem) {
 
 }  // namespace
 }  // namespace mc::testing
-#endif

@@ -1,5 +1,6 @@
 // The whole game in process, driven through the automation commands as a
 // player and a tester would, with the embedded save server.
+#include <chrono>
 #include <filesystem>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "app/mergecase/in_process_web.h"
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
 #include "server/sqlite_storage.h"
@@ -34,14 +37,14 @@ class AppScenario : public ::testing::Test {
     Backend::ResetProcessState();
     std::filesystem::remove_all(dir_);
   }
-  void Start(bool skipTutorial, bool memoryStore = true) {
+  void Start(bool skipTutorial, bool memoryStore = true, bool fixedClock = true) {
     AppOptions o;
     o.headless = true;
     o.memoryStore = memoryStore;
     o.dataDir = dir_;
     o.seed = 11;
     o.skipTutorial = skipTutorial;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
+    if (fixedClock) o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
     // The board tests start on the board: the story's opening counts as
@@ -49,12 +52,16 @@ class AppScenario : public ::testing::Test {
     if (skipTutorial) Run("set chapter00_start 1");
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  // Advances until the board screen is up and the story has brought in its
-  // location (the scene change asks the server for the time again).
+  // Advances until the board screen is up, the loading overlay, which
+  // covers it and takes the taps while it fades, has gone, and the story has
+  // brought in its location (the scene change asks the server for the time again).
   void WaitForBoard() {
-    for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i)
-      Run("wait 0.1");
-    ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
+    auto up = [&] {
+      return text::StartsWith(Run("tree GameField/Board/Field/31"), "{") &&
+             !nlohmann::json::parse(Run("tree Loading")).value("shown", true);
+    };
+    for (int i = 0; i < 100 && !up(); ++i) Run("wait 0.1");
+    ASSERT_TRUE(up());
     for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
     Run("wait 0.2");
   }
@@ -81,10 +88,111 @@ TEST_F(AppScenario, FirstStartWritesTheStartingBalancesOnce) {
   EXPECT_EQ(Run("get NoVibrate"), "");
 }
 
+TEST_F(AppScenario, WithoutAClockAHeadlessRunsTimeStartsNowAndGoesWithItsFrames) {
+  const auto wall = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  const double before = wall();
+  Start(true, true, false);
+  WaitForBoard();
+  ASSERT_EQ(Run("set Energy 50"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  const auto start = DateTime::ParseStamp(Run("get GameStart"));
+  ASSERT_TRUE(start);
+  // The game's time began at the real time of the run's start.
+  EXPECT_GE(start->ToUnixSeconds(), before - 2);
+  EXPECT_LE(start->ToUnixSeconds(), wall() + 2);
+  // Two minutes of frames refill one energy point, however fast they run.
+  ASSERT_EQ(Run("wait 125"), "ok");
+  EXPECT_EQ(Run("get Energy"), "51");
+  ASSERT_EQ(Run("wait 240"), "ok");
+  EXPECT_EQ(Run("get Energy"), "53");
+}
+
+TEST_F(AppScenario, AnIndexInAPathReachesEverySiblingOfOneName) {
+  Start(true);
+  WaitForBoard();
+  ASSERT_EQ(Run("set Storage 0,0,key_1,0,;1,0,optic_1,0,;"), "ok");
+  ASSERT_EQ(Run("tap GameField/BottomBar/storage"), "ok");
+  Run("wait 1");
+  const std::string slots = "GameField/Storage/frame/container/";
+  // Every slot is named "slot": the index picks one, counting from 1.
+  auto icon = [&](const std::string& slot) {
+    return nlohmann::json::parse(Run("tree " + slots + slot + "/icon")).value("sprite", "");
+  };
+  EXPECT_EQ(icon("slot"), "key_1");
+  EXPECT_EQ(icon("slot[1]"), "key_1");
+  EXPECT_EQ(icon("slot[2]"), "optic_1");
+  ASSERT_EQ(Run("tap " + slots + "slot[2]/place"), "ok");
+  EXPECT_EQ(Run("get Storage"), "0,0,key_1,0,;");
+  // The starting board's optic_1 is locked; the one out of storage is not.
+  EXPECT_NE(Run("get Board").find(",optic_1,0,0,;"), std::string::npos);
+  struct Case { std::string command, answer; };
+  const Case cases[] = {
+      {"tap " + slots + "slot[9]/place", "error: no object at " + slots + "slot[9]/place"},
+      {"tap " + slots + "slot[0]", "error: bad index in slot[0]: an index is a whole number from 1"},
+      {"tree " + slots + "slot[x]", "error: bad index in slot[x]: an index is a whole number from 1"},
+      {"tap GameField[2]", "error: no object at GameField[2]"},
+      {"set Gems", "error: set needs a key and a value"},
+      {"set Gems   ", "error: set needs a key and a value"},
+      {"wait 604801", "error: wait is at most 604800 seconds (7 days); split a longer wait"},
+      {"wait -1", "error: wait needs a number of seconds"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.command), c.answer) << c.command;
+  EXPECT_EQ(Run("get Gems"), "50") << "a set without a value changes nothing";
+  EXPECT_TRUE(text::StartsWith(Run("tree GameField[1]/BottomBar"), "{"));
+}
+
+TEST_F(AppScenario, TheOptionsWindowAndTheLoadingOverlayLieAboveTheBoard) {
+  Start(true);
+  WaitForBoard();
+  ASSERT_EQ(Run("tap GameField/TopBar/settings"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  ASSERT_EQ(nlohmann::json::parse(Run("tree Options")).value("shown", false), true);
+  // Every button of the open window is on the screen and takes its own taps.
+  for (const char* path : {"Options/Frame/Back", "Options/Frame/Close", "Options/Frame/Contact",
+                           "Options/Frame/Sound/Off", "Options/Frame/Music/Off",
+                           "Options/Frame/Vibrate/On"}) {
+    std::string error;
+    GameObject* o = Automation::Find(path, error);
+    ASSERT_NE(o, nullptr) << path;
+    const auto box = o->GetComponent<RectTransform>()->WorldBox();
+    EXPECT_GE(box.left, 0) << path;
+    EXPECT_LE(box.right, Screen::width) << path;
+    EXPECT_GE(box.bottom, 0) << path;
+    EXPECT_LE(box.top, Screen::height) << path;
+    GameObject* hit = EventSystem::HitTest(box.center());
+    EXPECT_TRUE(hit && hit->IsChildOf(o)) << path << " is under " << (hit ? hit->Path() : "nothing");
+  }
+  // The contact button writes the support mail; back closes the window.
+  Log::ClearCaptured();
+  ASSERT_EQ(Run("tap Options/Frame/Contact"), "ok");
+  EXPECT_TRUE(Log::Contains("mailto:"));
+  ASSERT_EQ(Run("tap Options/Frame/Back"), "ok");
+  ASSERT_EQ(Run("wait 1"), "ok");
+  EXPECT_EQ(nlohmann::json::parse(Run("tree Options")).value("shown", true), false);
+  // While a new server time is fetched the loading overlay covers the board.
+  ASSERT_NE(Backend::instance.get(), nullptr);
+  Backend::instance->RequestTimeFetch();
+  ASSERT_EQ(Run("wait 0.1"), "ok");
+  GameObject* hit = EventSystem::HitTest({Screen::width / 2.0f, Screen::height / 2.0f});
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->Path().rfind("Loading", 0), 0u) << hit->Path();
+  // Drawn in the same order: the overlay's root comes after the board's.
+  const auto& roots = app_->engine().scenes().persistentScene()->roots;
+  auto place = [&](const char* name) {
+    for (std::size_t i = 0; i < roots.size(); ++i)
+      if (roots[i]->name == name) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GT(place("Loading"), place("Options"));
+  EXPECT_GT(place("Options"), place("GameField"));
+}
+
 TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
   Start(true);
   // Room for every drop: only the generator on the board.
-  ASSERT_EQ(Run("set Board 3,4,bag_5,0,60,;"), "ok");
+  ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
   WaitForBoard();
   ASSERT_EQ(Run("get Energy"), "100");
   ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");  // selects
@@ -95,7 +203,7 @@ TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
   // Ten drops landed and the board text carries them with the generator's use.
   std::string board = Run("get Board");
   EXPECT_EQ(text::Split(board, ';').size(), 11u) << board;
-  EXPECT_NE(board.find("3,4,bag_5,0,50,"), std::string::npos) << board;
+  EXPECT_NE(board.find("3,4,bag_5,0,40,"), std::string::npos) << board;
 }
 
 TEST_F(AppScenario, NothingHappensOnTheBoardBeforeTheServerTime) {

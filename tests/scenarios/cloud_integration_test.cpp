@@ -81,6 +81,11 @@ nlohmann::json Tree(ChildProcess& game) {
   return j.is_discarded() ? nlohmann::json::array() : j;
 }
 
+// The loading overlay covers the screen and takes the taps until it has faded.
+bool LoadingGone(ChildProcess& game) {
+  return text::StartsWith(game.Ask("tree Loading").value_or(""), "{\"name\":\"Loading\",\"shown\":false");
+}
+
 TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvancedCopy) {
   std::string root = FreshDir("cloud");
   Server server = StartServer(root);
@@ -98,8 +103,12 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
   ASSERT_FALSE(id.empty());
 
-  // The board screen is up once the first game scene has loaded.
-  ASSERT_TRUE(PollGame(*game, [&] { return game->Ask("tree GameField/Board/Field/31").value_or("error").rfind("{", 0) == 0; }));
+  // The board screen is up once the first game scene has loaded, and takes
+  // taps once the loading overlay has faded.
+  ASSERT_TRUE(PollGame(*game, [&] {
+    return game->Ask("tree GameField/Board/Field/31").value_or("error").rfind("{", 0) == 0 &&
+           LoadingGone(*game);
+  }));
   ASSERT_EQ(game->Ask("set Exp 10"), "ok");
   // A board change: select the starting generator, then use it.
   ASSERT_EQ(game->Ask("tap GameField/Board/Field/31"), "ok");
@@ -125,8 +134,9 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   auto second = StartGame(b, server.port);
   ASSERT_EQ(second->Ask("set chapter00_start 1"), "ok");
   std::string header = EnglishText("cloudsaveheader");
-  ASSERT_TRUE(PollGame(*second, [&] { return ShowsText(Tree(*second), header); }, 20000ms))
-      << "no restore offered\n" << ReadFile(b + "/game.log");
+  ASSERT_TRUE(PollGame(*second, [&] {
+    return ShowsText(Tree(*second), header) && LoadingGone(*second);
+  }, 20000ms)) << "no restore offered\n" << ReadFile(b + "/game.log");
   EXPECT_TRUE(ShowsText(Tree(*second), EnglishText("cloudsave")));
   auto cancel = FindShownPath(Tree(*second), "cancel", "MessageBox");
   ASSERT_TRUE(cancel);

@@ -1,7 +1,6 @@
 // The sample story played through the automation commands, as a player
 // would: the opening, stars paid for mission steps, a restart in the middle
 // of the chapter, and the chapter's end bringing in the next one.
-#if __has_include("game/world/location.h")
 #include <filesystem>
 #include <fstream>
 
@@ -169,4 +168,3 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToTheNextChapter) {
 
 }  // namespace
 }  // namespace mc::testing
-#endif

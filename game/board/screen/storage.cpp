@@ -99,9 +99,8 @@ void Storage::PlaceBack(int index) {
     f.Message("");
     return;
   }
-  item->currentEnergy = fields.size() >= 4 ? text::ParseInt(fields[3]).value_or(0) : 0;
-  const std::string& end = item->SetRechargeEnd(fields.size() >= 5 ? fields[4] : "");
-  if (!end.empty()) item->StartRecharge();
+  item->RestoreStored(fields.size() >= 4 ? text::ParseInt(fields[3]).value_or(0) : 0,
+                      fields.size() >= 5 ? fields[4] : "", false);
   if (FieldCell* cell = f.CellOf(item)) f.Tap(cell);
   std::string rest;
   for (std::size_t i = 0; i < records.size(); ++i)
@@ -109,6 +108,7 @@ void Storage::PlaceBack(int index) {
   Backend::SetString(Key(), rest);
   if (anim) anim->Close(); else gameObject()->SetActive(false);
   f.SetUpdateOrders();
+  f.Save();  // out of the storage and onto the board in the same moment
 }
 
 void Storage::BuyPlace() {

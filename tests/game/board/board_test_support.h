@@ -6,11 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/scene.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
 #include "game/board/board_builder.h"
@@ -183,6 +185,36 @@ class BoardTest : public ::testing::Test {
   }
 
   HeadlessVibration& vibration() { return static_cast<HeadlessVibration&>(*platform_.vibration); }
+
+  // Every item of this board, wherever it is now: in a cell, flying, dragged.
+  std::vector<Tile*> BoardItems() {
+    std::vector<Tile*> all, out;
+    for (Scene* s : engine_->scenes().loadedScenes())
+      for (auto& r : s->roots) r->GetComponentsInChildren<Tile>(all);
+    for (Tile* t : all)
+      if (t->board.get() == field_ && t->gameObject()->activeSelf()) out.push_back(t);
+    return out;
+  }
+  // How many items each cell stands for now: those inside it, those flying
+  // into it and the dragged item whose home it is. A cell stands for one
+  // item at most.
+  std::vector<int> ItemsBoundToCells() {
+    std::vector<int> n(GameField::kCells, 0);
+    for (Tile* t : BoardItems()) {
+      FieldCell* cell = t->Cell();
+      if (!cell && t->moving) cell = t->toParent.get();
+      if (!cell && t == field_->activeTile.get()) cell = field_->parentCell.get();
+      if (cell && cell->board.get() == field_) ++n[static_cast<std::size_t>(cell->index)];
+    }
+    return n;
+  }
+  // The first cell that stands for two items or more, or -1.
+  int DoublyTakenCell() {
+    const std::vector<int> n = ItemsBoundToCells();
+    for (int i = 0; i < GameField::kCells; ++i)
+      if (n[static_cast<std::size_t>(i)] > 1) return i;
+    return -1;
+  }
 
   Platform platform_;
   std::unique_ptr<Engine> engine_;

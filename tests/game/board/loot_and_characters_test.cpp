@@ -146,6 +146,31 @@ TEST_F(LootAndCharacters, TheExperienceCurveGivesTheLevel) {
   EXPECT_EQ(ann->GetExp(), 5);
 }
 
+TEST_F(LootAndCharacters, ExperienceNearTheLargestIntegerEndsAtTheLastLevel) {
+  StartEmptyBoard();
+  SpriteCharacter* ann = Character("ann");
+  constexpr int kLast = SpriteCharacter::kMaxLvl;
+  constexpr int kLastStart = static_cast<int>(15LL * kLast - 50);
+  EXPECT_EQ(SpriteCharacter::GetExpForLvl(kLast), kLastStart);
+  EXPECT_EQ(SpriteCharacter::GetExpForLvl(kLast + 1), INT_MAX);
+  EXPECT_EQ(SpriteCharacter::GetExpForLvl(INT_MAX), INT_MAX);
+  struct Case { int exp, lvl; };
+  for (const Case c : {Case{INT_MAX, kLast}, Case{INT_MAX - 1, kLast}, Case{kLastStart, kLast},
+                       Case{kLastStart - 1, kLast - 1}, Case{-5, 0}}) {
+    Backend::SetInt("ann_exp", c.exp);
+    EXPECT_EQ(ann->GetLvl(), c.lvl) << c.exp;
+    EXPECT_GE(ann->GetLevelupExp(), 0) << c.exp;
+    EXPECT_GE(ann->GetLevelupPrice(), 0) << c.exp;
+    EXPECT_GT(ann->GetRewardMultiplier(), 0) << c.exp;
+  }
+  // The last level has no next one to buy.
+  Backend::SetInt("ann_exp", INT_MAX - 1);
+  ann->LevelupNoPlates();
+  EXPECT_EQ(ann->GetExp(), INT_MAX - 1);
+  ann->AddExp(INT_MAX);
+  EXPECT_EQ(ann->GetExp(), INT_MAX);
+}
+
 TEST_F(LootAndCharacters, LevelUpPriceAndRewardMultiplier) {
   StartEmptyBoard();
   SpriteCharacter* ann = Character("ann");

@@ -79,6 +79,61 @@ TEST_F(TileRules, GeneratorDefaultsFollowItsGeneratorLevelAndContainerCount) {
   EXPECT_EQ(t->container[0]->gameObject()->name, "key_2");
 }
 
+// The configuration of an item name is worked out once and kept: every input
+// it came from must still count, each time it changes.
+TEST_F(TileRules, AnItemsConfigurationFollowsEachOfItsInputs) {
+  StartEmptyBoard();
+  struct Placed {
+    int maxEnergy, minLvlForOrder;
+    bool availableForOrder, energy;
+    std::vector<std::string> container;
+  };
+  auto placed = [&](const char* name) {
+    Tile* t = Place(name, 0);
+    Placed p{t->maxEnergy, t->minLvlForOrder, t->availableForOrder, t->energy, {}};
+    for (const auto& c : t->container) p.container.push_back(c ? c->gameObject()->name : "");
+    field_->DestroyTile(t);
+    Step();
+    return p;
+  };
+  EXPECT_EQ(placed("gen_2").maxEnergy, 100);
+  // The configuration in force, a key added, changed and taken away again.
+  Config("gen_2_energy", "12");
+  EXPECT_EQ(placed("gen_2").maxEnergy, 12);
+  Config("gen_2_energy", "13");
+  EXPECT_EQ(placed("gen_2").maxEnergy, 13);
+  backend_->remoteConfig->Erase("gen_2_energy");
+  EXPECT_EQ(placed("gen_2").maxEnergy, 100);
+  // The template's own values are the defaults.
+  Tile* tmpl = field_->FindTile("item_2");
+  tmpl->minLvlForOrder = 4;
+  EXPECT_EQ(placed("item_2").minLvlForOrder, 4);
+  tmpl->availableForOrder = true;
+  EXPECT_TRUE(placed("item_2").availableForOrder);
+  // A container of two entries or more takes the tool defaults.
+  Tile* gen1 = field_->FindTile("gen_1");
+  EXPECT_EQ(placed("gen_1").maxEnergy, 10);
+  gen1->container.emplace_back(field_->FindTile("key_1"));
+  EXPECT_EQ(placed("gen_1").maxEnergy, 50);
+  // The catalogue: a template before it in its chain that becomes a
+  // generator raises its generator level.
+  field_->FindTile("item_2")->energy = true;
+  EXPECT_EQ(placed("item_2").maxEnergy, 10) << "generator level 1";
+  field_->FindTile("item_1")->energy = true;
+  EXPECT_EQ(placed("item_2").maxEnergy, 20) << "generator level 2";
+  // A configured container list reaches every copy, and so does its removal.
+  Config("gen_1_container", "optic_2");
+  EXPECT_EQ(placed("gen_1").container, std::vector<std::string>{"optic_2"});
+  backend_->remoteConfig->Erase("gen_1_container");
+  EXPECT_EQ(placed("gen_1").container.size(), 2u);
+  // Items on the board take up a new configuration when it arrives.
+  Tile* onBoard = Place("gen_2", 5);
+  Config("gen_2_energy", "4");
+  field_->ReinitTilesOnBoard();
+  EXPECT_EQ(onBoard->maxEnergy, 4);
+  EXPECT_EQ(onBoard->currentEnergy, 4);
+}
+
 TEST_F(TileRules, DeterminedGeneratorsDropTheirCandidatesInTurnSharedByName) {
   StartEmptyBoard();
   Backend::SetInt("Energy", 50);
@@ -216,10 +271,12 @@ TEST_F(TileRules, CollectiblesFlyToTheirCounterAndCreditTheirValue) {
     TapCell(10);
     EXPECT_EQ(NameAt(10), "") << "it leaves the cell at once";
     ASSERT_TRUE(ref);
-    Frames(20);  // the flight takes 0.625 s of fixed steps
-    EXPECT_EQ(Backend::GetInt(c.key, 0), before) << c.name << " credited only on arrival";
-    Frames(30);
+    // Credited at the tap; the flight (0.625 s of fixed steps) only shows it.
     EXPECT_EQ(Backend::GetInt(c.key, 0), before + c.value) << c.name;
+    Frames(20);
+    ASSERT_TRUE(ref) << "still flying";
+    Frames(30);
+    EXPECT_EQ(Backend::GetInt(c.key, 0), before + c.value) << c.name << " not credited twice";
     EXPECT_FALSE(ref);
   }
 }

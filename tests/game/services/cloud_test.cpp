@@ -48,6 +48,38 @@ TEST_F(Cloud, BuildsCurrentFormInMirrorOrder) {
   EXPECT_EQ(Backend::ReadCloudCopy(Backend::BuildCloudCopy(m)), m);
 }
 
+TEST_F(Cloud, NoValueCutsShortOrChangesAnotherEntryOfTheCopy) {
+  prefs->SetString("Test", "B");  // a test group that a stray ":" could select
+  OrderedMap m;
+  const Entries carried = {
+      {"Lvl", "!6"},
+      {"Board", "3,4,bag_5,0,40,;2,3,optic_1,1,0,;"},
+      {"chapter01state", "door=open"},
+      {"Clock", "12:30"},
+      {"Inventory", ",shelf_1,key_2"},
+      {"Exp", "!340"},
+  };
+  const Entries kept = {
+      {"Note", "a#b"},          // "#" would end the reading
+      {"Name", "Ann Lee"},      // spaces are removed
+      {"Pick", "x,Test:B=1"},   // "," before ":" could make a group line
+      {"odd;key", "v"},         // ";" in a key is a comment
+      {"a:b", "v"},             // ":" in a key is a selector
+  };
+  // The ones the copy cannot carry come first, so that each one would take
+  // the rest with it.
+  for (const auto& [k, v] : kept) m.Set(k, v);
+  for (const auto& [k, v] : carried) m.Set(k, v);
+  Log::ClearCaptured();
+  const std::string copy = Backend::BuildCloudCopy(m);
+  EXPECT_EQ(Backend::ReadCloudCopy(copy).entries(), carried) << copy;
+  for (const auto& [k, v] : kept) {
+    EXPECT_FALSE(Backend::CloudCarries(k, v)) << k;
+    EXPECT_TRUE(Log::Contains("Store key " + k + " kept off the cloud copy")) << k;
+  }
+  for (const auto& [k, v] : carried) EXPECT_TRUE(Backend::CloudCarries(k, v)) << k;
+}
+
 struct RestoreCase {
   std::string copy;
   std::map<std::string, int> ints;

@@ -1,7 +1,6 @@
 // The commands that address scene objects, played on the sample locations,
 // and the restore entries that make a location look as the story left it.
 #include "tests/game/story/story_test_support.h"
-#if __has_include("game/world/location.h")
 #include "engine/anim/animator.h"
 #include "engine/anim/skeleton_animation.h"
 #include "game/world/interactive_object.h"
@@ -220,4 +219,3 @@ TEST_F(SceneTest, AGroupBodyWritesItsEntriesTwiceAsIssuedAndPlayed) {
 
 }  // namespace
 }  // namespace mc::testing
-#endif

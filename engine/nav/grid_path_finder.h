@@ -1,0 +1,85 @@
+// The grid path finder: 8-connected, a straight step costs 1 and a diagonal
+// step sqrt(2), a diagonal step is allowed even between two blocked cells,
+// and the start cell's own walkability is not consulted. The result is the
+// cells from the start to the target, both included (one cell when they are
+// the same), or nothing when the target is blocked or cannot be reached.
+// The paths are as short as A*'s.
+//
+// The search is jump point search over jump distances precomputed per grid
+// (for every cell and each of the eight directions, how far the next jump
+// point or the last cell before a wall lies), so it expands only jump
+// points. Its buffers live with the finder and are reused, so a search
+// allocates nothing once the finder has seen a grid of that size.
+//
+// The finder always sees the grid as it is: every change bumps the grid's
+// version, and the next search brings the finder's tables up to date.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mc::nav {
+
+struct GridPoint {
+  int x = 0, y = 0;
+  bool operator==(const GridPoint&) const = default;
+};
+
+// Walkability of W x H cells, row-major (x + y * width).
+class WalkGrid {
+ public:
+  // The largest side a grid may have (jump distances are 16-bit).
+  static constexpr int kMaxSide = 32000;
+
+  WalkGrid() = default;
+  WalkGrid(int width, int height, bool walkable = true);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  // Cells outside count as blocked.
+  bool Walkable(int x, int y) const { return Inside(x, y) && cells_[Index(x, y)] != 0; }
+  void Set(int x, int y, bool walkable);
+  void Resize(int width, int height, bool walkable);
+  std::uint64_t version() const { return version_; }
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+  const std::vector<std::uint8_t>& cells() const { return cells_; }
+  std::size_t MemoryBytes() const { return cells_.capacity(); }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> cells_;
+  std::uint64_t version_ = 1;
+};
+
+struct PathResult {
+  bool found = false;
+  std::vector<GridPoint> cells;  // start to target inclusive
+  double cost = 0;
+  int straightSteps = 0, diagonalSteps = 0;
+  int expanded = 0;  // nodes taken from the open list
+};
+
+class GridPathFinder {
+ public:
+  GridPathFinder();
+  ~GridPathFinder();
+  GridPathFinder(const GridPathFinder&) = delete;
+  GridPathFinder& operator=(const GridPathFinder&) = delete;
+
+  // Finds a path on `grid`; the finder may be used with any number of grids
+  // (it rebuilds its tables when it meets another one or a changed one).
+  // Returns out.found.
+  bool Search(const WalkGrid& grid, GridPoint start, GridPoint target, PathResult& out);
+  // Builds the tables for `grid` now (a search does it when needed).
+  void Prepare(const WalkGrid& grid);
+  // Bytes held by the finder's tables and buffers.
+  std::size_t MemoryBytes() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mc::nav

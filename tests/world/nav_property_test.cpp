@@ -1,0 +1,169 @@
+// The fast grid search against the textbook A* baseline: on random grids of
+// several densities and dividers both agree on reachability and on cost,
+// every step is a legal move, and paths run from the start to the target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "bench/nav/astar_baseline.h"
+#include "engine/nav/grid_path_finder.h"
+#include "tests/world/world_test_support.h"
+#include "game/world/navigation.h"
+
+namespace mc::test {
+namespace {
+
+using nav::GridPoint;
+using nav::PathResult;
+using nav::WalkGrid;
+
+// Every step moves to one of the eight neighbours, onto a walkable cell.
+::testing::AssertionResult Legal(const WalkGrid& g, const std::vector<GridPoint>& cells, GridPoint s, GridPoint t) {
+  if (cells.empty()) return ::testing::AssertionFailure() << "empty path";
+  if (!(cells.front() == s)) return ::testing::AssertionFailure() << "does not start at the start";
+  if (!(cells.back() == t)) return ::testing::AssertionFailure() << "does not end at the target";
+  for (std::size_t i = 1; i < cells.size(); ++i) {
+    const int dx = std::abs(cells[i].x - cells[i - 1].x), dy = std::abs(cells[i].y - cells[i - 1].y);
+    if (dx > 1 || dy > 1 || (dx == 0 && dy == 0))
+      return ::testing::AssertionFailure() << "step " << i << " is not a move to a neighbour";
+    if (!g.Walkable(cells[i].x, cells[i].y)) return ::testing::AssertionFailure() << "step " << i << " enters a blocked cell";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+double CostOf(const std::vector<GridPoint>& cells) {
+  double c = 0;
+  for (std::size_t i = 1; i < cells.size(); ++i)
+    c += (cells[i].x != cells[i - 1].x && cells[i].y != cells[i - 1].y) ? std::sqrt(2.0) : 1.0;
+  return c;
+}
+
+TEST(GridPathFinder, AgreesWithTheBaselineOnRandomGrids) {
+  std::mt19937 rng(2024);
+  nav::GridPathFinder fast;
+  bench::AStarBaseline base;
+  int found = 0, none = 0;
+  for (float density : {0.0f, 0.1f, 0.25f, 0.4f, 0.55f}) {
+    for (int round = 0; round < 300; ++round) {
+      const int w = 1 + static_cast<int>(rng() % 24), h = 1 + static_cast<int>(rng() % 24);
+      WalkGrid g(w, h, true);
+      std::bernoulli_distribution blocked(density);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g.Set(x, y, !blocked(rng));
+      for (int q = 0; q < 4; ++q) {
+        const GridPoint s{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+        const GridPoint t{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+        PathResult a, b;
+        const bool fa = fast.Search(g, s, t, a), fb = base.Search(g, s, t, b);
+        ASSERT_EQ(fa, fb) << "density " << density << " round " << round << " (" << s.x << "," << s.y << ") to ("
+                          << t.x << "," << t.y << ")";
+        if (!fa) {
+          ++none;
+          continue;
+        }
+        ++found;
+        ASSERT_TRUE(Legal(g, a.cells, s, t));
+        ASSERT_NEAR(a.cost, b.cost, 1e-9);
+        ASSERT_NEAR(CostOf(a.cells), a.cost, 1e-9);
+        // Costs a + b*sqrt(2) with whole a and b are equal only when both counts are.
+        ASSERT_EQ(a.straightSteps, b.straightSteps);
+        ASSERT_EQ(a.diagonalSteps, b.diagonalSteps);
+      }
+    }
+  }
+  // Both kinds of answer were exercised.
+  EXPECT_GT(found, 1000);
+  EXPECT_GT(none, 200);
+}
+
+// The same through a location's navigation: ground positions at every
+// divider, cells converted on the way in and out.
+using NavigationSearch = WorldTest;
+
+TEST_F(NavigationSearch, AgreesWithTheBaselineThroughTheNavigationAtEveryDivider) {
+  std::mt19937 rng(77);
+  bench::AStarBaseline base;
+  for (int divider = 1; divider <= 5; ++divider) {
+    for (float density : {0.05f, 0.3f}) {
+      for (int round = 0; round < 25; ++round) {
+        const int sx = 2 + static_cast<int>(rng() % 6), sy = 2 + static_cast<int>(rng() % 6);
+        const int w = sx * divider, h = sy * divider;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w * h));
+        std::bernoulli_distribution blocked(density);
+        for (auto& b : bytes) b = blocked(rng) ? 0 : 1;
+        GameObject* o = GameObject::Create("nav");
+        auto* nav = o->AddComponent<NavigationComponent>();
+        nav->SetNavigationData(std::make_shared<NavigationData>(sx, sy, divider, true, bytes));
+        WalkGrid g(w, h, true);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) g.Set(x, y, bytes[static_cast<std::size_t>(x + y * w)] == 1);
+        std::uniform_real_distribution<float> gx(0, static_cast<float>(sx) - 0.001f), gy(0, static_cast<float>(sy) - 0.001f);
+        for (int q = 0; q < 6; ++q) {
+          const Vec3 from{gx(rng), gy(rng), 0}, to{gx(rng), gy(rng), 0};
+          const GridPoint s{static_cast<int>(std::floor(from.x * divider)), static_cast<int>(std::floor(from.y * divider))};
+          const GridPoint t{static_cast<int>(std::floor(to.x * divider)), static_cast<int>(std::floor(to.y * divider))};
+          PathResult b;
+          const bool fb = base.Search(g, s, t, b);
+          auto path = nav->GetPath(from, to);
+          ASSERT_EQ(path.has_value(), fb) << "divider " << divider;
+          if (!path) continue;
+          std::vector<GridPoint> cells;
+          for (auto& n : *path) cells.push_back({n.x(), n.y()});
+          ASSERT_TRUE(Legal(g, cells, s, t));
+          ASSERT_NEAR(CostOf(cells), b.cost, 1e-6);
+        }
+        GameObject::DestroyImmediate(o);
+      }
+    }
+  }
+}
+
+// Finder-level rules, each a row.
+TEST(GridPathFinder, ResultRules) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> rows;  // '#' blocked
+    GridPoint s, t;
+    bool found;
+    int cells;  // path length in cells when found
+  };
+  const Case cases[] = {
+      {"start and target in one cell", {"..", ".."}, {1, 1}, {1, 1}, true, 1},
+      {"blocked target, free neighbour", {"..#", "..."}, {0, 0}, {2, 0}, false, 0},
+      {"the start's own walkability is not consulted", {"#..", "..."}, {0, 0}, {2, 0}, true, 3},
+      {"a diagonal passes between two blocked cells", {".#", "#."}, {0, 0}, {1, 1}, true, 2},
+      {"walled off", {".#.", ".#.", ".#."}, {0, 0}, {2, 2}, false, 0},
+      {"outside the grid", {"..", ".."}, {0, 0}, {2, 0}, false, 0},
+      {"around a wall", {"....", ".##.", ".##.", "...."}, {0, 1}, {3, 2}, true, 5},
+  };
+  nav::GridPathFinder fast;
+  for (const Case& c : cases) {
+    WalkGrid g(static_cast<int>(std::string(c.rows[0]).size()), static_cast<int>(c.rows.size()), true);
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) g.Set(x, y, c.rows[static_cast<std::size_t>(y)][x] != '#');
+    PathResult r;
+    EXPECT_EQ(fast.Search(g, c.s, c.t, r), c.found) << c.what;
+    if (c.found) {
+      EXPECT_EQ(static_cast<int>(r.cells.size()), c.cells) << c.what;
+      EXPECT_TRUE(r.cells.front() == c.s && r.cells.back() == c.t) << c.what;
+    }
+  }
+}
+
+TEST(GridPathFinder, SeesEveryChangeOfTheGrid) {
+  WalkGrid g(5, 1, true);
+  nav::GridPathFinder fast;
+  PathResult r;
+  ASSERT_TRUE(fast.Search(g, {0, 0}, {4, 0}, r));
+  g.Set(2, 0, false);
+  EXPECT_FALSE(fast.Search(g, {0, 0}, {4, 0}, r)) << "a cell blocked after the first search";
+  g.Set(2, 0, true);
+  EXPECT_TRUE(fast.Search(g, {0, 0}, {4, 0}, r));
+  g.Resize(3, 1, true);
+  EXPECT_FALSE(fast.Search(g, {0, 0}, {4, 0}, r)) << "the target lies outside the smaller grid";
+  EXPECT_TRUE(fast.Search(g, {0, 0}, {2, 0}, r));
+}
+
+}  // namespace
+}  // namespace mc::test
