@@ -13,6 +13,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/ui.h"
 #include "game/services/backend.h"
 
@@ -200,6 +201,7 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     return Drag(a, b);
   }
   if (cmd == "key") return Key(rest);
+  if (cmd == "type") return Type(rest);
   if (cmd == "get") return Get(rest);
   if (cmd == "set") return Set(rest);
   if (cmd == "del") {
@@ -287,8 +289,17 @@ std::string Automation::Key(const std::string& name) {
   else if (k == "space") key = Key::Space;
   else if (k == "f5") key = Key::F5;
   else if (k == "f3") key = Key::F3;
+  else if (k == "backspace") key = Key::Backspace;
+  else if (k == "enter" || k == "return") key = Key::Return;
   else return "error: unknown key " + name;
   engine_.input().PressKey(key);
+  Frame();
+  return "ok";
+}
+
+std::string Automation::Type(const std::string& text) {
+  if (!InputField::focused()) return "error: no text field has the focus (tap one first)";
+  engine_.input().TypeText(text);
   Frame();
   return "ok";
 }

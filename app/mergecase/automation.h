@@ -4,7 +4,8 @@
 //   wait SECONDS        advance the game in frames of 1/60 s (at most kMaxWait)
 //   tap PATH            press and release on the object at PATH
 //   drag PATH PATH      press on the first, move in small steps, release on the second
-//   key back|space|escape|f5
+//   key back|space|escape|f5|backspace|enter
+//   type TEXT           types TEXT into the text field that has the focus
 //   get KEY             the stored value alone (empty line when missing)
 //   set KEY VALUE       an integer when VALUE is one, else a string
 //   del KEY
@@ -61,6 +62,7 @@ class Automation {
   std::string Tap(const std::string& path);
   std::string Drag(const std::string& from, const std::string& to);
   std::string Key(const std::string& name);
+  std::string Type(const std::string& text);
   std::string Get(const std::string& key);
   std::string Set(const std::string& rest);
   std::string Keys();

@@ -1,7 +1,9 @@
 // Engine benchmarks: one frame over a populated scene, and Instantiate.
 //
 //   bench_engine --benchmark_filter=Frame
-// Frame goal: Engine::Step(1/60) over 1,000 updating objects in at most 50 us.
+// Frame goal: Engine::Step(1/60) over 1,000 updating objects with UI in at most 25 us.
+// The frame calls only the phases a component has, and the pointer phase
+// replays its last walk while the trees keep their shape.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -56,12 +56,31 @@ void Engine::Register(Component* c) {
   components_.push_back(c);
   if (!c->started_) unstarted_.push_back(c->slot_);
   ++live_;
+  c->phases_ = c->Phases();
+  if (c->phases_ & Component::kUpdatePhase) {
+    c->updateSlot_ = updaters_.size();
+    updaters_.push_back(c);
+    ++liveUpdaters_;
+  }
+  if (c->phases_ & Component::kFixedUpdatePhase) {
+    c->fixedSlot_ = fixedUpdaters_.size();
+    fixedUpdaters_.push_back(c);
+    ++liveFixedUpdaters_;
+  }
 }
 
 void Engine::Unregister(Component* c) {
   if (c->slot_ < components_.size() && components_[c->slot_] == c) {
     components_[c->slot_] = nullptr;
     --live_;
+  }
+  if (c->updateSlot_ < updaters_.size() && updaters_[c->updateSlot_] == c) {
+    updaters_[c->updateSlot_] = nullptr;
+    --liveUpdaters_;
+  }
+  if (c->fixedSlot_ < fixedUpdaters_.size() && fixedUpdaters_[c->fixedSlot_] == c) {
+    fixedUpdaters_[c->fixedSlot_] = nullptr;
+    --liveFixedUpdaters_;
   }
 }
 
@@ -165,9 +184,9 @@ void Engine::RunFixedSteps(double scaled) {
     ++fixedSteps_;
     fixedTime = static_cast<double>(fixedSteps_) * kStep;
     deltaTime = Time::fixedDeltaTime;
-    std::size_t n = components_.size();
+    std::size_t n = fixedUpdaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
+      Component* c = fixedUpdaters_[i];
       if (c && c->started_ && !c->dying_ && c->isActiveAndEnabled())
         Guard("FixedUpdate", [&] { c->FixedUpdate(); });
     }
@@ -177,8 +196,35 @@ void Engine::RunFixedSteps(double scaled) {
 }
 
 void Engine::StartNew() {
+  // While the trees keep their shape (the tree version), a component on a
+  // hidden object cannot have become ready to start; only those on shown
+  // objects that wait for their own enabled flag are looked at again. Most
+  // frames that is a short list, while templates and closed windows hold
+  // hundreds of components that have never started.
+  if (GameObject::treeVersion() == startVersion_) {
+    const std::uint64_t version = startVersion_;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < waitingForEnabled_.size(); ++i) {
+      const std::size_t slot = waitingForEnabled_[i];
+      Component* c = slot < components_.size() ? components_[slot] : nullptr;
+      if (!c || c->started_ || c->dying_) continue;
+      if (!c->isActiveAndEnabled()) {
+        waitingForEnabled_[keep++] = slot;
+        continue;
+      }
+      c->started_ = true;
+      Guard("Start", [&] { c->Start(); });
+    }
+    waitingForEnabled_.resize(keep);
+    // A Start that made or showed objects: they start in this pass too.
+    if (GameObject::treeVersion() == version) return;
+  }
   // Only components that have not started are looked at, in creation order;
   // those a Start creates join the same pass. Inactive ones stay in the list.
+  // The version is taken before the pass: anything a Start changes is looked
+  // at again next frame.
+  startVersion_ = GameObject::treeVersion();
+  waitingForEnabled_.clear();
   std::size_t keep = 0;
   for (std::size_t i = 0; i < unstarted_.size(); ++i) {
     const std::size_t slot = unstarted_[i];
@@ -186,6 +232,7 @@ void Engine::StartNew() {
     if (!c || c->started_ || c->dying_) continue;
     if (!c->isActiveAndEnabled()) {
       unstarted_[keep++] = slot;
+      if (c->owner_ && c->owner_->activeInHierarchy()) waitingForEnabled_.push_back(slot);
       continue;
     }
     c->started_ = true;
@@ -195,9 +242,9 @@ void Engine::StartNew() {
 }
 
 void Engine::UpdateAll() {
-  std::size_t n = components_.size();
+  std::size_t n = updaters_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (c && c->started_ && !c->dying_ && c->isActiveAndEnabled())
       Guard("Update", [&] { c->Update(); });
   }
@@ -262,14 +309,26 @@ void Engine::DestroyQueued() {
   }
 }
 
+namespace {
+// Drops the empty slots of a phase list once most of it is empty, keeping the order.
+void CompactPhase(std::vector<Component*>& list, std::size_t live, std::size_t Component::*slot) {
+  if (list.size() <= 64 || live * 2 >= list.size()) return;
+  std::erase(list, nullptr);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = i;
+}
+}  // namespace
+
 void Engine::Compact() {
   // Drop finished routines and dead component slots once the frame is over.
   std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) {
     return (s->done || s->stopped) && !s->running;
   });
+  CompactPhase(updaters_, liveUpdaters_, &Component::updateSlot_);
+  CompactPhase(fixedUpdaters_, liveFixedUpdaters_, &Component::fixedSlot_);
   if (components_.size() > 64 && live_ * 2 < components_.size()) {
     std::erase(components_, nullptr);
     unstarted_.clear();
+    startVersion_ = 0;  // the slots moved: the next frame looks at every unstarted component
     for (std::size_t i = 0; i < components_.size(); ++i) {
       components_[i]->slot_ = i;
       if (!components_[i]->started_) unstarted_.push_back(i);

@@ -9,6 +9,7 @@
 //   8. scene loads run and report
 //   9. the backend draws
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -97,7 +98,16 @@ class Engine {
   std::function<void()> pointerPhase_, drawPhase_;
   std::vector<std::function<void()>> pumps_;
   std::vector<Component*> components_;  // creation order; null when gone
+  // The components whose class has an Update (a FixedUpdate), in creation
+  // order; null when gone. Most components (rectangles, pictures, labels)
+  // have neither, and the frame does not look at them.
+  std::vector<Component*> updaters_, fixedUpdaters_;
+  std::size_t liveUpdaters_ = 0, liveFixedUpdaters_ = 0;
   std::vector<std::size_t> unstarted_;  // slots that may still need Start, in order
+  // Of those, the ones on shown objects that are not enabled, as the last
+  // full look at the list found them, and the tree version it was taken at.
+  std::vector<std::size_t> waitingForEnabled_;
+  std::uint64_t startVersion_ = 0;
   std::size_t live_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   // Held by Ref: a queued object may be freed before the end of the frame

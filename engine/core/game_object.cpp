@@ -14,6 +14,7 @@ namespace mc {
 // ---------------------------------------------------------------- Component
 
 Component::~Component() {
+  ++GameObject::hierarchyEpoch_;
   if (Engine* e = Engine::CurrentOrNull()) {
     e->StopRoutinesOf(this);
     e->Unregister(this);
@@ -53,6 +54,7 @@ void Component::StopAllRoutines() {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
+  ++hierarchyEpoch_;
   // Children first, then our own components, so OnDestroy order is irrelevant
   // to memory safety: every Ref into this subtree reads as none afterwards.
   children_.clear();
@@ -107,6 +109,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
   if (!list) return nullptr;
   auto it = std::find_if(list->begin(), list->end(), [&](auto& p) { return p.get() == this; });
   if (it == list->end()) return nullptr;
+  ++hierarchyEpoch_;
   auto self = std::move(*it);
   list->erase(it);
   return self;
@@ -211,6 +214,7 @@ void GameObject::SetSiblingIndex(int index) {
   auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots : nullptr);
   if (!list) return;
   int cur = GetSiblingIndex();
+  ++hierarchyEpoch_;
   auto self = std::move((*list)[cur]);
   list->erase(list->begin() + cur);
   index = std::clamp(index, 0, static_cast<int>(list->size()));
@@ -245,6 +249,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  ++hierarchyEpoch_;
   Engine& e = Engine::Current();
   e.Register(raw);
   e.AwakeComponent(raw);
@@ -348,6 +353,7 @@ void GameObject::Destroy(Component* c) {
 }
 
 void GameObject::MarkDying() {
+  ++hierarchyEpoch_;
   dying_ = true;
   for (auto& c : components_) c->dying_ = true;
   for (auto& ch : children_) ch->MarkDying();

@@ -66,7 +66,8 @@ class RefRemapper {
 class Component : public Object {
  public:
   Component() = default;
-  Component(const Component& o) : Object(o), enabled(o.enabled) {}
+  // A copy has the same class, so it keeps what the layers above found it to be.
+  Component(const Component& o) : Object(o), enabled(o.enabled), layerRoles(o.layerRoles) {}
   ~Component() override;
 
   GameObject* gameObject() const { return owner_; }
@@ -82,6 +83,12 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
+  // The per-frame phases whose calls the engine makes. ComponentOf works
+  // them out from the class, so a component that does nothing each frame
+  // costs nothing each frame; one made otherwise takes part in both.
+  enum Phase : unsigned { kUpdatePhase = 1, kFixedUpdatePhase = 2 };
+  virtual unsigned Phases() const { return kUpdatePhase | kFixedUpdatePhase; }
+
   // Copies for Instantiate. Components derive from ComponentOf<T>, which
   // implements this through the copy constructor.
   virtual std::unique_ptr<Component> Clone() const = 0;
@@ -89,6 +96,9 @@ class Component : public Object {
   virtual void RemapRefs(const RefRemapper&) {}
 
   bool enabled = true;
+  // What a layer above core found this component to be (the UI layer keeps
+  // its roles here), worked out once per component; 0 until then.
+  mutable std::uint32_t layerRoles = 0;
   bool started() const { return started_; }
   // Enabled and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
@@ -106,17 +116,43 @@ class Component : public Object {
   friend class Engine;
   GameObject* owner_ = nullptr;
   std::size_t slot_ = static_cast<std::size_t>(-1);  // place in the engine's update order
+  std::size_t updateSlot_ = static_cast<std::size_t>(-1), fixedSlot_ = static_cast<std::size_t>(-1);
+  unsigned phases_ = 0;
   bool started_ = false;
   bool awoken_ = false;
   bool destroyNotified_ = false;  // OnDestroy has been called (at most once)
 };
 
-// CRTP helper: gives a component its Clone().
+namespace detail {
+// Whether a class declares (or inherits from below Component) its own Update
+// or FixedUpdate. A name that cannot be reached from here was declared
+// private or protected below Component, which only an override does.
+template <typename D>
+constexpr bool OverridesUpdate() {
+  if constexpr (requires { &D::Update; })
+    return !std::is_same_v<decltype(&D::Update), void (Component::*)()>;
+  else
+    return true;
+}
+template <typename D>
+constexpr bool OverridesFixedUpdate() {
+  if constexpr (requires { &D::FixedUpdate; })
+    return !std::is_same_v<decltype(&D::FixedUpdate), void (Component::*)()>;
+  else
+    return true;
+}
+}  // namespace detail
+
+// CRTP helper: gives a component its Clone() and the phases it takes part in.
 template <typename Derived, typename Base = Component>
 class ComponentOf : public Base {
  public:
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  unsigned Phases() const override {
+    return (detail::OverridesUpdate<Derived>() ? Component::kUpdatePhase : 0u) |
+           (detail::OverridesFixedUpdate<Derived>() ? Component::kFixedUpdatePhase : 0u);
   }
 };
 
@@ -142,6 +178,11 @@ class GameObject : public Object {
   static void DontDestroyOnLoad(GameObject* obj);
   // Finds by path of names joined by "/" from any root of any loaded scene.
   static GameObject* Find(std::string_view path);
+  // Changes with every change of the trees' shape: an object made, moved,
+  // reordered, shown, hidden or destroyed, a component added or removed.
+  // While it stands, every object and component reached before still exists
+  // where it was (the pointer phase keeps its last hit test on this).
+  static std::uint64_t treeVersion() { return hierarchyEpoch_; }
 
   std::string name;
 
@@ -246,6 +287,8 @@ class GameObject : public Object {
   // activeInHierarchy is asked for every component several times a frame;
   // the answer is kept until any object is shown, hidden or moved in the
   // tree, which bumps the shared epoch and so invalidates every answer.
+  // The epoch is also the tree version above, so anything else that changes
+  // the shape (reordering, destroying, components coming and going) bumps it.
   bool RefreshActiveInHierarchy() const;
   static inline std::uint64_t hierarchyEpoch_ = 1;
   mutable std::uint64_t activeEpoch_ = 0;

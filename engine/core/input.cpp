@@ -38,6 +38,8 @@ void Input::BeginFrame() {
     next.push_back({0, pointer_, down_ ? TouchPhase::Began : (pointer_ == lastPointer ? TouchPhase::Stationary : TouchPhase::Moved)});
   }
   fingers_ = std::move(next);
+  text_ = std::move(pendingText_);
+  pendingText_.clear();
 }
 
 namespace {
@@ -60,5 +62,13 @@ Touch Input::GetTouch(int n) {
 float Input::mouseScrollDelta() { auto* i = In(); return i ? i->scroll_ : 0.f; }
 bool Input::GetKeyDown(Key k) { auto* i = In(); return i && i->keys_[static_cast<int>(k)]; }
 bool Input::GetKey(Key k) { auto* i = In(); return i && i->heldKeys_[static_cast<int>(k)]; }
+const std::string& Input::inputString() {
+  static const std::string none;
+  auto* i = In();
+  return i ? i->text_ : none;
+}
+void Input::SetTextInputWanted(bool wanted) {
+  if (auto* i = In()) i->textInputWanted_ = wanted;
+}
 
 }  // namespace mc

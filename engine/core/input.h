@@ -4,13 +4,15 @@
 #pragma once
 #include <array>
 #include <vector>
+#include <string>
 
 #include "engine/core/vec.h"
 
 namespace mc {
 
 // The device back key is Escape, as on every desktop and phone build.
-enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Count = 4 };
+// Backspace and Return reach the text field that has the focus.
+enum class Key { Escape = 0, Space = 1, F5 = 2, F3 = 3, Backspace = 4, Return = 5, Count = 6 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
@@ -35,6 +37,12 @@ class Input {
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
   // Holds a key down until released (a press alone is held for its frame).
   void SetKeyHeld(Key k, bool held) { pendingKeysHeld_[static_cast<int>(k)] = held; }
+  // Text typed (UTF-8) for the coming frame: the window's text input, or
+  // the automation's `type`.
+  void TypeText(const std::string& utf8) { pendingText_ += utf8; }
+  // Whether the game wants typed text now (a text field has the focus); the
+  // window turns its text input (and the on-screen keyboard) on and off by it.
+  bool textInputWanted() const { return textInputWanted_; }
   // Called by the engine at the start of a frame.
   void BeginFrame();
 
@@ -50,6 +58,9 @@ class Input {
   static bool GetKeyDown(Key k);
   // The key is held this frame (pressed this frame counts).
   static bool GetKey(Key k);
+  // The text typed since the last frame.
+  static const std::string& inputString();
+  static void SetTextInputWanted(bool wanted);
 
   Vec3 pointer() const { return pointer_; }
   bool held() const { return held_; }
@@ -64,6 +75,7 @@ class Input {
   std::array<bool, static_cast<int>(Key::Count)> pendingKeysHeld_{};
   std::vector<std::pair<int, Vec3>> pendingFingers_;
   float pendingScroll_ = 0;
+  std::string pendingText_;
 
   std::vector<Touch> fingers_;
   float scroll_ = 0;
@@ -72,6 +84,8 @@ class Input {
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
   std::array<bool, static_cast<int>(Key::Count)> heldKeys_{};
+  std::string text_;
+  bool textInputWanted_ = false;
 };
 
 // The logical screen: a portrait canvas of fixed size; pointer positions are

@@ -71,6 +71,19 @@ bool DesktopWindow::Open(const std::string& title) {
   return true;
 }
 
+void DesktopWindow::SyncTextInput(Engine* engine) {
+  // SDL starts with text input on; the game turns it on only while a text
+  // field has the focus (phones show their keyboard for it).
+  const bool want = engine && engine->input().textInputWanted();
+  if (want != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (want) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  }
+}
+
 void DesktopWindow::UpdatePause() {
   bool want = minimized_ || !focused_;
   if (want == paused_) return;
@@ -133,11 +146,19 @@ bool DesktopWindow::PumpEvents() {
       case SDL_MOUSEWHEEL:
         if (engine) engine->input().AddScroll(static_cast<float>(ev.wheel.y));
         break;
+      case SDL_TEXTINPUT:
+        if (engine && engine->input().textInputWanted()) engine->input().TypeText(ev.text.text);
+        break;
       case SDL_KEYDOWN: {
-        if (ev.key.repeat || !engine) break;
+        if (!engine) break;
         SDL_Keycode k = ev.key.keysym.sym;
+        // Held Backspace repeats, as in any text field; other keys press once.
+        if (k == SDLK_BACKSPACE) engine->input().PressKey(Key::Backspace);
+        if (ev.key.repeat) break;
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) engine->input().PressKey(Key::Return);
         if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
-        if (k == SDLK_SPACE) {
+        // While a field takes text, a space is typed, not pressed.
+        if (k == SDLK_SPACE && !engine->input().textInputWanted()) {
           engine->input().PressKey(Key::Space);
           engine->input().SetKeyHeld(Key::Space, true);
         }
@@ -155,6 +176,7 @@ bool DesktopWindow::PumpEvents() {
     }
   }
   if (engine) engine->input().SetPointer(Vec3{pointerX_, pointerY_, 0}, held_);
+  SyncTextInput(engine);
   UpdatePause();
   return !quit_;
 }

@@ -3,7 +3,9 @@
 //
 // Input: the mouse position in canvas units (y up) and the left button go to
 // Engine::input().SetPointer; Escape and the Android back key are the back
-// key, Space is Space, F5 is F5 and also saves a screenshot
+// key, Space is Space (typed instead while a text field has the focus, when
+// SDL's text input is on and its text goes to Input::TypeText), Backspace
+// and Return are those keys, F5 is F5 and also saves a screenshot
 // "screenshot<stamp>.png" into the screenshots folder. Closing the window
 // quits; losing focus or minimising pauses the engine, coming back resumes it.
 #pragma once
@@ -13,6 +15,8 @@
 #include "engine/desktop/renderer.h"
 
 namespace mc {
+
+class Engine;
 
 class DesktopWindow {
  public:
@@ -51,6 +55,7 @@ class DesktopWindow {
  private:
   struct Impl;
   void UpdatePause();
+  void SyncTextInput(Engine* engine);
   void SaveTimestampedShot();
 
   Settings settings_;

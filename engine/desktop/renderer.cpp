@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/desktop/renderer_iso.h"
+#include "engine/core/text_util.h"
 #include "engine/desktop/sdl_handles.h"
 #include "engine/iso/iso_world.h"
 #include "engine/ui/ui.h"
@@ -66,13 +69,16 @@ struct Renderer::Impl {
   bool ttf = false;
   bool fontMissingLogged = false;
   long frame = 0;
+  float pixelScaleX = 1, pixelScaleY = 1;  // output pixels per canvas unit
   sdl::Texture white;
 
   struct Sprite { sdl::Texture tex; int w = 0, h = 0; };
   std::unordered_map<std::string, Sprite> sprites;  // misses are kept too
+  std::unordered_map<std::string, float> borders;   // sliced pictures' own borders
   std::map<int, sdl::Font> fonts;                      // by pixel size
-  struct Label { sdl::Texture tex; int w = 0, h = 0; long used = 0; };
+  struct Label { sdl::Texture tex; int w = 0, h = 0; int px = 0, lines = 0; long used = 0; };
   std::unordered_map<std::string, Label> labels;
+  std::vector<DrawnLabel> drawn;  // the labels of the last frame
 
   Impl(SDL_Renderer* target, Settings s) : r(target), settings(std::move(s)) {
     fontPath = settings.fontPath.empty() ? DefaultFontPath() : settings.fontPath;
@@ -83,6 +89,7 @@ struct Renderer::Impl {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    LoadBorders();
     white.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
     if (white) {
       const Uint32 px = 0xFFFFFFFFu;
@@ -100,6 +107,32 @@ struct Renderer::Impl {
   }
 
   // --- resources
+
+  // The art's sliced pictures: {"name": border in pixels, ...}. A missing
+  // file means no picture is sliced unless its Image says so.
+  void LoadBorders() {
+    const std::string path = settings.contentDir + "/art/borders.json";
+    std::ifstream in(path);
+    if (!in) return;
+    Json j = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+    if (!j.is_object()) {
+      Log::Warn("Renderer: " + path + " is not a JSON object of borders; no picture is sliced");
+      return;
+    }
+    for (auto& [name, v] : j.items()) {
+      if (v.is_number() && v.get<double>() > 0) {
+        borders[name] = v.get<float>();
+      } else {
+        Log::Warn("Renderer: " + path + ": the border of \"" + name + "\" must be a positive number");
+      }
+    }
+  }
+
+  float BorderOf(const Image& img) const {
+    if (img.border != 0) return img.border;
+    auto it = borders.find(img.sprite);
+    return it == borders.end() ? 0.f : it->second;
+  }
 
   Sprite& SpriteFor(const std::string& name) {
     auto it = sprites.find(name);
@@ -136,29 +169,143 @@ struct Renderer::Impl {
     return fonts.emplace(px, std::move(f)).first->second.get();
   }
 
-  Label* LabelFor(const std::string& text, int px, int wrap, TextAlign align) {
-    std::string key = std::to_string(px) + ':' + std::to_string(wrap) + ':' +
-                      std::to_string(static_cast<int>(align)) + ':' + text;
+  // --- text layout
+
+  int Width(TTF_Font* font, const std::string& s) {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+  }
+
+  // Height of `lines` lines as SDL_ttf draws them one under another.
+  static int LinesHeight(TTF_Font* font, int lines) {
+    return lines <= 0 ? 0 : TTF_FontHeight(font) + (lines - 1) * TTF_FontLineSkip(font);
+  }
+
+  // Splits a word wider than `maxW` into pieces that fit, at character
+  // boundaries (a piece keeps at least one character).
+  void BreakWord(TTF_Font* font, const std::string& word, float maxW, std::vector<std::string>& out) {
+    std::string piece;
+    for (std::size_t i = 0; i < word.size();) {
+      std::size_t n = 1;
+      const auto c = static_cast<unsigned char>(word[i]);
+      if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+      const std::string ch = word.substr(i, n);
+      if (!piece.empty() && Width(font, piece + ch) > maxW) {
+        out.push_back(piece);
+        piece.clear();
+      }
+      piece += ch;
+      i += n;
+    }
+    if (!piece.empty()) out.push_back(piece);
+  }
+
+  // Breaks `text` into lines no wider than `maxW` at spaces (line breaks in
+  // the text always break). False when some word alone is wider; with
+  // `breakWords` such a word is split instead.
+  bool BreakLines(TTF_Font* font, const std::string& text, float maxW, bool breakWords,
+                  std::vector<std::string>& lines) {
+    lines.clear();
+    bool fits = true;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string para = text.substr(start, end - start);
+      start = end + 1;
+      std::string line;
+      for (const std::string& word : text::Split(para, ' ')) {
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        if (Width(font, candidate) <= maxW) {
+          line = candidate;
+          continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line = word;
+        if (Width(font, word) > maxW) {
+          if (!breakWords) {
+            fits = false;
+            continue;
+          }
+          std::vector<std::string> pieces;
+          BreakWord(font, word, maxW, pieces);
+          line = pieces.back();
+          pieces.pop_back();
+          lines.insert(lines.end(), pieces.begin(), pieces.end());
+        }
+      }
+      lines.push_back(line);
+    }
+    return fits;
+  }
+
+  // The size and lines a label is drawn with. `boxW` and `boxH` are the
+  // rectangle in pixels of the target, or 0 for a label without one.
+  struct Layout {
+    int px = 0;
+    std::vector<std::string> lines;
+  };
+  Layout Fit(const Text& t, int px, float boxW, float boxH, float scale) {
+    Layout out;
+    const bool boxed = boxW > 0 && boxH > 0;
+    const float wrapAt = boxed && t.wrap ? boxW : 1e9f;
+    int minPx = std::clamp(static_cast<int>(std::lround(t.minFontSize * scale)), 2, px);
+    if (!boxed || t.fit == TextFit::Overflow) minPx = px;
+    for (int p = px; p >= minPx; --p) {
+      TTF_Font* font = FontFor(p);
+      if (!font) return out;
+      const bool last = p == minPx;
+      bool fits = BreakLines(font, t.text, wrapAt, last && boxed, out.lines);
+      out.px = p;
+      if (!boxed || t.fit == TextFit::Overflow) return out;
+      if (!t.wrap) fits = fits && std::all_of(out.lines.begin(), out.lines.end(),
+                                              [&](const std::string& l) { return Width(font, l) <= boxW; });
+      if (fits && LinesHeight(font, static_cast<int>(out.lines.size())) <= boxH) return out;
+    }
+    return out;  // the smallest size: as much as can be done
+  }
+
+  // The settings of the location's one-line captions, which have no label
+  // of their own (kept here: a component made per caption would count as a
+  // change to the scene tree).
+  Text plainText;
+
+  Label* LabelFor(const Text& t, int px, float boxW, float boxH, float scale) {
+    std::string key = std::to_string(px) + ':' + std::to_string(static_cast<int>(boxW)) + ':' +
+                      std::to_string(static_cast<int>(boxH)) + ':' +
+                      std::to_string(static_cast<int>(std::lround(t.minFontSize * scale))) + ':' +
+                      std::to_string(static_cast<int>(t.align)) + ':' + std::to_string(static_cast<int>(t.fit)) +
+                      (t.wrap ? "w:" : "n:") + t.text;
     auto it = labels.find(key);
     if (it != labels.end()) {
       it->second.used = frame;
       return it->second.tex ? &it->second : nullptr;
     }
-    TTF_Font* font = FontFor(px);
-    if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                              : TTF_WRAPPED_ALIGN_CENTER);
-    // Drawn white; the label's colour is applied as a modulation when drawn.
-    sdl::Surface surf(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                   static_cast<Uint32>(std::max(wrap, 0))));
     Label l;
     l.used = frame;
-    if (surf) {
-      l.w = surf->w;
-      l.h = surf->h;
-      l.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
-      if (l.tex) SDL_SetTextureBlendMode(l.tex.get(), SDL_BLENDMODE_BLEND);
+    {
+      const Layout lay = Fit(t, px, boxW, boxH, scale);
+      if (TTF_Font* font = lay.px > 0 ? FontFor(lay.px) : nullptr) {
+        TTF_SetFontWrappedAlign(font, t.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                      : t.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                    : TTF_WRAPPED_ALIGN_CENTER);
+        std::string joined;
+        for (std::size_t i = 0; i < lay.lines.size(); ++i) joined += (i ? "\n" : "") + lay.lines[i];
+        // Drawn white; the label's colour is applied as a modulation when drawn.
+        // Lines are already broken: SDL_ttf breaks only at the line breaks.
+        sdl::Surface surf(joined.empty() ? nullptr
+                                         : TTF_RenderUTF8_Blended_Wrapped(font, joined.c_str(),
+                                                                          SDL_Color{255, 255, 255, 255}, 0));
+        if (surf) {
+          l.w = surf->w;
+          l.h = surf->h;
+          l.px = lay.px;
+          l.lines = static_cast<int>(lay.lines.size());
+          l.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
+          if (l.tex) SDL_SetTextureBlendMode(l.tex.get(), SDL_BLENDMODE_BLEND);
+        }
+      }
     }
     auto& slot = labels[key] = std::move(l);
     return slot.tex ? &slot : nullptr;
@@ -176,6 +323,13 @@ struct Renderer::Impl {
 
   // Canvas (y up) to SDL target coordinates (y down).
   static SDL_FPoint ToTarget(Vec3 p) { return {p.x, static_cast<float>(Screen::height) - p.y}; }
+
+  // The point moved to the nearest corner of a pixel of the output. The
+  // software renderer fills triangles by whole pixels, so a mesh whose
+  // corners sit on pixel corners has no gaps along its inner edges.
+  SDL_FPoint OnPixel(SDL_FPoint p) const {
+    return {std::round(p.x * pixelScaleX) / pixelScaleX, std::round(p.y * pixelScaleY) / pixelScaleY};
+  }
 
   // Copies `src` of `tex` onto the quad turned by `rot` degrees about its pivot.
   void Copy(SDL_Texture* tex, const SDL_Rect* src, const Quad& q, float rot, bool flipX, bool flipY) {
@@ -218,6 +372,34 @@ struct Renderer::Impl {
                        static_cast<int>(idx.size()));
   }
 
+  // Nine pieces: corners at their size (scaled with the object), edges
+  // stretched along themselves, the middle stretched both ways. They are one
+  // mesh of 4 x 4 corners, so neighbouring pieces share their edges exactly
+  // and no seam shows between them; the mesh turns about the object's pivot.
+  void Sliced(SDL_Texture* tex, int tw, int th, float border, float sx, float sy, const Quad& q, float rot,
+              SDL_Color c) {
+    const float b = std::max(1.f, std::min({border, tw / 2.f, th / 2.f}));
+    const float bx = std::min(b * sx, q.w / 2), by = std::min(b * sy, q.h / 2);
+    const float u[4] = {0, b / tw, 1 - b / tw, 1};
+    const float v[4] = {0, b / th, 1 - b / th, 1};  // from the top
+    const float x[4] = {q.left, q.left + bx, q.left + q.w - bx, q.left + q.w};
+    const float y[4] = {q.bottom + q.h, q.bottom + q.h - by, q.bottom + by, q.bottom};  // from the top
+    SDL_Vertex verts[16];
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 4; ++col) {
+        const Vec3 turned = q.pivot + RotateZ(Vec3{x[col], y[row]} - q.pivot, rot);
+        verts[row * 4 + col] = SDL_Vertex{OnPixel(ToTarget(turned)), c, SDL_FPoint{u[col], v[row]}};
+      }
+    int idx[54];
+    int n = 0;
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const int a = row * 4 + col, b2 = a + 1, d = a + 4, e = d + 1;
+        for (int k : {a, b2, e, a, e, d}) idx[n++] = k;
+      }
+    SDL_RenderGeometry(r, tex, verts, 16, idx, n);
+  }
+
   void DrawImage(GameObject& o, const Image& img, const Xf& xf) {
     const float alpha = std::clamp(img.color.a * xf.alpha, 0.f, 1.f);
     const float fill = std::clamp(img.fillAmount, 0.f, 1.f);
@@ -242,6 +424,11 @@ struct Renderer::Impl {
 
     if (fill < 1 && img.fillMethod == FillMethod::Radial360) {
       Pie(tex, q, xf.rot, fill, c, flipX, flipY);
+      return;
+    }
+    if (const float border = BorderOf(img); border > 0 && fill >= 1 && sp && sp->tex && !flipX && !flipY) {
+      const float ppu = img.pixelsPerUnit > 0 ? img.pixelsPerUnit : 1.f;
+      Sliced(tex, tw, th, border, std::fabs(xf.scale.x) / ppu, std::fabs(xf.scale.y) / ppu, q, xf.rot, c);
       return;
     }
     SDL_Rect src{0, 0, tw, th};
@@ -272,8 +459,7 @@ struct Renderer::Impl {
       left = xf.pos.x - rt->pivot.x * boxW;
       bottom = xf.pos.y - rt->pivot.y * boxH;
     }
-    const int wrap = rt ? std::max(1, static_cast<int>(boxW)) : 0;
-    Label* l = LabelFor(t.text, px, wrap, t.align);
+    Label* l = LabelFor(t, px, rt ? std::max(1.f, boxW) : 0, rt ? std::max(1.f, boxH) : 0, scale);
     if (!l) return;
     const float w = static_cast<float>(l->w), h = static_cast<float>(l->h);
     float x;
@@ -283,6 +469,9 @@ struct Renderer::Impl {
           : t.align == TextAlign::Right ? left + boxW - w
                                         : left + (boxW - w) / 2;
       y = bottom + (boxH - h) / 2;
+      if (settings.recordLabels)
+        drawn.push_back({o.Path(), t.text, {left, bottom, left + boxW, bottom + boxH}, {x, y, x + w, y + h},
+                         l->px, l->lines});
     } else {
       x = xf.pos.x - w / 2;
       y = xf.pos.y - h / 2;
@@ -304,7 +493,8 @@ struct Renderer::Impl {
       return s.tex.get();
     };
     ctx.text = [this](const std::string& text, Vec3 centre, int px, Color c) {
-      Label* l = LabelFor(text, px, 0, TextAlign::Center);
+      plainText.text = text;
+      Label* l = LabelFor(plainText, px, 0, 0, 1);
       if (!l) return;
       SDL_SetTextureColorMod(l->tex.get(), Byte(c.r), Byte(c.g), Byte(c.b));
       SDL_SetTextureAlphaMod(l->tex.get(), Byte(c.a));
@@ -336,6 +526,10 @@ struct Renderer::Impl {
 
   void DrawEngine(Engine* engine) {
     ++frame;
+    drawn.clear();
+    SDL_RenderGetScale(r, &pixelScaleX, &pixelScaleY);
+    if (!(pixelScaleX > 0)) pixelScaleX = 1;
+    if (!(pixelScaleY > 0)) pixelScaleY = 1;
     const Color& bg = settings.background;
     SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
     SDL_RenderClear(r);
@@ -364,6 +558,7 @@ void Renderer::Draw() { impl_->DrawEngine(Engine::CurrentOrNull()); }
 
 std::size_t Renderer::cachedTexts() const { return impl_->labels.size(); }
 std::size_t Renderer::cachedSprites() const { return impl_->sprites.size(); }
+const std::vector<Renderer::DrawnLabel>& Renderer::drawnLabels() const { return impl_->drawn; }
 
 std::string Renderer::DefaultFontPath() {
   for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

@@ -6,10 +6,12 @@
 // children after their parent, so what comes later lies on top; inactive
 // objects and their subtrees are skipped. Images are pictures from
 // <content>/art/<sprite>.png (or plain rectangles) tinted and faded by their
-// fading groups; labels are DejaVuSans through SDL2_ttf.
+// fading groups, stretched or sliced; labels are DejaVuSans through SDL2_ttf,
+// broken into lines at word boundaries and fitted to their rectangles.
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/vec.h"
 
@@ -18,6 +20,15 @@ struct SDL_Renderer;
 namespace mc {
 
 class Engine;
+
+// Left, bottom, right and top of a rectangle in canvas units.
+struct RectBox {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool Contains(const RectBox& o, float slack = 0) const {
+    return o.left >= left - slack && o.right <= right + slack && o.bottom >= bottom - slack &&
+           o.top <= top + slack;
+  }
+};
 
 #ifdef MC_CONTENT_DIR
 inline constexpr const char* kDefaultContentDir = MC_CONTENT_DIR;
@@ -33,6 +44,8 @@ class Renderer {
     Color background = Color::Black();
     // A label texture unused for this many frames is dropped.
     int textCacheFrames = 120;
+    // Keep drawnLabels() (the tests that check how labels fit turn it on).
+    bool recordLabels = false;
   };
 
   // Draws onto `target`, which stays owned by the caller and must outlive this.
@@ -49,6 +62,19 @@ class Renderer {
 
   std::size_t cachedTexts() const;
   std::size_t cachedSprites() const;
+
+  // A label of the last frame as it was drawn: the rectangle it had to keep
+  // to and the rectangle its lines took, in canvas units before any turn.
+  struct DrawnLabel {
+    std::string path;  // the label's object
+    std::string text;
+    RectBox box, drawn;
+    int px = 0;     // the font size it was drawn at
+    int lines = 0;
+  };
+  // Every label with a rectangle drawn in the last frame, in drawing order
+  // (with Settings::recordLabels; empty otherwise).
+  const std::vector<DrawnLabel>& drawnLabels() const;
 
   // Reads the size of every PNG under <contentDir>/art from its header and
   // registers it with Sprites, named by its path below art/ without ".png".

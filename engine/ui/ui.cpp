@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/ui/input_field.h"
 
 namespace mc {
 
@@ -86,10 +86,13 @@ void GridLayout::Apply() {
   int rows = (n + columns - 1) / columns;
   float totalW = columns * cellSize.x + (columns - 1) * spacing.x;
   float totalH = rows * cellSize.y + (rows - 1) * spacing.y;
+  const int lastRowCells = n - (rows - 1) * columns;
   for (int i = 0; i < n; ++i) {
     int col = i % columns, row = i / columns;
+    float shift = 0;
+    if (centreLastRow && row == rows - 1) shift = (columns - lastRowCells) * (cellSize.x + spacing.x) / 2;
     GameObject* c = g->GetChild(i);
-    c->localPosition = {-totalW / 2 + cellSize.x / 2 + col * (cellSize.x + spacing.x),
+    c->localPosition = {-totalW / 2 + cellSize.x / 2 + col * (cellSize.x + spacing.x) + shift,
                         totalH / 2 - cellSize.y / 2 - row * (cellSize.y + spacing.y), 0};
   }
 }
@@ -125,14 +128,14 @@ bool BlocksRaycasts(const GameObject* obj) {
 // --------------------------------------------------------------- Hit test
 
 namespace {
-// What a component is to the pointer phase. Found once per dynamic type with
-// dynamic_cast and cached: the hit test looks at every component of every
-// shown object each frame, and a failing dynamic_cast costs a walk of the
-// class chain with name compares.
-enum Role : unsigned { kRect = 1, kImage = 2, kText = 4, kGroup = 8, kHandler = 16 };
+// What a component is to the pointer phase, found once per component with
+// dynamic_cast and kept on the component: the hit test looks at every
+// component of every shown object, and a failing dynamic_cast costs a walk of
+// the class chain with name compares.
+enum Role : std::uint32_t { kRect = 1, kImage = 2, kText = 4, kGroup = 8, kHandler = 16, kKnown = 1u << 31 };
 
-unsigned ComputeRoles(const Component* c) {
-  unsigned r = 0;
+std::uint32_t ComputeRoles(const Component* c) {
+  std::uint32_t r = kKnown;
   if (dynamic_cast<const RectTransform*>(c)) r |= kRect;
   if (dynamic_cast<const Image*>(c)) r |= kImage;
   if (dynamic_cast<const Text*>(c)) r |= kText;
@@ -141,29 +144,9 @@ unsigned ComputeRoles(const Component* c) {
   return r;
 }
 
-unsigned RolesOf(const Component* c) {
-  // Open addressing on the type_info address. A type seen through two
-  // type_info objects just gets two entries, each right.
-  constexpr std::size_t kSlots = 1024;
-  struct Slot {
-    const std::type_info* type = nullptr;
-    unsigned roles = 0;
-  };
-  static Slot table[kSlots];
-  static std::size_t used = 0;
-  const std::type_info* t = &typeid(*c);
-  std::size_t i = (reinterpret_cast<std::uintptr_t>(t) >> 4) % kSlots;
-  for (;; i = (i + 1) % kSlots) {
-    if (table[i].type == t) return table[i].roles;
-    if (!table[i].type) break;
-  }
-  const unsigned r = ComputeRoles(c);
-  // Keep a quarter free so probes stay short; past that, answer uncached.
-  if (used < kSlots * 3 / 4) {
-    table[i] = {t, r};
-    ++used;
-  }
-  return r;
+std::uint32_t RolesOf(const Component* c) {
+  if (!c->layerRoles) c->layerRoles = ComputeRoles(c);
+  return c->layerRoles;
 }
 
 // The first live component of each kind on an object, as GetComponent<T> finds it.
@@ -212,31 +195,68 @@ Placement ChildPlacement(const Placement& parent, const Turn& turn, const GameOb
   return {parent.pos + off, Vec3::Scale(parent.scale, c->localScale), parent.rot + c->localRotation};
 }
 
+// The walk of a hit test written down: every object it visited in visiting
+// order with its parts and its parent's place in the list, and the order in
+// which it came to test each one's own rectangle (after its children; the
+// last one the hit, when there was one). While the tree version stands these objects
+// and parts all exist and a new walk would visit them in the same order, so
+// the walk can be replayed with the transforms and flags of now without
+// going through the trees and component lists again.
+struct WalkRecord {
+  struct Visit {
+    GameObject* o;
+    Parts parts;
+    int parent;  // -1 for a root
+  };
+  std::vector<Visit> visits;
+  std::vector<std::uint32_t> tested;
+  bool hit = false;
+  // Scratch of the replay, kept to save allocating.
+  std::vector<Placement> at;
+  std::vector<Turn> turns;
+  std::vector<char> raycasts;
+};
+
 struct Walk {
   Vec3 point;
   bool firstOnly = false;
   std::vector<GameObject*> hits;  // topmost first
+  WalkRecord* record = nullptr;   // written down when wanted
 };
+
+bool LetsRaycastsThrough(const Parts& p) { return !p.group || p.group->blocksRaycasts; }
+
+// The first picture decides for pictures; a label only when there is no picture target.
+bool IsTarget(const Parts& p) {
+  if (!p.rect) return false;
+  if (p.image && p.image->enabled && p.image->raycastTarget) return true;
+  return p.text && p.text->enabled && p.text->raycastTarget;
+}
 
 // Visits the subtree topmost first: later children (with their subtrees) over
 // earlier ones, every child over its parent. Returns true to stop the walk.
-bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w) {
+bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w, int parent) {
   if (!o->activeSelf()) return false;
   const Parts p = PartsOf(o);
-  if (p.group && !p.group->blocksRaycasts) raycasts = false;
+  int self = -1;
+  if (w.record) {
+    self = static_cast<int>(w.record->visits.size());
+    w.record->visits.push_back({o, p, parent});
+  }
+  if (!LetsRaycastsThrough(p)) raycasts = false;
   if (const std::size_t n = o->childCount(); n > 0) {
     const Turn turn(at.rot);
     for (std::size_t i = n; i-- > 0;) {
       GameObject* c = o->GetChild(i);
-      if (CollectHits(c, ChildPlacement(at, turn, c), raycasts, w)) return true;
+      if (CollectHits(c, ChildPlacement(at, turn, c), raycasts, w, self)) return true;
     }
   }
+  // Written down whether or not it is a target now: the replay asks again.
+  if (w.record) w.record->tested.push_back(static_cast<std::uint32_t>(self));
   if (!raycasts || !p.rect) return false;
-  // The first picture decides for pictures; a label only when there is no picture target.
-  bool target = p.image && p.image->enabled && p.image->raycastTarget;
-  if (!target) target = p.text && p.text->enabled && p.text->raycastTarget;
-  if (!target || !BoxAt(*p.rect, at.pos, at.scale).Contains(w.point)) return false;
+  if (!IsTarget(p) || !BoxAt(*p.rect, at.pos, at.scale).Contains(w.point)) return false;
   w.hits.push_back(o);
+  if (w.record) w.record->hit = true;
   return w.firstOnly;
 }
 
@@ -249,14 +269,60 @@ void WalkScenes(Walk& w) {
     const auto& roots = scenes[s]->roots;
     for (std::size_t i = roots.size(); i-- > 0;) {
       GameObject* r = roots[i].get();
-      if (CollectHits(r, {r->localPosition, r->localScale, r->localRotation}, true, w)) return;
+      if (CollectHits(r, {r->localPosition, r->localScale, r->localRotation}, true, w, -1)) return;
     }
   }
 }
 
+// Replays a written-down walk at `point`. Sets `found` and returns the
+// topmost object (or none) when the record answers the question: always when
+// the recorded walk went through every object, and when the replay finds a
+// hit among the objects tested up to the recorded hit (those below it were
+// never reached).
+GameObject* Replay(WalkRecord& r, Vec3 point, bool& found) {
+  const std::size_t n = r.visits.size();
+  r.at.resize(n);
+  r.turns.resize(n, Turn(0));
+  r.raycasts.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const WalkRecord::Visit& v = r.visits[i];
+    const GameObject* o = v.o;
+    bool ray = LetsRaycastsThrough(v.parts);
+    if (v.parent < 0) {
+      r.at[i] = {o->localPosition, o->localScale, o->localRotation};
+    } else {
+      r.at[i] = ChildPlacement(r.at[v.parent], r.turns[v.parent], o);
+      ray = ray && r.raycasts[v.parent];
+    }
+    r.raycasts[i] = ray;
+    if (o->childCount()) r.turns[i] = Turn(r.at[i].rot);
+  }
+  for (std::uint32_t i : r.tested) {
+    const WalkRecord::Visit& v = r.visits[i];
+    if (!r.raycasts[i] || !IsTarget(v.parts)) continue;
+    if (BoxAt(*v.parts.rect, r.at[i].pos, r.at[i].scale).Contains(point)) {
+      found = true;
+      return v.o;
+    }
+  }
+  found = !r.hit;
+  return nullptr;
+}
+
+// The pointer phase's last full hit test, written down, and the tree version
+// it holds for.
+struct HitMemo {
+  const Engine* engine = nullptr;
+  std::uint64_t version = 0;
+  WalkRecord record;
+  bool Valid(const Engine* e) const { return engine && e == engine && version == GameObject::treeVersion(); }
+};
+
 struct PointerState {
   std::vector<Ref<GameObject>> hovered;  // objects with handlers under the pointer
   Ref<GameObject> pressed;               // object whose handler took the press
+  Ref<GameObject> hit;                   // what the pointer is over this frame
+  HitMemo memo;
 };
 PointerState& PS() {
   static PointerState s;
@@ -318,6 +384,7 @@ GameObject* EventSystem::HitTest(Vec3 point) {
 bool EventSystem::IsPointerOverUI() { return HitTest(Input::mousePosition()) != nullptr; }
 
 GameObject* EventSystem::pressed() { return PS().pressed.get(); }
+GameObject* EventSystem::pointerHit() { return PS().hit.get(); }
 
 void EventSystem::Reset() { PS() = PointerState{}; }
 
@@ -326,13 +393,36 @@ void EventSystem::Install() {
   Engine::Current().SetPointerPhase([] { Process(); });
 }
 
+namespace {
+// The topmost object under the pointer for this frame, worked out every frame
+// (windows open, close and move under a still pointer). While the trees keep
+// their shape the last walk is replayed with the transforms of now, which
+// answers without a new walk unless the pointer left what the walk reached.
+GameObject* PointerHit(PointerState& ps, const Engine& e, Vec3 pos) {
+  HitMemo& m = ps.memo;
+  if (m.Valid(&e)) {
+    bool found = false;
+    GameObject* hit = Replay(m.record, pos, found);
+    if (found) return hit;
+  }
+  m.record.visits.clear();
+  m.record.tested.clear();
+  m.record.hit = false;
+  Walk w{pos, true, {}, &m.record};
+  WalkScenes(w);
+  m.engine = &e;
+  m.version = GameObject::treeVersion();
+  return w.hits.empty() ? nullptr : w.hits.front();
+}
+}  // namespace
+
 void EventSystem::Process() {
   PointerState& ps = PS();
-  Input& in = Engine::Current().input();
+  Engine& engine = Engine::Current();
+  Input& in = engine.input();
   const Vec3 pos = in.pointer();
-  // Tested every frame, not only when the pointer moves: windows open, close
-  // and move under a still pointer.
-  const Ref<GameObject> hit(HitTest(pos));
+  const Ref<GameObject> hit(PointerHit(ps, engine, pos));
+  ps.hit = hit;
 
   // Enter and exit: every object from the hit up to the root that handles events.
   std::vector<Ref<GameObject>> now;
@@ -346,8 +436,10 @@ void EventSystem::Process() {
     if (GameObject* o = cur.get(); o && !Holds(before, o))
       Deliver(o, "enter", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerEnter(e); });
 
+  InputField::DropFocusIfGone();
   if (in.pressedThisFrame()) {
     GameObject* target = FirstWithHandler(hit.get());
+    InputField::PressedOn(target);
     ps.pressed = Ref<GameObject>(target);
     if (target)
       Deliver(target, "down", hit, pos, [](PointerHandler& h, const PointerEvent& e) { h.OnPointerDown(e); });

@@ -43,11 +43,30 @@ class Image : public ComponentOf<Image> {
   float fillAmount = 1;
   FillMethod fillMethod = FillMethod::Horizontal;
   bool raycastTarget = true;
+  // A sliced picture (frames, buttons, panels): this many picture pixels at
+  // each edge keep their size, scaled with the object, and only the middle
+  // stretches, so rounded corners stay round at any size. 0 takes the
+  // picture's own border (content/art/borders.json, none for most
+  // pictures); below 0 the whole picture stretches.
+  float border = 0;
+  // Picture pixels per local unit for the sliced edges: a picture inside a
+  // window built in the window's own (smaller) units takes that window's
+  // factor, so its edges come out as large on screen as everywhere else.
+  float pixelsPerUnit = 1;
   // Resizes the rectangle to the picture's natural size.
   void SetNativeSize();
 };
 
 enum class TextAlign { Left, Center, Right };
+
+// How a label keeps to its rectangle.
+enum class TextFit {
+  // Wrapped at the rectangle's width and drawn at the largest size, from
+  // fontSize down to minFontSize, at which every line fits inside it.
+  Shrink,
+  // Wrapped at the width at fontSize; lines may run past the top and bottom.
+  Overflow,
+};
 
 class Text : public ComponentOf<Text> {
  public:
@@ -56,6 +75,11 @@ class Text : public ComponentOf<Text> {
   Color color = Color::White();
   TextAlign align = TextAlign::Center;
   bool raycastTarget = false;
+  // Only a label with a rectangle is fitted; one without shows at its size.
+  TextFit fit = TextFit::Shrink;
+  float minFontSize = 10;
+  // False keeps the text on one line (line breaks in it still count).
+  bool wrap = true;
 };
 
 // A fading group: its alpha multiplies every picture and label below it.
@@ -106,6 +130,9 @@ class GridLayout : public ComponentOf<GridLayout> {
   Vec3 cellSize{100, 100, 0};
   Vec3 spacing{0, 0, 0};
   int columns = 1;
+  // A last row with fewer cells sits in the middle instead of at the left
+  // (and so does a single short row).
+  bool centreLastRow = false;
   void Update() override { Apply(); }
   void Apply();
 };
@@ -134,6 +161,9 @@ class EventSystem {
   static void Process();
   // The object the current press started on (for tests).
   static GameObject* pressed();
+  // The topmost object that the pointer phase found under the pointer this
+  // frame, or none. Between frames it stands for the last frame.
+  static GameObject* pointerHit();
   static void Reset();
 };
 

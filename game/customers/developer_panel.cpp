@@ -14,7 +14,7 @@
 
 namespace mc {
 namespace {
-int TypedInt(const Ref<Text>& field) {
+int TypedInt(const Ref<InputField>& field) {
   if (!field || field->text.empty()) return 0;
   auto v = text::ParseInt(field->text);
   if (!v) Log::Warn("Developer panel: '" + field->text + "' is not a number");

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/board/game_field.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/ui.h"
 
 namespace mc {
@@ -17,7 +18,7 @@ class DeveloperPanel : public ComponentOf<DeveloperPanel> {
   static constexpr int kPressesToToggle = 5;
 
   // Typed fields.
-  Ref<Text> gems, stars, exp, item;
+  Ref<InputField> gems, stars, exp, item;
   Ref<Button> addGemsStars, addItem, levels, activateEvents, showInt, showReward, verboseLogs,
       disableDeveloperMode;
   Ref<NewLevel> window;

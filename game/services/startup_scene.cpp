@@ -76,7 +76,7 @@ struct Units {
 void BuildLoading() {
   GameObject* root = Rect("Loading", nullptr, kScreenCentre, {Screen::width, Screen::height});
   root->SetSortingOrder(kLoadingOrder);
-  Picture(root, "loading_background", Color(0.1f, 0.08f, 0.14f, 1));
+  Picture(root, "loading_background");
   CanvasGroup* group = root->AddComponent<CanvasGroup>();
   Loading* loading = root->AddComponent<Loading>();
   loading->canvas = group;

@@ -60,7 +60,7 @@ Tasks* BuildTasks(GameObject* root, GameField& f) {
   }
   Picture(fr, "coinsIcon", w.u(-330, -420), w.u(80, 80), "icon_star", kGold);
   t->coins = Label(fr, "coins", w.u(-230, -420), w.u(120, 80), "0", w.u(48), Color::White(), TextAlign::Left);
-  t->ok = MakeButton(fr, "ok", w.u(120, -540), w.u(440, 140), "button_green", kGreen, "Investigate  1 *", w.u(44));
+  t->ok = MakeButton(fr, "ok", w.u(120, -540), w.u(440, 140), "button", kGreen, "Investigate  1 *", w.u(44));
   Image* star = Picture(t->ok->gameObject(), "star", w.u(150, 0), w.u(70, 70), "icon_star", kGold);
   Image* fx = Picture(star->gameObject(), "fx", {}, w.u(120, 120), "star_fx", Color(1, 0.9f, 0.4f, 0.5f));
   fx->gameObject()->SetActive(false);
@@ -69,8 +69,9 @@ Tasks* BuildTasks(GameObject* root, GameField& f) {
   t->starTo = f.addCoins ? f.addCoins : Ref<GameObject>(f.coinsLabel ? f.coinsLabel->gameObject() : nullptr);
   Image* hand = Picture(fr, "hand", w.u(320, -620), w.u(110, 110), "hand", Color(1, 0.9f, 0.8f, 1));
   t->hand = hand->gameObject();
-  t->close = MakeButton(fr, "close", w.u(420, 650), w.u(90, 90), "button_close", kRed, "X", w.u(44));
+  t->close = MakeButton(fr, "close", w.u(420, 650), w.u(90, 90), "button_round", kRed, "X", w.u(44));
   t->back = w.background;
+  UseWindowUnits(w);
   return t;
 }
 
@@ -165,7 +166,7 @@ InvestigationComplete* BuildInvestigationComplete(GameObject* root) {
   w->skeletonAnimation = pic->gameObject();
   w->reward = Label(frame->gameObject(), "reward", {0, -200 / k, 0}, {600 / k, 90 / k, 0}, "", 64 / k);
   Picture(frame->gameObject(), "gem", {180 / k, -200 / k, 0}, {80 / k, 80 / k, 0}, "icon_gem", Color::White());
-  w->play = MakeButton(frame->gameObject(), "play", {0, -380 / k, 0}, {380 / k, 130 / k, 0}, "button_green", kGreen,
+  w->play = MakeButton(frame->gameObject(), "play", {0, -380 / k, 0}, {380 / k, 130 / k, 0}, "button", kGreen,
                        "Continue", 44 / k);
   window->SetActive(false);
   return w;

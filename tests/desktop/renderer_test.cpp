@@ -277,6 +277,94 @@ TEST_F(RendererFixture, ChangingLabelsDoNotPileUpTextures) {
   EXPECT_FALSE(Log::Contains("no font"));
 }
 
+// Labels keep to their rectangles: wrapped at the width and made smaller
+// until every line fits; a word too long for the width at the smallest size
+// is broken; a label that may overflow keeps its size.
+TEST_F(RendererFixture, LabelsShrinkAndWrapToKeepToTheirBox) {
+  struct Case {
+    const char* text;
+    Vec3 box;
+    TextFit fit;
+    bool wrap;
+    bool inside;   // expected to stay in its box
+    bool smaller;  // expected below its font size of 40
+    int lines;     // expected lines (0: any)
+  };
+  const Case cases[] = {
+      {"Short", {400, 60}, TextFit::Shrink, true, true, false, 1},
+      {"Locked. Merge an item into it or unlock it with gems", {600, 46}, TextFit::Shrink, true, true, true, 0},
+      {"Locked. Merge an item into it or unlock it with gems", {600, 100}, TextFit::Shrink, true, true, false, 2},
+      {"Locked. Merge an item into it or unlock it with gems", {600, 46}, TextFit::Overflow, true, false, false, 0},
+      {"Locked. Merge an item into it or unlock it with gems", {600, 200}, TextFit::Shrink, false, true, true, 1},
+      {"Supercalifragilisticexpialidocious", {90, 200}, TextFit::Shrink, true, true, true, 0},
+      {"two\nlines", {400, 120}, TextFit::Shrink, true, true, false, 2},
+  };
+  std::vector<Text*> labels;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    GameObject* o = GameObject::Create("fit" + std::to_string(i));
+    o->localPosition = {540, 1800 - 220.f * static_cast<float>(i)};
+    o->AddComponent<RectTransform>()->size = cases[i].box;
+    Text* t = o->AddComponent<Text>();
+    t->text = cases[i].text;
+    t->fontSize = 40;
+    t->fit = cases[i].fit;
+    t->wrap = cases[i].wrap;
+    labels.push_back(t);
+  }
+  OffscreenRenderer::Settings st;
+  st.renderer.contentDir = content.path();
+  st.renderer.recordLabels = true;
+  OffscreenRenderer off(st);
+  ASSERT_TRUE(off.Render(engine));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Renderer::DrawnLabel* drawn = nullptr;
+    for (const auto& l : off.renderer()->drawnLabels())
+      if (l.path == "fit" + std::to_string(i)) drawn = &l;
+    ASSERT_NE(drawn, nullptr) << c.text;
+    EXPECT_EQ(drawn->box.Contains(drawn->drawn, 0.5f), c.inside) << i << " " << c.text;
+    EXPECT_EQ(drawn->px < 40, c.smaller) << i << " " << c.text << " at " << drawn->px;
+    if (c.lines) {
+      EXPECT_EQ(drawn->lines, c.lines) << i << " " << c.text;
+    }
+    EXPECT_GE(drawn->px, 10) << "never below the smallest size";
+  }
+  // Without the record nothing is kept.
+  OffscreenRenderer plain = Offscreen();
+  ASSERT_TRUE(plain.Render(engine));
+  EXPECT_TRUE(plain.renderer()->drawnLabels().empty());
+}
+
+// A sliced picture keeps its edges at their size, however large it is drawn;
+// borders come from the art's borders.json or the Image itself.
+TEST_F(RendererFixture, SlicedPicturesKeepTheirEdgesAtAnySize) {
+  // 12 x 12: a red rim 4 pixels wide around a blue middle.
+  WritePng(content / "art/frame.png", 12, 12,
+           [](int x, int y) { return x < 4 || y < 4 || x >= 8 || y >= 8 ? kRed : kBlue; });
+  test::WriteFile(content / "art/borders.json", R"({"frame": 4, "broken": "x"})");
+  auto* sliced = Box("sliced", nullptr, {300, 1500}, {400, 100}, Color::White(), "frame")->GetComponent<Image>();
+  auto* stretched = Box("stretched", nullptr, {300, 1200}, {400, 100}, Color::White(), "frame")->GetComponent<Image>();
+  stretched->border = -1;
+  auto* wide = Box("wide", nullptr, {800, 1500}, {200, 100}, Color::White(), "frame")->GetComponent<Image>();
+  wide->pixelsPerUnit = 0.25f;  // each picture pixel takes 4 units
+  OffscreenRenderer off = Offscreen(1);
+  ASSERT_TRUE(off.Render(engine));
+  EXPECT_TRUE(Log::Contains("border of \"broken\""));
+  struct Probe { const char* what; Vec3 at; Rgba want; };
+  const Probe probes[] = {
+      {"sliced: the rim at the left edge", {102, 1500}, kRed},
+      {"sliced: the middle just inside the rim", {110, 1500}, kBlue},
+      {"sliced: the rim at the top", {300, 1548}, kRed},
+      {"sliced: the middle below the top rim", {300, 1540}, kBlue},
+      {"stretched: the rim is a third of the width", {200, 1200}, kRed},
+      {"stretched: the middle", {300, 1200}, kBlue},
+      {"four units a pixel: the rim 16 units wide", {712, 1500}, kRed},
+      {"four units a pixel: the middle", {725, 1500}, kBlue},
+  };
+  for (const auto& p : probes) EXPECT_TRUE(Near(off.PixelAt(p.at), p.want, 40)) << p.what;
+  (void)sliced;
+}
+
 TEST(OffscreenRenderer, WorksWithNoEngineAndOddScales) {
   OffscreenRenderer::Settings s;
   s.scale = -3;  // nonsense falls back to full size

@@ -1,4 +1,6 @@
 // Hit testing at a screen point and the pointer events it drives.
+#include <random>
+
 #include "tests/engine/ui_test_support.h"
 
 namespace mc::test {
@@ -105,6 +107,67 @@ TEST_F(HitTestTest, InactiveBlockedAndNonTargetsAreSkipped) {
   group->GetComponent<CanvasGroup>()->interactable = false;
   EXPECT_EQ(EventSystem::HitTest({50, 60}), label);
   EXPECT_TRUE(EventSystem::HitTestAll({50, 50}).size() == 3u);
+}
+
+// The pointer phase replays its last walk while the trees keep their shape;
+// whatever changes between frames, it must find what a fresh hit test finds.
+TEST_F(HitTestTest, ThePointerPhaseAgreesWithAFreshHitTestWhateverChanges) {
+  std::mt19937 rng(20261223);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto coord = [&](int range) { return static_cast<float>(pick(range)); };
+  std::vector<GameObject*> objs;
+  auto add = [&](GameObject* parent) {
+    GameObject* o = Panel(Numbered("P", static_cast<int>(objs.size())), {coord(300), coord(300)},
+                          {coord(150) + 10, coord(150) + 10}, parent);
+    if (pick(5) == 0) o->AddComponent<CanvasGroup>();
+    if (pick(6) == 0) o->AddComponent<Text>()->raycastTarget = true;
+    objs.push_back(o);
+  };
+  for (int i = 0; i < 60; ++i) add(i < 4 || objs.empty() ? nullptr : objs[pick(static_cast<int>(objs.size()))]);
+  Vec3 pointer{150, 150};
+  int checked = 0, hits = 0;
+  for (int frame = 0; frame < 3000; ++frame) {
+    const int changes = pick(3);
+    for (int c = 0; c < changes && !objs.empty(); ++c) {
+      GameObject* o = objs[pick(static_cast<int>(objs.size()))];
+      switch (pick(13)) {
+        case 0: o->localPosition = {coord(300), coord(300)}; break;
+        case 1: o->localRotation = coord(360); break;
+        case 2: o->localScale = {0.5f + coord(3) / 2, 0.5f + coord(3) / 2, 1}; break;
+        case 3: o->GetComponent<RectTransform>()->size = {coord(200) + 5, coord(200) + 5}; break;
+        case 4: o->GetComponent<RectTransform>()->pivot = {coord(3) / 2, coord(3) / 2}; break;
+        case 5: o->GetComponent<Image>()->raycastTarget ^= true; break;
+        case 6: o->GetComponent<Image>()->enabled ^= true; break;
+        case 7:
+          if (auto* g = o->GetComponent<CanvasGroup>()) g->blocksRaycasts ^= true;
+          break;
+        case 8: o->SetActive(!o->activeSelf()); break;
+        case 9: o->SetSiblingIndex(pick(4)); break;
+        case 10: {
+          GameObject* to = objs[pick(static_cast<int>(objs.size()))];
+          if (!to->IsChildOf(o)) o->SetParent(pick(4) == 0 ? nullptr : to);
+          break;
+        }
+        case 11: {
+          std::erase_if(objs, [o](GameObject* x) { return x->IsChildOf(o); });
+          GameObject::DestroyImmediate(o);
+          break;
+        }
+        default: add(pick(3) == 0 ? nullptr : o); break;
+      }
+    }
+    if (objs.size() < 20) add(nullptr);
+    // The pointer stays put most frames, so the replay does most of the answering.
+    if (pick(8) == 0) pointer = {coord(400), coord(400)};
+    PointerFrame(pointer, false);
+    GameObject* fresh = EventSystem::HitTest(pointer);
+    ASSERT_EQ(EventSystem::pointerHit(), fresh) << "frame " << frame;
+    ++checked;
+    if (fresh) ++hits;
+  }
+  EXPECT_EQ(checked, 3000);
+  EXPECT_GT(hits, 300);  // the pointer was over something often enough to mean something
+  EXPECT_LT(hits, 2900);
 }
 
 TEST_F(HitTestTest, PointerOverUi) {

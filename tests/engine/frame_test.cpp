@@ -370,5 +370,108 @@ TEST_F(InputTest, EdgesLastOneFrame) {
   EXPECT_EQ(Input::touchCount(), 2);
 }
 
+
+// Start comes on the first frame a component is enabled on a shown object,
+// whatever made it so: its own flag, its object shown, or a Start elsewhere.
+TEST_F(FrameTest, StartComesWhenTheComponentIsFirstEnabledAndShown) {
+  GameObject* shown = Make("Shown");
+  Recorder* disabled = Record(shown, "Disabled");
+  disabled->enabled = false;
+  GameObject* hidden = Make("Hidden");
+  Recorder* late = Record(hidden, "Late");
+  hidden->SetActive(false);
+  GameObject* later = Make("Later");
+  Recorder* wokenByStart = Record(later, "Woken");
+  later->SetActive(false);
+  GameObject* other = Make("Other");
+  Recorder* waker = Record(other, "Waker");
+  waker->onStart = [later](Recorder&) { later->SetActive(true); };
+  engine.Step(0.001);
+  // The waker's Start showed "Later", which was looked at already: it starts next frame.
+  EXPECT_EQ(journal.Count("Waker.Start"), 1);
+  EXPECT_EQ(journal.Count("Woken.Start"), 0);
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Woken.Start"), 1);
+  for (int i = 0; i < 3; ++i) engine.Step(0.001);  // frames in which nothing changes
+  EXPECT_EQ(journal.Count("Disabled.Start"), 0);
+  EXPECT_EQ(journal.Count("Late.Start"), 0);
+  disabled->enabled = true;  // a flag, not a change of the tree
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Disabled.Start"), 1);
+  EXPECT_EQ(journal.Count("Late.Start"), 0);
+  hidden->SetActive(true);
+  engine.Step(0.001);
+  EXPECT_EQ(journal.Count("Late.Start"), 1);
+  EXPECT_EQ(journal.Count("Disabled.Start"), 1);
+  (void)late;
+  (void)wokenByStart;
+}
+
+// Components for the phase rules: the engine calls only the phases a class has.
+class Still : public ComponentOf<Still> {
+ public:
+  void Start() override { ++starts; }
+  int starts = 0;
+};
+class OnlyFixed : public ComponentOf<OnlyFixed> {
+ public:
+  void FixedUpdate() override { ++fixed; }
+  int fixed = 0;
+};
+class PrivateUpdate : public ComponentOf<PrivateUpdate> {
+ public:
+  int updates = 0;
+
+ private:
+  void Update() override { ++updates; }
+};
+class Ticking : public Component {
+ public:
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+// Its Update comes from the base it is made on.
+class TickingChild : public ComponentOf<TickingChild, Ticking> {};
+// Not made through ComponentOf: it takes part in every phase.
+class HandMade : public Component {
+ public:
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<HandMade>(*this); }
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+
+TEST_F(FrameTest, OnlyThePhasesAClassHasAreCalled) {
+  EXPECT_EQ(Still().Phases(), 0u);
+  EXPECT_EQ(OnlyFixed().Phases(), unsigned{Component::kFixedUpdatePhase});
+  EXPECT_EQ(PrivateUpdate().Phases(), unsigned{Component::kUpdatePhase});
+  EXPECT_EQ(TickingChild().Phases(), unsigned{Component::kUpdatePhase});
+  EXPECT_EQ(HandMade().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
+  EXPECT_EQ(Recorder().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
+
+  GameObject* o = Make("O");
+  Still* still = o->AddComponent<Still>();
+  OnlyFixed* fixed = o->AddComponent<OnlyFixed>();
+  PrivateUpdate* priv = o->AddComponent<PrivateUpdate>();
+  TickingChild* child = o->AddComponent<TickingChild>();
+  HandMade* hand = o->AddComponent<HandMade>();
+  engine.Step(0.04);  // two fixed steps, before anything has started
+  engine.Step(0.04);  // two more
+  EXPECT_EQ(still->starts, 1);
+  EXPECT_EQ(fixed->fixed, 2);
+  EXPECT_EQ(priv->updates, 2);
+  EXPECT_EQ(child->updates, 2);
+  EXPECT_EQ(hand->updates, 2);
+  // A copy keeps its class's phases; a hidden object's components are skipped.
+  GameObject* copy = GameObject::Instantiate(*o);
+  PrivateUpdate* copied = copy->GetComponent<PrivateUpdate>();
+  copied->updates = 0;
+  engine.Step(0.01);
+  EXPECT_EQ(copied->updates, 1);
+  copy->SetActive(false);
+  engine.Step(0.01);
+  EXPECT_EQ(copied->updates, 1);
+  EXPECT_EQ(priv->updates, 4);
+}
+
 }  // namespace
 }  // namespace mc::test

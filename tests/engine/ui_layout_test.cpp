@@ -25,6 +25,26 @@ TEST_F(LayoutTest, GridPlacesCellsInIndexOrderFromTheTopLeft) {
   EXPECT_EQ(grid->FindChild("c0")->localPosition, expected[1]);
 }
 
+TEST_F(LayoutTest, GridCanCentreItsLastRow) {
+  GameObject* grid = Make("Grid");
+  auto* g = grid->AddComponent<GridLayout>();
+  g->cellSize = {100, 50, 0};
+  g->spacing = {10, 0, 0};
+  g->columns = 4;
+  g->centreLastRow = true;
+  for (int i = 0; i < 6; ++i) Make(Numbered("c", i), grid);
+  g->Apply();
+  // A full first row across 430 units, then the two left over in the middle.
+  EXPECT_EQ(grid->GetChild(0)->localPosition, (Vec3{-165, 25, 0}));
+  EXPECT_EQ(grid->GetChild(3)->localPosition, (Vec3{165, 25, 0}));
+  EXPECT_EQ(grid->GetChild(4)->localPosition, (Vec3{-55, -25, 0}));
+  EXPECT_EQ(grid->GetChild(5)->localPosition, (Vec3{55, -25, 0}));
+  // One short row is the last row too.
+  for (int i = 5; i >= 1; --i) GameObject::DestroyImmediate(grid->GetChild(i));
+  g->Apply();
+  EXPECT_EQ(grid->GetChild(0)->localPosition, (Vec3{0, 0, 0}));
+}
+
 TEST_F(LayoutTest, GridWithNoChildrenOrNoColumnsLeavesThingsAlone) {
   GameObject* grid = Make("Grid");
   auto* g = grid->AddComponent<GridLayout>();

@@ -4,9 +4,10 @@
 Every item template gets a picture in its chain's colour and shape with its
 level as pips and a number, so chains and levels are told apart at a glance.
 Characters get a portrait with their initial; the board's overlays, cells and
-top-bar icons are drawn here too. Pure Python (zlib + struct), no packages.
+top-bar icons are drawn here too. The screens' own pictures (buttons,
+frames, the help hand, the loading screen) are screen.py's, drawn with Pillow.
 
-    python3 tools/art/make_art.py            # writes content/art/*.png
+    /usr/bin/python3 tools/art/make_art.py   # writes content/art/*.png (needs python3-pil)
 """
 import json
 import math
@@ -14,6 +15,9 @@ import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import screen  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CATALOGUE = os.path.join(ROOT, "content", "catalogue")
@@ -329,12 +333,17 @@ def ui_pictures():
         "chest_lid": (160, 70, [(rrect(0, 0, 1.9, 1.8, 0.5), (110, 55, 30), 1), (rrect(0, -0.4, 1.9, 0.3), (246, 196, 40), 1)]),
         "card_frame": (140, 190, [(rrect(0, 0, 1.96, 1.96, 0.18), (250, 246, 235), 1), (rrect(0, 0, 1.96, 1.96, 0.18) - rrect(0, 0, 1.8, 1.86, 0.14), (180, 140, 60), 1)]),
         "tap": (100, 100, [(ring(0, 0, 0.95, 0.18), WHITE, 0.9), (circle(0, 0, 0.35), WHITE, 0.9)]),
-        "storage": (180, 100, [(rrect(0, 0, 1.96, 1.9, 0.35), (70, 110, 160), 1), (rrect(0, -0.15, 1.1, 0.9, 0.1), (200, 160, 90), 1),
-                               (rrect(0, 0.35, 1.3, 0.35, 0.1), (150, 110, 60), 1), (text_shape("!", 0, -0.15, 0.5), (90, 60, 30), 1)]),
-        "icon_level": (80, 80, [(star(0, 0, 5, 0.95, 0.45), (60, 170, 255), 1)]),
-        "icon_energy": (80, 80, [(poly([(0.2, 0.95), (-0.6, -0.05), (-0.05, -0.05), (-0.25, -0.95), (0.6, 0.12), (0.05, 0.12)]), (255, 210, 40), 1)]),
-        "icon_star": (80, 80, [(star(0, 0, 5, 0.95, 0.42), (246, 170, 20), 1)]),
-        "icon_gem": (80, 80, [(poly([(0, -0.9), (-0.85, 0.25), (-0.5, 0.7), (0.5, 0.7), (0.85, 0.25)]), (170, 80, 220), 1)]),
+        # The storage button's mark: a crate with its lid open.
+        "storage": (100, 100, [(rrect(0, -0.2, 1.5, 1.1, 0.12), (150, 100, 50), 1), (rrect(0, -0.2, 1.3, 0.9, 0.08), (205, 160, 95), 1),
+                               (rrect(0, -0.2, 1.5, 0.16), (150, 100, 50), 1), (poly([(-0.8, 0.42), (0.8, 0.42), (0.6, 0.85), (-0.6, 0.85)]), (120, 80, 40), 1),
+                               (rrect(0, 0.36, 0.3, 0.14, 0.05), (246, 196, 40), 1)]),
+        # The player's level: a green badge with a chevron, unlike the stars' gold star beside it.
+        "icon_level": (160, 160, [(regular(0, 0, 6, 0.97, math.pi / 2), (20, 110, 80), 1), (regular(0, 0, 6, 0.82, math.pi / 2), (60, 200, 140), 1),
+                                  (bar(-0.42, -0.05, 0.02, 0.4, 0.22) | bar(-0.02, 0.4, 0.42, -0.05, 0.22), WHITE, 1),
+                                  (bar(-0.42, -0.45, 0.02, 0.0, 0.22) | bar(-0.02, 0.0, 0.42, -0.45, 0.22), WHITE, 0.75)]),
+        "icon_energy": (160, 160, [(poly([(0.2, 0.95), (-0.6, -0.05), (-0.05, -0.05), (-0.25, -0.95), (0.6, 0.12), (0.05, 0.12)]), (255, 210, 40), 1)]),
+        "icon_star": (160, 160, [(star(0, 0, 5, 0.95, 0.42), (246, 170, 20), 1)]),
+        "icon_gem": (160, 160, [(poly([(0, -0.9), (-0.85, 0.25), (-0.5, 0.7), (0.5, 0.7), (0.85, 0.25)]), (170, 80, 220), 1)]),
     }
     for name, (w, h, layers) in pics.items():
         save(name, w, h, layers)
@@ -353,6 +362,7 @@ def main():
     os.makedirs(ART, exist_ok=True)
     chains = json.load(open(os.path.join(CATALOGUE, "chains.json")))["chains"]
     made = ui_pictures()
+    made += screen.draw_all(ART)
     for c in chains:
         col = hexrgb(c["colour"])
         levels = len(c["tiles"])

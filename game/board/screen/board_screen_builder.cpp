@@ -46,7 +46,7 @@ GameObject* Pressable(GameObject* o, Vec3 size) {
 }
 
 GameObject* Dot(GameObject* parent) {
-  GameObject* d = Picture(parent, "dot", {70, 35, 0}, {30, 30, 0}, "notification_dot", kDot)->gameObject();
+  GameObject* d = Picture(parent, "dot", {70, 35, 0}, {30, 30, 0}, "dot", kDot)->gameObject();
   d->SetActive(false);
   return d;
 }
@@ -54,7 +54,7 @@ GameObject* Dot(GameObject* parent) {
 void BuildBackground(GameObject* root, GameField& f) {
   // Wide enough that the random sideways offset never shows an edge.
   Image* bg = Picture(root, "Background_default", {}, {3200, Screen::height, 0}, "background_default",
-                      Color(0.12f, 0.14f, 0.22f, 1));
+                      Color::White());
   bg->gameObject()->SetAsFirstSibling();
   f.backgrounds.emplace_back(bg->gameObject());
 }
@@ -67,24 +67,25 @@ void BuildTopBar(GameObject* bar, GameField& f) {
   f.addEnergy = energy;
   f.addCoins = coins;
   if (lvl) {
-    Image* back = Picture(lvl, "Bar", {0, -48, 0}, {200, 14, 0}, "level_bar_back", Color(0.1f, 0.1f, 0.15f, 1));
-    Image* fill = Picture(back->gameObject(), "Fill", {}, {200, 14, 0}, "level_bar_fill", kGreen);
+    Image* back = Picture(lvl, "Bar", {0, -48, 0}, {200, 14, 0}, "bar", Color(0.1f, 0.1f, 0.15f, 1));
+    Image* fill = Picture(back->gameObject(), "Fill", {}, {200, 14, 0}, "bar", kGreen);
     fill->fillAmount = 0;
     f.lvlFill = fill;
   }
   if (energy) {
-    GameObject* timer = Rect(energy, "Timer", {30, -46, 0}, {150, 40, 0});
-    f.energyTimerLabel = Label(timer, "Label", {}, {150, 40, 0}, "", 36, kGold);
+    // Under the counter's number (or the unlimited mark), inside the counter.
+    GameObject* timer = Rect(energy, "Timer", {30, -36, 0}, {150, 34, 0});
+    f.energyTimerLabel = Label(timer, "Label", {}, {150, 34, 0}, "", 30, kGold);
     f.energyTimer = timer;
     timer->SetActive(false);
-    GameObject* unlim = Picture(energy, "Unlimited", {30, 0, 0}, {90, 60, 0}, "icon_infinity",
-                                Color(0.4f, 0.9f, 0.4f, 1))->gameObject();
-    Label(unlim, "Label", {}, {90, 60, 0}, "oo", 44);
+    GameObject* unlim = Picture(energy, "Unlimited", {30, 10, 0}, {100, 60, 0}, "icon_infinity",
+                                Color::White())->gameObject();
     f.unlimEnergy = unlim;
     unlim->SetActive(false);
   }
-  f.settings = MakeButton(bar, "settings", {470, -115, 0}, {90, 90, 0}, "button_settings", kBarButton,
-                          "=", 44)->gameObject();
+  Button* settings = MakeButton(bar, "settings", {470, -115, 0}, {90, 90, 0}, "button_round", kBarButton);
+  Picture(settings->gameObject(), "icon", {0, 2, 0}, {60, 60, 0}, "icon_settings", Color::White());
+  f.settings = settings->gameObject();
 }
 
 // The bar keeps to the bottom 90 pixels so that the item panel fits between
@@ -99,8 +100,7 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
   bar->localPosition.y = kBottomBarY;
   if (auto* rt = bar->GetComponent<RectTransform>()) rt->size.y = kBottomBarHeight;
   auto button = [&](const char* name, float x, float w, Color c, const char* caption) {
-    return MakeButton(bar, name, {x, 0, 0}, {w, kButtonHeight, 0}, std::string("button_") + name, c,
-                      caption, 40)
+    return MakeButton(bar, name, {x, 0, 0}, {w, kButtonHeight, 0}, "button", c, caption, 40)
         ->gameObject();
   };
   f.map = button("map", -420, 180, kBarButton, "Map");
@@ -108,9 +108,15 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
   f.mapNotification = Dot(f.map.get());
   f.shopNotification = Dot(f.shop.get());
   if (f.storage) {
+    // A bar button like the others, its crate mark beside the caption.
     f.storage->name = "storage";
-    if (auto* rt = f.storage->GetComponent<RectTransform>()) rt->size = {180, kButtonHeight, 0};
-    Label(f.storage.get(), "label", {}, {180, kButtonHeight, 0}, "Storage", 40);
+    if (auto* rt = f.storage->GetComponent<RectTransform>()) rt->size = {200, kButtonHeight, 0};
+    if (auto* img = f.storage->GetComponent<Image>()) {
+      img->sprite = "button";
+      img->color = kBarButton;
+    }
+    Picture(f.storage.get(), "icon", {-62, 2, 0}, {60, 60, 0}, "storage", Color::White());
+    Label(f.storage.get(), "label", {28, 0, 0}, {132, kButtonHeight, 0}, "Storage", 34);
   }
   // Location mode shares the bar's places with board mode.
   f.play = button("play", 0, 240, kGreen, "Play");
@@ -118,47 +124,61 @@ void BuildBottomBar(GameObject* bar, GameField& f) {
   f.cafes = button("cafes", 300, 240, kBarButton, "Cafes");
   f.renovationBack = button("renovationBack", 0, 240, kBlue, "Done");
 
-  GameObject* inv = MakeButton(bar, "inventory", {110, 0, 0}, {120, kButtonHeight, 0}, "button_inventory",
+  GameObject* inv = MakeButton(bar, "inventory", {110, 0, 0}, {120, kButtonHeight, 0}, "button",
                                kBarButton)->gameObject();
   f.inventoryIcon = Picture(inv, "icon", {}, {80, 80, 0}, "", Color::White());
-  GameObject* badge = Picture(inv, "count", {45, 35, 0}, {48, 48, 0}, "notification_dot", kDot)->gameObject();
+  GameObject* badge = Picture(inv, "count", {45, 35, 0}, {48, 48, 0}, "dot", kDot)->gameObject();
   f.inventoryCount = Label(badge, "label", {}, {48, 48, 0}, "", 36);
   f.inventoryCountLabel = badge;
   f.inventory = inv;
   inv->SetActive(false);
 }
 
-Button* PanelButton(GameObject* panel, const char* name, float x, Color c, const char* caption) {
-  return MakeButton(panel, name, {x, 0, 0}, {130, 82, 0}, std::string("button_") + name, c, caption, 36);
+// The panel's action buttons: what the button does on top, what it costs or
+// gives below; the last slot keeps clear of the screen's right edge.
+constexpr float kActionWidth = 120;
+constexpr float kActionHeight = 82;
+constexpr float kActionX = 462;        // remove, unlock, skip, watch, undo
+constexpr float kSecondActionX = 334;  // duplicate
+constexpr Vec3 kCaptionAt{0, 22, 0};
+constexpr Vec3 kValueAt{0, -15, 0};
+
+Button* PanelButton(GameObject* panel, const char* name, float x, Color c, const char* caption = "") {
+  Button* b = MakeButton(panel, name, {x, 0, 0}, {kActionWidth, kActionHeight, 0}, "button", c);
+  if (*caption) Label(b->gameObject(), "caption", kCaptionAt, {kActionWidth - 8, 28, 0}, caption, 22);
+  return b;
 }
 
 void BuildInfoPanel(GameObject* root, GameField& f) {
-  GameObject* panel = Picture(root, "InfoPanel", {0, kPanelY, 0}, {1080, kPanelHeight, 0}, "info_panel",
+  GameObject* panel = Picture(root, "InfoPanel", {0, kPanelY, 0}, {1080, kPanelHeight, 0}, "panel",
                               Color(0.1f, 0.11f, 0.17f, 0.9f), true)->gameObject();
   f.infoWindow = panel;
-  GameObject* icon = MakeButton(panel, "icon", {-475, 0, 0}, {86, 86, 0}, "", Color(1, 1, 1, 0.08f))
+  GameObject* icon = MakeButton(panel, "icon", {-478, 0, 0}, {86, 86, 0}, "", Color(1, 1, 1, 0.08f))
                          ->gameObject();
   f.infoImage = Picture(icon, "image", {}, {80, 80, 0}, "", Color::White());
   f.infoIcon = icon;
-  f.infoHeader = Label(panel, "header", {-115, 21, 0}, {640, 42, 0}, "", 36, kGold, TextAlign::Left);
-  // The description is the longest text of the panel; at this size the
-  // game's longest descriptions keep to one line.
-  f.info = Label(panel, "text", {-115, -21, 0}, {640, 42, 0}, "", 28, Color::White(), TextAlign::Left);
-  f.infoHeaderCenter = Label(panel, "headerCenter", {0, 0, 0}, {1000, 60, 0}, "", 40);
-  f.infoButton = MakeButton(panel, "infoButton", {240, 0, 0}, {48, 48, 0}, "button_info", kBlue, "i", 32)
+  // Header and description share the space between the picture and the
+  // information button; a long description is made smaller to keep to it.
+  f.infoHeader = Label(panel, "header", {-122, 21, 0}, {610, 42, 0}, "", 36, kGold, TextAlign::Left);
+  f.info = Label(panel, "text", {-122, -21, 0}, {610, 42, 0}, "", 28, Color::White(), TextAlign::Left);
+  // Clear of the undo button, which shows beside it after a removal.
+  f.infoHeaderCenter = Label(panel, "headerCenter", {-40, 0, 0}, {840, 60, 0}, "", 40);
+  f.infoButton = MakeButton(panel, "infoButton", {218, 0, 0}, {48, 48, 0}, "button_round", kBlue, "i", 32)
                      ->gameObject();
-  Button* dup = PanelButton(panel, "duplicate", 340, kBlue, "");
-  f.duplicatePrice = Label(dup->gameObject(), "price", {}, {120, 80, 0}, "", 36);
-  Button* sell = PanelButton(panel, "sell", 475, Color(0.8f, 0.45f, 0.3f, 1), "");
-  f.sellPrice = Label(sell->gameObject(), "price", {}, {120, 80, 0}, "", 36);
-  Button* unlock = PanelButton(panel, "unlock", 475, kGold, "");
-  f.unlockPrice = Label(unlock->gameObject(), "price", {}, {120, 80, 0}, "", 36);
-  Button* skip = PanelButton(panel, "skip", 475, kGreen, "");
-  f.skipTime = Label(skip->gameObject(), "time", {0, 20, 0}, {124, 40, 0}, "", 36);
-  f.skipPrice = Label(skip->gameObject(), "price", {0, -20, 0}, {124, 40, 0}, "", 36);
-  Button* watch = PanelButton(panel, "watch", 475, kBlue, "");
-  f.watchTimer = Label(watch->gameObject(), "timer", {}, {120, 80, 0}, "", 36);
-  Button* undo = PanelButton(panel, "undo", 475, kBarButton, "Undo");
+  const float valueW = kActionWidth - 8;
+  Button* dup = PanelButton(panel, "duplicate", kSecondActionX, kBlue, "Copy");
+  f.duplicatePrice = PriceTag(dup->gameObject(), "price", kValueAt, {valueW, 36, 0}, "icon_gem", 30);
+  Button* sell = PanelButton(panel, "sell", kActionX, Color(0.8f, 0.45f, 0.3f, 1), "Remove");
+  f.sellPrice = Label(sell->gameObject(), "price", kValueAt, {valueW, 36, 0}, "", 30);
+  Button* unlock = PanelButton(panel, "unlock", kActionX, kGold, "Unlock");
+  f.unlockPrice = PriceTag(unlock->gameObject(), "price", kValueAt, {valueW, 36, 0}, "icon_gem", 30);
+  Button* skip = PanelButton(panel, "skip", kActionX, kGreen);
+  f.skipTime = Label(skip->gameObject(), "time", kCaptionAt, {valueW, 28, 0}, "", 24);
+  f.skipPrice = PriceTag(skip->gameObject(), "price", kValueAt, {valueW, 36, 0}, "icon_gem", 30);
+  Button* watch = PanelButton(panel, "watch", kActionX, kBlue, "Keep");
+  f.watchTimer = PriceTag(watch->gameObject(), "timer", kValueAt, {valueW, 36, 0}, "icon_video", 28);
+  Button* undo = PanelButton(panel, "undo", kActionX, kBarButton);
+  Label(undo->gameObject(), "label", {}, {kActionWidth - 8, 60, 0}, "Undo", 32);
   f.duplicate = dup->gameObject();
   f.sell = sell->gameObject();
   f.unlock = unlock->gameObject();
@@ -171,7 +191,7 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
 }
 
 void BuildHand(GameObject* root, GameField& f) {
-  Image* hand = Picture(root, "Hand", {}, {120, 120, 0}, "hand", Color(1, 0.9f, 0.8f, 1));
+  Image* hand = Picture(root, "Hand", {}, {140, 140, 0}, "hand", Color::White());
   f.hand = hand->gameObject()->AddComponent<CanvasGroup>();
   f.hand->alpha = 0;
   f.hand->blocksRaycasts = false;

@@ -38,7 +38,7 @@ Image* Picture(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
                const std::string& sprite, Color tint, bool raycast) {
   GameObject* o = Rect(parent, name, pos, size);
   auto* img = o->AddComponent<Image>();
-  if (HasArt(sprite)) img->sprite = sprite;
+  img->sprite = sprite;
   img->color = tint;
   img->raycastTarget = raycast;
   return img;
@@ -62,6 +62,15 @@ Button* MakeButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 s
   auto* b = img->gameObject()->AddComponent<Button>();
   if (!caption.empty()) Label(img->gameObject(), "label", {}, size, caption, fontSize);
   return b;
+}
+
+Text* PriceTag(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& icon,
+               float fontSize, Color color) {
+  const float side = size.y;
+  const float left = pos.x - size.x / 2;
+  Picture(parent, name + "Icon", {left + side / 2, pos.y, 0}, {side, side, 0}, icon, Color::White());
+  const float labelW = size.x - side - 2;
+  return Label(parent, name, {left + side + 2 + labelW / 2, pos.y, 0}, {labelW, size.y, 0}, "", fontSize, color);
 }
 
 Text* CaptionOf(Button* b) {
@@ -89,6 +98,12 @@ Window MakeWindow(GameObject* parent, const std::string& name, float scaleFactor
   w.anim->Apply();
   w.root->SetActive(false);
   return w;
+}
+
+void UseWindowUnits(const Window& w) {
+  std::vector<Image*> images;
+  w.root->GetComponentsInChildren<Image>(images);
+  for (Image* img : images) img->pixelsPerUnit = w.k;
 }
 
 }  // namespace mc::widgets

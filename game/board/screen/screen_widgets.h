@@ -1,9 +1,10 @@
 // Building blocks of the board screen's builders: rectangles, pictures,
 // labels, buttons and windows, made the way the editor would make them.
 //
-// Pictures come from content/art by name; where no picture exists the
-// element is a plain rectangle in its tint. Sizes and positions are local
-// units of the parent.
+// Pictures come from content/art by name, tinted; an empty name is a plain
+// rectangle in its tint. Every name a builder gives must have its picture
+// (a scenario test walks the built screens for missing ones). Sizes and
+// positions are local units of the parent.
 #pragma once
 #include <string>
 
@@ -24,7 +25,7 @@ inline constexpr Color kSlot{0.26f, 0.28f, 0.4f, 1};
 
 // An object with a rectangle at `pos` (local) of `size`.
 GameObject* Rect(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size);
-// A rectangle with a picture: `sprite` when content/art has it, else the tint alone.
+// A rectangle with the picture `sprite` in its tint ("" for the tint alone).
 Image* Picture(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
                const std::string& sprite, Color tint, bool raycast = false);
 Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
@@ -34,6 +35,11 @@ Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
 Button* MakeButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
                    const std::string& sprite, Color tint, const std::string& caption = "",
                    float fontSize = 40);
+// A number with what it counts beside it: the picture `icon` (a currency,
+// an advert) at the left of a `size` strip centred on `pos`, and the label
+// named `name` filling the rest. Returns the label.
+Text* PriceTag(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& icon,
+               float fontSize, Color color = Color::White());
 // The label child of a button made by MakeButton, or none.
 Text* CaptionOf(Button* b);
 // Whether content/art holds a picture of this name.
@@ -60,5 +66,9 @@ struct Window {
 Window MakeWindow(GameObject* parent, const std::string& name, float scaleFactor,
                   Vec3 framePx, Color frameTint = Color(0.16f, 0.18f, 0.28f, 1),
                   const std::string& frameSprite = "window_frame");
+// Gives every picture of the window (its templates too) the window's units,
+// so that sliced frames, buttons and slots inside it have edges as large as
+// the same pictures elsewhere. Window builders call it when they are done.
+void UseWindowUnits(const Window& w);
 
 }  // namespace mc::widgets
