@@ -7,6 +7,7 @@
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/screen_widgets.h"
 #include "game/common/singleton.h"
+#include "game/customers/level_bar.h"
 #include "game/story/presentation.h"
 #include "game/story/script_parser.h"
 #include "game/story/talk.h"
@@ -60,8 +61,10 @@ Tasks* BuildTasks(GameObject* root, GameField& f) {
   }
   Picture(fr, "coinsIcon", w.u(-330, -420), w.u(80, 80), "icon_star", kGold);
   t->coins = Label(fr, "coins", w.u(-230, -420), w.u(120, 80), "0", w.u(48), Color::White(), TextAlign::Left);
-  t->ok = MakeButton(fr, "ok", w.u(120, -540), w.u(440, 140), "button", kGreen, "Investigate  1 *", w.u(44));
-  Image* star = Picture(t->ok->gameObject(), "star", w.u(150, 0), w.u(70, 70), "icon_star", kGold);
+  t->ok = MakeButton(fr, "ok", w.u(120, -540), w.u(440, 140), "button", kGreen, "", w.u(44));
+  Label(t->ok->gameObject(), "label", w.u(-40, 0), w.u(300, 120), "Investigate  1", w.u(44));
+  Picture(t->ok->gameObject(), "price", w.u(150, 0), w.u(70, 70), "icon_star", Color::White());
+  Image* star = Picture(t->ok->gameObject(), "star", w.u(150, 0), w.u(70, 70), "icon_star", Color::White());
   Image* fx = Picture(star->gameObject(), "fx", {}, w.u(120, 120), "star_fx", Color(1, 0.9f, 0.4f, 0.5f));
   fx->gameObject()->SetActive(false);
   star->gameObject()->SetActive(false);
@@ -233,6 +236,11 @@ StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::strin
 }
 
 void WireStoryHooks(GameField& field, BoardButtons* buttons) {
+  // The level-up waits while a story frame plays or the new-task banner shows.
+  if (auto* level = field.GetComponent<LevelBar>()) {
+    level->newTaskShown = [] { return NewTask::IsVisible(); };
+    level->scriptBusy = [] { return ScriptParser::instance && ScriptParser::instance->IsBusy(); };
+  }
   auto& h = field.screenHooks;
   h.scriptRunning = [] { return ScriptParser::instance && ScriptParser::instance->IsBusy(); };
   h.hasChaptersLeft = [] { return ScriptParser::instance && !ScriptParser::instance->ChaptersFinished(); };
