@@ -77,6 +77,11 @@ class StoryScenario : public ::testing::Test {
   // Spends a star on the current step, as a served order of the story
   // customer would let the player do: the step is done, a star is paid.
   void PayStep(int mission) {
+    // A level-up that came with the last step is collected first.
+    for (int i = 0; i < 5 && Shown("GameField/NewLevel/frame/reward"); ++i) {
+      Run("tap GameField/NewLevel/frame/reward");
+      Run("wait 1");
+    }
     const std::string status = "chapter0" + chapter_ + "_status_" + std::to_string(mission);
     const int s = text::ParseInt(Run("get " + status)).value_or(0);
     if (s < 100) Run("set " + status + " " + std::to_string(s + 100));
