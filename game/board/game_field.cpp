@@ -369,6 +369,7 @@ bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInH
 
 bool GameField::IsPaused() const {
   if (TutorialStep() != -1) return true;
+  if (screenHooks.windowShown && screenHooks.windowShown()) return true;
   for (const Ref<GameObject>* w : {&storageWindow, &itemInfo, &coinsWindow, &energyWindow,
                                    &messageBox, &newLevelWindow, &newLocationWindow,
                                    &chapterTitle, &videoPlayer, &locationCaption, &tasksWindow,

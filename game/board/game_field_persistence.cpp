@@ -189,6 +189,7 @@ void GameField::ReloadFromStore() {
   bubbleAd.reset();
   if (selection) selection->SetActive(false);
   UpdateInfo(nullptr);
+  if (screenHooks.forgetCustomers) screenHooks.forgetCustomers();
   Load();
   SetUpdateOrders();
 }

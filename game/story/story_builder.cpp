@@ -96,6 +96,9 @@ NewTask* BuildNewTask(GameObject* root) {
 
 Talk* BuildTalk(GameObject* root, const ChapterPack& pack) {
   GameObject* window = FullScreen(root, "Talk");
+  // The conversation holds the screen: a tap anywhere moves it on, and
+  // nothing below takes taps meanwhile.
+  Picture(window, "blocker", {}, {Screen::width, Screen::height, 0}, "", Color(0, 0, 0, 0), true);
   auto* talk = window->AddComponent<Talk>();
   // Portraits stand above the dialogue frame, the speaker's side by name.
   GameObject* portraits = Rect(window, "portraits", {0, -260, 0}, {Screen::width, 700, 0});
@@ -112,8 +115,11 @@ Talk* BuildTalk(GameObject* root, const ChapterPack& pack) {
   Image* frame = Picture(window, "frame", {0, -720, 0}, {1000, 420, 0}, "dialogue_frame", kPaper, true);
   talk->frame = frame->gameObject();
   talk->group = frame->gameObject()->AddComponent<CanvasGroup>();
-  // The frame itself is the "next" button: a tap anywhere on it moves on.
   talk->next = frame->gameObject()->AddComponent<Button>();
+  auto* blocker = window->FindChild("blocker");
+  blocker->AddComponent<Button>()->AddListener([next = Ref<Button>(talk->next)] {
+    if (next) next->Click();
+  });
   talk->text = Label(frame->gameObject(), "text", {0, 40, 0}, {900, 240, 0}, "", 42, kInk, TextAlign::Left);
   GameObject* nl = Picture(frame->gameObject(), "nameLeft", {-300, 230, 0}, {360, 80, 0}, "name_plate", kGold)
                        ->gameObject();

@@ -8,6 +8,7 @@
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/board_sounds.h"
+#include "game/board/screen/customers_builders.h"
 #include "game/board/screen/info_panel.h"
 #include "game/board/screen/inventory_button.h"
 #include "game/board/screen/item_info.h"
@@ -316,6 +317,7 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildWindows(root, f, s);
   BuildSystems(root, f, s);
   WireHooks(f, s);
+  BuildCustomersScreen(s);
   return s;
 }
 
