@@ -160,7 +160,11 @@ class CustomersScenario : public ::testing::Test {
           Run(std::string("tap ") + p);
           break;
         }
-      if (Shown("GameField/BottomBar/play") && !Shown("GameField/Tutorial")) Run("tap GameField/BottomBar/play");
+      // The bars (and their play button) are away while a story frame plays:
+      // a player cannot press play then.
+      const bool storyPlays = hooks::storyBusy && hooks::storyBusy();
+      if (Shown("GameField/BottomBar/play") && !Shown("GameField/Tutorial") && !storyPlays)
+        Run("tap GameField/BottomBar/play");
       Run("wait 0.2");
     }
     return done();
