@@ -217,8 +217,10 @@ void App::RegisterScenes() {
       platform_.device->Quit();
       return;
     }
-    StoryScreen story = BuildStory(*screen.field, screen.buttons, options_.contentDir,
-                                   options_.seed ? *options_.seed : 0);
+    // The story plays on the main board; an event board has none.
+    StoryScreen story;
+    if (kind == "main")
+      story = BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
     if (!story.ok()) {
       Log::Error("The story could not be built: " + story.error);
       std::cerr << "mergecase: " << story.error << "\n";

@@ -1,6 +1,7 @@
 // Board controllers handing over between the main board and event boards.
 #include "game/events/event_boards.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
@@ -27,12 +28,24 @@ void EventBoards::TakeOver(const std::string& boardConfig) {
   GameField* old = GameField::instance.get();
   if (!old || old->boardConfig == boardConfig) return;
   const std::string leaving = old->boardPrefix;
+  const bool backToMain = boardConfig.empty() && !old->boardConfig.empty();
   Log::Info("Board \"" + old->boardConfig + "\" hands over to board \"" + boardConfig + "\"");
   GameObject::DestroyImmediate(old->gameObject());
   if (!wipedBoard_.empty() && text::ToLower(wipedBoard_) == text::ToLower(leaving)) {
     GameField::DeleteBoardKeys(wipedBoard_);
     wipedBoard_.clear();
   }
+  if (backToMain) RestoreStoryLocation();
+}
+
+void EventBoards::RestoreStoryLocation() {
+  // The event scene replaced the story's location scene; the story keeps
+  // the name of the one it was in, and it comes back beneath the main board.
+  const std::string location = Backend::GetString("OverrideLocation", "");
+  Engine* e = Engine::CurrentOrNull();
+  if (location.empty() || !e || !e->scenes().Exists(location)) return;
+  Log::Info("Back from the event: the story's location " + location + " loads again");
+  Backend::LoadScene(location);
 }
 
 void EventBoards::WipeEvent(const std::string& prefix) {

@@ -10,7 +10,9 @@
 //   (and reads startInCafeMode).
 //
 // Story location scenes that load beneath the main board never build a
-// board controller, so they never take over.
+// board controller, so they never take over. The event scene replaces the
+// story's location scene; when the main board comes back, so does it. The
+// story runs on the main board only: an event board builds no story windows.
 #pragma once
 #include <string>
 
@@ -38,6 +40,9 @@ class EventBoards {
   static void ReturnToMain();
   // Back to what a fresh process starts with (tests).
   static void ResetProcessState();
+  // Loads the story's location scene again ("OverrideLocation", the one it
+  // was in) when the main board comes back after an event board.
+  static void RestoreStoryLocation();
 
  private:
   static inline std::string wipedBoard_;

@@ -2,8 +2,10 @@
 #include "game/events/event_catalogue.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/core/json.h"
+#include "engine/core/log.h"
 #include "game/board/catalogue_loader.h"
 
 namespace mc {
@@ -71,6 +73,12 @@ std::vector<EventSpec> EventCatalogue::Load(const std::string& file, const std::
 
 std::vector<EventSpec> EventCatalogue::LoadFrom(const std::string& contentDir, std::string& error) {
   const std::string file = contentDir + "/events/events.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // A content folder without events plays without them.
+    Log::Info(file + " is not there: no timed events");
+    return {};
+  }
   std::string text = CatalogueLoader::ReadFile(file, &error);
   if (!error.empty()) return {};
   return Load(file, text, error);

@@ -3,6 +3,7 @@
 #include "game/locations/location_builders.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -165,6 +166,12 @@ std::vector<LocationSpec> LocationCatalogue::Load(const std::string& file, const
 
 std::vector<LocationSpec> LocationCatalogue::LoadFrom(const std::string& contentDir, std::string& error) {
   const std::string file = contentDir + "/renovation/locations.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    // A content folder without renovatable locations plays without them.
+    Log::Info(file + " is not there: no locations to renovate");
+    return {};
+  }
   const std::string text = CatalogueLoader::ReadFile(file, &error);
   if (!error.empty()) return {};
   return Load(file, text, error);

@@ -25,11 +25,12 @@ void LocationCaption::Awake() {
 }
 
 void LocationCaption::OnDestroy() {
+  // A waiting script goes with the screen: its action is dropped, never run
+  // while the scene is being torn down.
+  ev_ = nullptr;
   if (instance.get() != this) return;
   instance.reset();
   hooks::showLocationCaption = nullptr;
-  // A script waiting for the caption must not wait for ever.
-  if (auto ev = std::move(ev_)) ev();
 }
 
 CanvasGroup* LocationCaption::Group() const {

@@ -129,10 +129,10 @@ TEST_F(LocationsTest, TheCaptionShowsItsTextsAndReportsWhenItHasGone) {
   engine_.input().PressKey(Key::Escape);
   Frames(60);
   EXPECT_EQ(done, 2);
-  // A caption whose screen goes does not leave its script waiting.
+  // A caption whose screen goes runs nothing more while it is torn down.
   hooks::showLocationCaption("cafe3_title", "newcafe", [&] { ++done; });
   GameObject::DestroyImmediate(f->gameObject());
-  EXPECT_EQ(done, 3);
+  EXPECT_EQ(done, 2);
   EXPECT_FALSE(hooks::showLocationCaption);
 }
 
