@@ -111,6 +111,21 @@ TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
   EXPECT_FALSE(Shown(f->play));
 }
 
+TEST_F(BoardScreenBuildTest, HiddenBarsTakeNoPressesWhileAStoryFramePlays) {
+  screen.buttons->chaptersLeft = [] { return true; };
+  Press(f->map);
+  ASSERT_EQ(f->mode, 1);
+  bool storyPlays = true;
+  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  Frames(40);
+  Press(f->play);  // where the play button was: the bar has faded away
+  EXPECT_EQ(f->mode, 1);
+  storyPlays = false;
+  Frames(40);
+  Press(f->play);
+  EXPECT_EQ(f->mode, 0);
+}
+
 TEST_F(BoardScreenBuildTest, StarsButtonOpensTheOutOfStarsWindowOnlyWithoutStars) {
   Press(f->addCoins);
   ASSERT_TRUE(screen.coins->visible());
