@@ -363,6 +363,13 @@ void GameField::UpdateModeFade(float dt) {
     area->SetActive(true);
     fieldCG->alpha = std::min(1.0f, fieldCG->alpha + 2 * dt);
   }
+  // The item panel speaks of the board's items: it fades with the board.
+  if (infoWindow) {
+    if (auto* g = infoWindow->GetComponent<CanvasGroup>()) {
+      g->alpha = fieldCG->alpha;
+      g->interactable = mode == 0;
+    }
+  }
 }
 
 void GameField::UpdateTutorial() {

@@ -105,6 +105,11 @@ TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
   EXPECT_EQ(Backend::GetInt("MapNotification"), 0);
   Frames(40);
   EXPECT_FALSE(Shown(f->fieldCG->gameObject()));
+  // The item panel fades with the board and takes no presses over the location.
+  auto* panel = f->infoWindow->GetComponent<CanvasGroup>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->alpha, 0);
+  EXPECT_FALSE(panel->interactable);
   Press(f->play);
   EXPECT_EQ(f->mode, 0);
   EXPECT_TRUE(Shown(f->map));
