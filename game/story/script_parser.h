@@ -52,6 +52,8 @@ class ScriptParser : public ComponentOf<ScriptParser> {
 
   // ------------------------------------------------------------ state
   int busy = 0;
+  // PlayLevel tasks waiting for the player to leave the board.
+  int playingLevel = 0;
   std::unique_ptr<script::State> script;
   std::unique_ptr<DataFactory> dataFactory;
   ChapterData* chapterData = nullptr;
@@ -67,6 +69,9 @@ class ScriptParser : public ComponentOf<ScriptParser> {
 
   // ------------------------------------------------------------ queries
   bool IsBusy() const { return busy > 0; }
+  // A frame plays something other than a wait on the board (PlayLevel): the
+  // board screen keeps its bars and its level-up window out of the way then.
+  bool PlaysAScene() const { return busy > 0 && playingLevel == 0; }
   bool ChapterStarted() const { return chapterStarted; }
   int GetSeason() const { return chapterData ? chapterData->season : 0; }
   int GetChapter() const { return chapterData ? chapterData->num : 0; }

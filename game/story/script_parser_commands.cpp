@@ -27,12 +27,24 @@ const char* const kDoNothing[] = {
     "ShowAnimatedEmotion", "WalkToObject",   "ShakeCamera",        "Customize",
     "CleanCustomize", "SetCustomizableLock", "CustomizableStatePlay"};
 
+// Counts a PlayLevel wait for as long as its routine lives, however it ends.
+struct PlayingLevel {
+  Ref<ScriptParser> self;
+  explicit PlayingLevel(Ref<ScriptParser> s) : self(std::move(s)) { if (self) ++self->playingLevel; }
+  ~PlayingLevel() { if (self) --self->playingLevel; }
+  PlayingLevel(const PlayingLevel&) = delete;
+  PlayingLevel& operator=(const PlayingLevel&) = delete;
+};
+
 Routine WaitWhilePlaying(Ref<ScriptParser> self, TaskDone done) {
-  while (true) {
-    GameField* f = GameField::instance.get();
-    if (!self || self->destroying || !f || !f->IsPlaying()) break;
-    auto step = FixedStep();
-    co_await step;
+  {
+    PlayingLevel counted(self);
+    while (true) {
+      GameField* f = GameField::instance.get();
+      if (!self || self->destroying || !f || !f->IsPlaying()) break;
+      auto step = FixedStep();
+      co_await step;
+    }
   }
   done();
 }

@@ -245,10 +245,11 @@ void WireStoryHooks(GameField& field, BoardButtons* buttons) {
   // The level-up waits while a story frame plays or the new-task banner shows.
   if (auto* level = field.GetComponent<LevelBar>()) {
     level->newTaskShown = [] { return NewTask::IsVisible(); };
-    level->scriptBusy = [] { return ScriptParser::instance && ScriptParser::instance->IsBusy(); };
+    level->scriptBusy = [] { return ScriptParser::instance && ScriptParser::instance->PlaysAScene(); };
   }
   auto& h = field.screenHooks;
-  h.scriptRunning = [] { return ScriptParser::instance && ScriptParser::instance->IsBusy(); };
+  // While PlayLevel waits, the player is on the board: its bars come back.
+  h.scriptRunning = [] { return ScriptParser::instance && ScriptParser::instance->PlaysAScene(); };
   h.hasChaptersLeft = [] { return ScriptParser::instance && !ScriptParser::instance->ChaptersFinished(); };
   if (buttons) {
     buttons->openTasksWindow = [] {

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
+#include "game/story/script_parser.h"
 #include "tests/scenarios/scenario_support.h"
 
 namespace mc::testing {
@@ -92,6 +93,13 @@ class StoryScenario : public ::testing::Test {
     const int s = text::ParseInt(Run("get " + status)).value_or(0);
     if (s < 100) Run("set " + status + " " + std::to_string(s + 100));
     Run("set Coins 1");
+    // The star counter takes presses once the story's scene has played out
+    // (its last lines read) and the bars are back.
+    ASSERT_TRUE(WaitFor([&] {
+      if (Shown("GameField/Talk/frame")) Run("tap GameField/Talk/frame");
+      return !ScriptParser::instance || !ScriptParser::instance->PlaysAScene();
+    }, 30));
+    Run("wait 0.6");
     ASSERT_EQ(Run("tap GameField/TopBar/Coins"), "ok");
     ASSERT_TRUE(WaitFor([&] { return Shown("GameField/Tasks/frame/ok"); }, 2));
     ASSERT_EQ(Run("tap GameField/Tasks/frame/ok"), "ok");

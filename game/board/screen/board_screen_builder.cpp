@@ -156,6 +156,7 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
   GameObject* panel = Picture(root, "InfoPanel", {0, kPanelY, 0}, {1080, kPanelHeight, 0}, "panel",
                               Color(0.1f, 0.11f, 0.17f, 0.9f), true)->gameObject();
   f.infoWindow = panel;
+  panel->AddComponent<CanvasGroup>();  // fades with the board in location mode
   GameObject* icon = MakeButton(panel, "icon", {-478, 0, 0}, {86, 86, 0}, "", Color(1, 1, 1, 0.08f))
                          ->gameObject();
   f.infoImage = Picture(icon, "image", {}, {80, 80, 0}, "", Color::White());

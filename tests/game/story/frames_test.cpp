@@ -3,6 +3,7 @@
 // no frame open.
 #include <cstdint>
 
+#include "game/board/game_field.h"
 #include "game/story/game_stack.h"
 #include "tests/game/story/story_test_support.h"
 
@@ -33,6 +34,25 @@ TEST_F(FramesTest, GroupsOfDelaysEndWhenTheirTasksDo) {
               4.0, 0.15);
   EXPECT_EQ(runner_->busy, 0);
   EXPECT_TRUE(runner_->gameStacks.empty());
+}
+
+TEST_F(FramesTest, AWaitOnTheBoardKeepsTheFrameBusyButPlaysNoScene) {
+  auto* field = GameObject::Create("GameField")->AddComponent<GameField>();
+  field->mode = 1;
+  ASSERT_TRUE(Lua("function F() Sequence(function() Delay(1) PlayLevel(false) end) Delay(1) end"));
+  runner_->RunFunc("F");
+  EXPECT_TRUE(runner_->PlaysAScene());
+  Seconds(1.1);
+  // On the board now: the frames wait for the player to come back.
+  EXPECT_EQ(field->mode, 0);
+  EXPECT_TRUE(runner_->IsBusy());
+  EXPECT_FALSE(runner_->PlaysAScene());
+  field->mode = 1;  // the player went back to the location
+  Seconds(0.1);
+  EXPECT_TRUE(runner_->PlaysAScene());
+  Seconds(1.1);
+  EXPECT_FALSE(runner_->IsBusy());
+  EXPECT_EQ(runner_->playingLevel, 0);
 }
 
 TEST_F(FramesTest, AFunctionOfInstantTasksFinishesInsideTheCallThatStartedIt) {
