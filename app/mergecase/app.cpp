@@ -28,6 +28,7 @@
 #include "game/board/screen/export_sprites.h"
 #include "game/board/screen/screen_widgets.h"
 #include "game/board/screen/take_screenshot.h"
+#include "game/events/event_boards.h"
 #include "game/services/backend.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/startup_scene.h"
@@ -201,9 +202,13 @@ bool App::Init() {
 
 void App::RegisterScenes() {
   engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
-  engine_->scenes().Register("game", [this](Scene& s) {
+  // The main board and the event boards: a board scene first lets the
+  // controller of another board step down (game/events/event_boards.h).
+  auto boardScene = [this](Scene& s, const std::string& kind) {
+    EventBoards::TakeOver(kind == "main" ? "" : kind);
     BoardCoreOptions o;
     o.contentDir = options_.contentDir;
+    o.boardKind = kind;
     BoardScreen screen = BuildBoardScreen(s, o);
     if (!screen.ok()) {
       // Broken built-in content is the author's mistake: say where, and stop.
@@ -212,8 +217,10 @@ void App::RegisterScenes() {
       platform_.device->Quit();
       return;
     }
-    StoryScreen story = BuildStory(*screen.field, screen.buttons, options_.contentDir,
-                                   options_.seed ? *options_.seed : 0);
+    // The story plays on the main board; an event board has none.
+    StoryScreen story;
+    if (kind == "main")
+      story = BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
     if (!story.ok()) {
       Log::Error("The story could not be built: " + story.error);
       std::cerr << "mergecase: " << story.error << "\n";
@@ -222,9 +229,13 @@ void App::RegisterScenes() {
     }
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
-  });
-  // The story's locations, after the start-up and board scenes.
+  };
+  engine_->scenes().Register("game", [boardScene](Scene& s) { boardScene(s, "main"); });
+  // The story's locations, after the start-up and board scenes; the event
+  // boards after them.
   LocationScenes::Register(engine_->scenes(), options_.contentDir);
+  for (const char* kind : {"fair", "christmas"})
+    engine_->scenes().Register(kind, [boardScene, kind](Scene& s) { boardScene(s, kind); });
 }
 
 std::string App::Shot(const std::string& file) {

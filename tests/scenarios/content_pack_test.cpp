@@ -24,7 +24,7 @@ class ContentPack : public ::testing::Test {
     dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     pack_ = dir_ + "/pack";
     fs::create_directories(pack_);
-    for (const char* d : {"catalogue", "config", "text", "chapters", "locations", "art"}) {
+    for (const char* d : {"catalogue", "config", "text", "chapters", "locations", "events", "renovation", "art"}) {
       std::error_code ec;
       if (fs::exists(fs::path(MC_CONTENT_DIR) / d))
         fs::copy(fs::path(MC_CONTENT_DIR) / d, fs::path(pack_) / d, fs::copy_options::recursive, ec);

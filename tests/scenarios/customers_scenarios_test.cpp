@@ -155,7 +155,7 @@ class CustomersScenario : public ::testing::Test {
         applied_ = nullptr;
         ev();
       }
-      for (const char* p : {"GameField/Talk/frame", "GameField/Tasks/frame/ok"})
+      for (const char* p : {"GameField/LocationCaption/back", "GameField/Talk/frame", "GameField/Tasks/frame/ok"})
         if (Shown(p)) {
           Run(std::string("tap ") + p);
           break;

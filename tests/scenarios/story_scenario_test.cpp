@@ -64,6 +64,12 @@ class StoryScenario : public ::testing::Test {
     int lines = 0;
     double quiet = 0;
     while (quiet < patience && lines < 60) {
+      // A location caption waits for its tap before the scene goes on.
+      if (Shown("GameField/LocationCaption") && Run("tap GameField/LocationCaption/back") == "ok") {
+        quiet = 0;
+        Run("wait 1");
+        continue;
+      }
       if (Shown("GameField/Talk/frame") && Run("tap GameField/Talk/frame") == "ok") {
         ++lines;
         quiet = 0;

@@ -380,6 +380,7 @@ def main():
     made += __import__("customers").main()
     made += __import__("locations").draw_all(ROOT)  # the locations' pictures (Pillow)
     made += __import__("story").main(ART)  # the story's portraits, covers and window parts
+    import events; made += events.main(chains)  # the events' and locations' pictures (Pillow)
     print("%d pictures in %s" % (len(made), ART))
 
 if __name__ == "__main__":

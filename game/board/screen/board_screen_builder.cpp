@@ -25,6 +25,8 @@
 #include "game/customers/new_level.h"
 #include "game/customers/player_level.h"
 #include "game/customers/top_bar.h"
+#include "game/events/event_builders.h"
+#include "game/locations/location_builders.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -319,6 +321,17 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildSystems(root, f, s);
   WireHooks(f, s);
   BuildCustomersScreen(s);
+  // The renovatable locations and the map (game/locations), then the timed
+  // events' buttons and windows (game/events).
+  std::string fault = BuildLocations(s, options.contentDir);
+  if (fault.empty()) fault = BuildEvents(s, options.contentDir);
+  if (!fault.empty()) {
+    Log::Error("Location and event content: " + fault);
+    GameObject::DestroyImmediate(root);
+    BoardScreen broken;
+    broken.error = fault;
+    return broken;
+  }
   return s;
 }
 
