@@ -11,17 +11,10 @@
 #include "game/common/window_animation.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
-#include "game/story/chapter_id.h"
 #include "game/story/script_parser.h"
 
 namespace mc {
 namespace {
-
-std::string ResourceId() {
-  ScriptParser* p = ScriptParser::instance.get();
-  if (!p || !p->chapterData) return ChapterResourceId(0, 0);
-  return ChapterResourceId(p->chapterData->season, p->chapterData->num);
-}
 
 int ChapterNum() {
   ScriptParser* p = ScriptParser::instance.get();
@@ -105,7 +98,7 @@ void ChapterTitle::Show(std::function<void()> ev) {
   ScreenSfx("chaptertitle");
   time = 0;
   if (tapToContinue) SetShown(tapToContinue->gameObject(), false);
-  const std::string id = ResourceId();
+  const std::string id = ScriptParser::CurrentResourceId();
   std::string title = LocalizationLoader::Localize(id + "_chapter_title", true);
   if (title.empty()) title = LocalizationLoader::Localize(id + "_new_chapter_title", false);
   SetText(chapterTitle, title);

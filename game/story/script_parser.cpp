@@ -39,6 +39,12 @@ std::string ScriptParser::GetChapterId() const {
   return chapterData ? MakeChapterId(chapterData->season, chapterData->num) : "none";
 }
 
+std::string ScriptParser::CurrentResourceId() {
+  ScriptParser* p = instance.get();
+  if (!p || !p->chapterData) return ChapterResourceId(0, 0);
+  return ChapterResourceId(p->chapterData->season, p->chapterData->num);
+}
+
 std::string ScriptParser::GetChapterIdWithScene() const {
   Engine* e = Engine::CurrentOrNull();
   Scene* s = e ? e->scenes().activeScene() : nullptr;

@@ -77,6 +77,9 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   int GetChapter() const { return chapterData ? chapterData->num : 0; }
   std::string GetChapterId() const;
   std::string GetChapterIdWithScene() const;
+  // The name the chapter's pictures (cover, title back) go by; chapter 0 of
+  // season 0 without a chapter record.
+  static std::string CurrentResourceId();
   int GetMaxChapters() const { return static_cast<int>(chapters.size()); }
   // "CurrentChapter", a value below 0 read as 0.
   int CurrentChapter() const;

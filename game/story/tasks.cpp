@@ -12,17 +12,10 @@
 #include "game/customers/coins.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
-#include "game/story/chapter_id.h"
 #include "game/story/script_parser.h"
 
 namespace mc {
 namespace {
-
-std::string ResourceId() {
-  ScriptParser* p = ScriptParser::instance.get();
-  if (!p || !p->chapterData) return ChapterResourceId(0, 0);
-  return ChapterResourceId(p->chapterData->season, p->chapterData->num);
-}
 
 std::string StarsKey() { return (hooks::boardPrefix ? hooks::boardPrefix() : std::string()) + "Coins"; }
 
@@ -79,7 +72,7 @@ void Tasks::Show(std::function<void()> ev) {
   SetShown(hand, !tutorialDone);
   ScreenSfx("window");
 
-  const std::string id = ResourceId();
+  const std::string id = ScriptParser::CurrentResourceId();
   const int m = story ? story->GetCurrentMission() : 0;
   SetPicture(chapterCover, "Chapters/" + id + "/ChapterCover");
   SetPicture(missionCover, MissionPicture(id, m));
@@ -189,7 +182,7 @@ void NewTask::Show(std::function<void()> action) {
   ScreenSfx("window");
   ev = std::move(action);
   ScriptParser* story = ScriptParser::instance.get();
-  const std::string id = ResourceId();
+  const std::string id = ScriptParser::CurrentResourceId();
   const int m = story ? story->GetCurrentMission() : 0;
   SetPicture(missionCover, MissionPicture(id, m));
   SetText(missionTask, MissionText(id, m));
