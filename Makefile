@@ -7,8 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DATA_DIR ?= $(CURDIR)/data
 # Warnings are errors in CI.
 WERROR := $(if $(CI),ON,OFF)
-# The board tutorial has not landed yet: start with the board playable.
-PLAY_ARGS ?= --skip-tutorial
+# Extra options of `make play` (for example --skip-tutorial).
+PLAY_ARGS ?=
 
 .PHONY: play test setup configure build bench clean
 

@@ -16,6 +16,7 @@
 #include "engine/desktop/curl_web.h"
 #include "engine/desktop/desktop_device.h"
 #include "engine/desktop/file_prefs.h"
+#include "engine/desktop/logged_services.h"
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/desktop/renderer.h"
 #include "engine/desktop/sdl_audio.h"
@@ -25,9 +26,13 @@
 #include "game/board/game_field.h"
 #include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/export_sprites.h"
+#include "game/board/screen/screen_widgets.h"
 #include "game/board/screen/take_screenshot.h"
+#include "game/events/event_boards.h"
 #include "game/services/backend.h"
+#include "game/localisation/localization_loader.h"
 #include "game/services/startup_scene.h"
+#include "game/story/story_builder.h"
 #include "game/world/location.h"
 
 namespace mc {
@@ -35,7 +40,7 @@ namespace mc {
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
          "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
-         "                 [--location NAME]\n";
+         "                 [--content DIR] [--location NAME]\n";
 }
 
 namespace {
@@ -90,6 +95,15 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {
       o.allowOpenUrl = true;
+    } else if (a == "--content") {
+      if (!value(o.contentDir)) return std::nullopt;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(std::filesystem::path(o.contentDir) / "catalogue", ec)) {
+        error = "--content needs a content folder (with catalogue/, text/, config/, chapters/, art/): " +
+                o.contentDir;
+        return std::nullopt;
+      }
+      while (o.contentDir.size() > 1 && o.contentDir.back() == '/') o.contentDir.pop_back();
     } else if (a == "--location") {
       if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
@@ -154,10 +168,16 @@ bool App::Init() {
     Backend::SetServerUrl(options_.serverUrl);
   }
   if (!options_.headless) platform_.audio = std::make_unique<SdlAudio>(options_.contentDir);
+  // A desktop has no video decoder: the story's video shows its subtitles
+  // over a dark picture for the clip's length.
+  platform_.video = std::make_unique<LogVideo>(6.0);
   platform_.FillHeadless();
   Platform::Set(&platform_);
 
   Renderer::RegisterArtSizes(options_.contentDir);
+  // Everything the game reads comes from the one content folder.
+  LocalizationLoader::SetMainTablePath(options_.contentDir + "/text/main.tsv");
+  widgets::SetArtFolder(options_.contentDir + "/art");
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
@@ -182,9 +202,13 @@ bool App::Init() {
 
 void App::RegisterScenes() {
   engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
-  engine_->scenes().Register("game", [this](Scene& s) {
+  // The main board and the event boards: a board scene first lets the
+  // controller of another board step down (game/events/event_boards.h).
+  auto boardScene = [this](Scene& s, const std::string& kind) {
+    EventBoards::TakeOver(kind == "main" ? "" : kind);
     BoardCoreOptions o;
     o.contentDir = options_.contentDir;
+    o.boardKind = kind;
     BoardScreen screen = BuildBoardScreen(s, o);
     if (!screen.ok()) {
       // Broken built-in content is the author's mistake: say where, and stop.
@@ -193,11 +217,25 @@ void App::RegisterScenes() {
       platform_.device->Quit();
       return;
     }
+    // The story plays on the main board; an event board has none.
+    StoryScreen story;
+    if (kind == "main")
+      story = BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
+    if (!story.ok()) {
+      Log::Error("The story could not be built: " + story.error);
+      std::cerr << "mergecase: " << story.error << "\n";
+      platform_.device->Quit();
+      return;
+    }
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
-  });
-  // The story's locations, after the start-up and board scenes.
+  };
+  engine_->scenes().Register("game", [boardScene](Scene& s) { boardScene(s, "main"); });
+  // The story's locations, after the start-up and board scenes; the event
+  // boards after them.
   LocationScenes::Register(engine_->scenes(), options_.contentDir);
+  for (const char* kind : {"fair", "christmas"})
+    engine_->scenes().Register(kind, [boardScene, kind](Scene& s) { boardScene(s, kind); });
 }
 
 std::string App::Shot(const std::string& file) {

@@ -18,6 +18,7 @@ void Input::BeginFrame() {
   pointer_ = pendingPointer_;
   touches_ = pendingTouches_ > 0 ? pendingTouches_ : (held_ ? 1 : 0);
   keys_ = pendingKeys_;
+  for (std::size_t k = 0; k < keys_.size(); ++k) heldKeys_[k] = pendingKeysHeld_[k] || keys_[k];
   pendingKeys_.fill(false);
   scroll_ = pendingScroll_;
   pendingScroll_ = 0;
@@ -60,6 +61,7 @@ Touch Input::GetTouch(int n) {
 }
 float Input::mouseScrollDelta() { auto* i = In(); return i ? i->scroll_ : 0.f; }
 bool Input::GetKeyDown(Key k) { auto* i = In(); return i && i->keys_[static_cast<int>(k)]; }
+bool Input::GetKey(Key k) { auto* i = In(); return i && i->heldKeys_[static_cast<int>(k)]; }
 const std::string& Input::inputString() {
   static const std::string none;
   auto* i = In();

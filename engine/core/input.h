@@ -35,6 +35,8 @@ class Input {
   // Mouse wheel notches for the coming frame (positive away from the player).
   void AddScroll(float notches) { pendingScroll_ += notches; }
   void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  // Holds a key down until released (a press alone is held for its frame).
+  void SetKeyHeld(Key k, bool held) { pendingKeysHeld_[static_cast<int>(k)] = held; }
   // Text typed (UTF-8) for the coming frame: the window's text input, or
   // the automation's `type`.
   void TypeText(const std::string& utf8) { pendingText_ += utf8; }
@@ -54,6 +56,8 @@ class Input {
   static Touch GetTouch(int i);
   static float mouseScrollDelta();
   static bool GetKeyDown(Key k);
+  // The key is held this frame (pressed this frame counts).
+  static bool GetKey(Key k);
   // The text typed since the last frame.
   static const std::string& inputString();
   static void SetTextInputWanted(bool wanted);
@@ -68,6 +72,7 @@ class Input {
   bool pendingHeld_ = false;
   int pendingTouches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
+  std::array<bool, static_cast<int>(Key::Count)> pendingKeysHeld_{};
   std::vector<std::pair<int, Vec3>> pendingFingers_;
   float pendingScroll_ = 0;
   std::string pendingText_;
@@ -78,6 +83,7 @@ class Input {
   bool held_ = false, down_ = false, up_ = false;
   int touches_ = 0;
   std::array<bool, static_cast<int>(Key::Count)> keys_{};
+  std::array<bool, static_cast<int>(Key::Count)> heldKeys_{};
   std::string text_;
   bool textInputWanted_ = false;
 };

@@ -158,7 +158,10 @@ bool DesktopWindow::PumpEvents() {
         if (k == SDLK_RETURN || k == SDLK_KP_ENTER) engine->input().PressKey(Key::Return);
         if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
         // While a field takes text, a space is typed, not pressed.
-        if (k == SDLK_SPACE && !engine->input().textInputWanted()) engine->input().PressKey(Key::Space);
+        if (k == SDLK_SPACE && !engine->input().textInputWanted()) {
+          engine->input().PressKey(Key::Space);
+          engine->input().SetKeyHeld(Key::Space, true);
+        }
         if (k == SDLK_F3) engine->input().PressKey(Key::F3);
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);
@@ -166,6 +169,9 @@ bool DesktopWindow::PumpEvents() {
         }
         break;
       }
+      case SDL_KEYUP:
+        if (engine && ev.key.keysym.sym == SDLK_SPACE) engine->input().SetKeyHeld(Key::Space, false);
+        break;
       default: break;
     }
   }

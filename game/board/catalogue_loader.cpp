@@ -331,7 +331,7 @@ std::string CatalogueLoader::LoadBoard(const std::string& file, const std::strin
   Fields f(file, "board \"" + kind + "\"", bj, error);
   f.AllowOnly({"boardPrefix", "boardConfig", "determinatedDrop", "boardDroplist", "boardCustomers",
                "containerOnMergeMax", "onMergeRandomTile", "onMergeRandomChance",
-               "disableCardFromBubble"});
+               "disableCardFromBubble", "boardChains"});
   f.Str("boardPrefix", field.boardPrefix);
   f.Str("boardConfig", field.boardConfig);
   f.Bool("determinatedDrop", field.determinatedDrop);
@@ -350,6 +350,12 @@ std::string CatalogueLoader::LoadBoard(const std::string& file, const std::strin
   };
   templates("containerOnMergeMax", field.containerOnMergeMax);
   templates("onMergeRandomTile", field.onMergeRandomTile);
+  f.Strings("boardChains", field.boardChains);
+  for (const auto& n : field.boardChains) {
+    if (field.FindSequence(n)) continue;
+    f.Fail("boardChains", "unknown chain \"" + n + "\"");
+    break;
+  }
   return error;
 }
 

@@ -289,12 +289,18 @@ void GameField::UpdateBars(float dt) {
     if (bottomUI) bottomBase_ = bottomUI->localPosition;
     basesKnown_ = true;
   }
-  const bool hide = TutorialStep() != -1 || (screenHooks.scriptRunning && screenHooks.scriptRunning());
+  const bool storyPlays = screenHooks.scriptRunning && screenHooks.scriptRunning();
+  const bool hide = TutorialStep() != -1 || storyPlays;
   auto fade = [&](const Ref<GameObject>& bar, Vec3 base, float slide) {
     if (!bar) return;
     auto* g = bar->GetComponent<CanvasGroup>();
     if (!g) return;
     g->alpha = std::clamp(g->alpha + (hide ? -2 : 2) * dt, 0.0f, 1.0f);
+    // While a story frame plays the bars take no presses: their buttons
+    // cannot be seen, and pressing play would cut the story short. (A new
+    // player's tutorial hides them too, but the play button of the location
+    // is the way onto the board then.)
+    g->interactable = !storyPlays;
     bar->localPosition = base + Vec3::Up() * (slide * (1 - g->alpha));
   };
   // Both bars slide off their edge of the screen as they fade.
@@ -357,6 +363,13 @@ void GameField::UpdateModeFade(float dt) {
     area->SetActive(true);
     fieldCG->alpha = std::min(1.0f, fieldCG->alpha + 2 * dt);
   }
+  // The item panel speaks of the board's items: it fades with the board.
+  if (infoWindow) {
+    if (auto* g = infoWindow->GetComponent<CanvasGroup>()) {
+      g->alpha = fieldCG->alpha;
+      g->interactable = mode == 0;
+    }
+  }
 }
 
 void GameField::UpdateTutorial() {
@@ -369,6 +382,7 @@ bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInH
 
 bool GameField::IsPaused() const {
   if (TutorialStep() != -1) return true;
+  if (screenHooks.windowShown && screenHooks.windowShown()) return true;
   for (const Ref<GameObject>* w : {&storageWindow, &itemInfo, &coinsWindow, &energyWindow,
                                    &messageBox, &newLevelWindow, &newLocationWindow,
                                    &chapterTitle, &videoPlayer, &locationCaption, &tasksWindow,

@@ -53,6 +53,9 @@ class GameField : public ComponentOf<GameField> {
   bool determinatedDrop = false;
   std::string boardDroplist;
   std::vector<std::string> boardCustomers;
+  // The chains this board's customers order and its shop sells (the shared
+  // catalogue also holds other boards' chains); empty: every chain.
+  std::vector<std::string> boardChains;
   std::vector<Ref<Tile>> containerOnMergeMax;
   std::vector<Ref<Tile>> onMergeRandomTile;
   int onMergeRandomChance = 0;
@@ -148,6 +151,8 @@ class GameField : public ComponentOf<GameField> {
   struct ScreenHooks {
     std::function<void()> updateCustomers;        // refresh the customers area
     std::function<void()> restoreCustomers;       // after Load: restore and sort the row
+    std::function<void()> forgetCustomers;        // before a reload: the row in memory goes
+    std::function<bool()> windowShown;            // a window of the screen's subsystems is open
     std::function<void()> updateOrders;           // re-match every order against the board
     std::function<bool(Tile*)> isOrdered;         // an order (card or delivery) wants the item
     std::function<void()> cloudCopyPrompt;        // frame step: the cloud-copy message box

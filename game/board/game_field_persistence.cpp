@@ -230,6 +230,7 @@ void GameField::ReloadFromStore() {
   bubbleAd.reset();
   if (selection) selection->SetActive(false);
   UpdateInfo(nullptr);
+  if (screenHooks.forgetCustomers) screenHooks.forgetCustomers();
   Load();
   SetUpdateOrders();
 }

@@ -182,7 +182,8 @@ void GameField::AddItem(const std::string& itemName, bool primary) {
   const std::string key = primary ? "Inventory" : boardPrefix + "Inventory";
   Backend::SetString(key, Backend::GetString(key, "") + "," + itemName);
   UpdateInventory();
-  if (Backend::GetInt("tutorial7", 0) == 0) {
+  // Only the tutorial step that waits for the first reward starts its help.
+  if (TutorialStep() == 7 && Backend::GetInt("tutorial7", 0) == 0) {
     Backend::SetInt("tutorial7", 1);
     if (screenHooks.inventoryHelp) waitThenCallback(1, screenHooks.inventoryHelp);
   }

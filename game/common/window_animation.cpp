@@ -42,7 +42,7 @@ bool WindowAnimation::visible() const { return gameObject()->activeInHierarchy()
 
 void WindowAnimation::Apply() {
   GameObject* f = frame ? frame.get() : gameObject();
-  float s = scaleFactor * (1.1f + 1.5f * EaseInOutBack(t));
+  float s = scaleFactor * (base + 1.5f * EaseInOutBack(t));
   f->localScale = {s, s, 1};
   CanvasGroup* g = group.get();
   if (!g) g = f->GetComponent<CanvasGroup>();

@@ -3,7 +3,8 @@
 // Show() resets the clock t to 0 and the closing flag. Each frame t rises at
 // 2 per second up to `maxT` while open and falls at 2 per second while
 // closing; below 0 the window hides. The frame is scaled to
-// factor × (1.1 + 1.5 × easeInOutBack(t)) and its fading group's opacity is 2t.
+// factor × (base + 1.5 × easeInOutBack(t)), base 1.1 unless a window sets
+// another, and its fading group's opacity is 2t.
 // The back key starts closing (with the "window" sound) unless disabled.
 #pragma once
 #include <functional>
@@ -22,6 +23,7 @@ class WindowAnimation : public ComponentOf<WindowAnimation> {
   Ref<GameObject> frame;      // scaled; the window object itself when none
   Ref<CanvasGroup> group;     // faded; found on the frame or the window when none
   float scaleFactor = 1;      // a window's own base scale (0.9, 0.5, 0.3 ...)
+  float base = 1.1f;          // the curve's start (a window's Part may name another)
   float maxT = 0.9f;
   bool backKeyCloses = true;
   // Played when closing by the back key or Close(); may be empty.

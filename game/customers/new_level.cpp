@@ -6,6 +6,7 @@
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/screen_util.h"
+#include "game/customers/customers.h"
 #include "game/customers/developer_panel.h"
 #include "game/customers/player_level.h"
 #include "game/services/backend.h"
@@ -98,7 +99,7 @@ void NewLevel::RewardPressed() {
   GameField& field = *board;
   for (const auto& name : rewardNames) field.AddItem(name, false);
   CloseWindow();
-  if (field.screenHooks.updateCustomers) field.screenHooks.updateCustomers();
+  if (auto* customers = field.GetComponent<Customers>()) customers->UpdateCustomers();
   field.SetUpdateOrders();
   field.Play();
 }

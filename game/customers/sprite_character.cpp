@@ -83,13 +83,18 @@ void SpriteCharacter::CompleteOrder() {
 }
 
 void SpriteCharacter::AddMoreOrders(int c) {
-  maxOrders += c;
+  // An unlimited allowance stays unlimited; a limited one saturates instead
+  // of wrapping round into "unlimited" or below.
+  if (maxOrders <= 0) return;
+  const long long v = static_cast<long long>(maxOrders) + c;
+  maxOrders = static_cast<int>(std::clamp<long long>(v, 1, INT_MAX));
   Backend::SetInt(Key("_max"), maxOrders);
 }
 
 int SpriteCharacter::GetRemainingOrders() const {
   if (!collectable || maxOrders <= 0) return INT_MAX;
-  return maxOrders - Backend::GetInt(Key("_order"), 0);
+  const long long left = static_cast<long long>(maxOrders) - Backend::GetInt(Key("_order"), 0);
+  return static_cast<int>(std::clamp<long long>(left, INT_MIN, INT_MAX));
 }
 
 bool SpriteCharacter::Unlocked() const { return Backend::GetInt(Key("_unlock"), 0) == 1; }
@@ -113,7 +118,7 @@ void SpriteCharacter::Awake() {
   if (Backend::HasKey(Key("_max"))) maxOrders = Backend::GetInt(Key("_max"), maxOrders);
   const int done = Backend::GetInt(Key("_order"), 0);
   if (maxOrders >= 1 && done > maxOrders) {
-    maxOrders = done + 1;
+    maxOrders = done == INT_MAX ? INT_MAX : done + 1;
     Backend::SetInt(Key("_max"), maxOrders);
   }
 }

@@ -14,6 +14,12 @@ class TopBar : public ComponentOf<TopBar> {
   // (the level + 1; the experience on an event board).
   void UpdateTopBar();
 
+  // Rewards already in the store that are still flying to their counter:
+  // the counters show them only when they land.
+  int heldStars = 0, heldGems = 0;
+  void Hold(int stars, int gems);
+  void Release(int stars, int gems);
+
   void RemapRefs(const RefRemapper& r) override { r(board); }
 };
 

@@ -47,10 +47,14 @@ class AppScenario : public ::testing::Test {
     if (fixedClock) o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
+    // The board tests start on the board: the story's opening counts as
+    // seen, so the first chapter only restores its location.
+    if (skipTutorial) Run("set chapter00_start 1");
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  // Advances until the board screen is up and the loading overlay, which
-  // covers it and takes the taps while it fades, has gone.
+  // Advances until the board screen is up, the loading overlay, which
+  // covers it and takes the taps while it fades, has gone, and the story has
+  // brought in its location (the scene change asks the server for the time again).
   void WaitForBoard() {
     auto up = [&] {
       return text::StartsWith(Run("tree GameField/Board/Field/31"), "{") &&
@@ -58,6 +62,8 @@ class AppScenario : public ::testing::Test {
     };
     for (int i = 0; i < 100 && !up(); ++i) Run("wait 0.1");
     ASSERT_TRUE(up());
+    for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
+    Run("wait 0.2");
   }
 
   std::string dir_;

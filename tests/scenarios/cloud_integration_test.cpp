@@ -95,6 +95,8 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   std::string a = root + "/a";
   std::filesystem::create_directories(a);
   auto game = StartGame(a, server.port);
+  // Straight to the board: the story's opening counts as seen.
+  ASSERT_EQ(game->Ask("set chapter00_start 1"), "ok");
   ASSERT_TRUE(PollGame(*game, [&] { return !game->Ask("get GameStart").value_or("").empty(); }))
       << "the server time never arrived\n" << ReadFile(a + "/game.log");
   std::string id = ReadFile(a + "/device_id");
@@ -130,6 +132,7 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   std::filesystem::create_directories(b);
   std::filesystem::copy_file(a + "/device_id", b + "/device_id");
   auto second = StartGame(b, server.port);
+  ASSERT_EQ(second->Ask("set chapter00_start 1"), "ok");
   std::string header = EnglishText("cloudsaveheader");
   ASSERT_TRUE(PollGame(*second, [&] {
     return ShowsText(Tree(*second), header) && LoadingGone(*second);

@@ -43,6 +43,9 @@ class ScreenScenario : public ::testing::Test {
     o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
+    // Straight to the board: the story's opening counts as seen, so the
+    // first chapter only restores its location.
+    Run("set chapter00_start 1");
   }
   // Up to the board screen (with the start-up scene's overlay and windows
   // beside it), on the starting board or on `board`.
@@ -52,6 +55,9 @@ class ScreenScenario : public ::testing::Test {
     }
     for (int i = 0; i < 200 && !GameObject::Find("GameField/Board/Field/31"); ++i) app_->engine().Advance(0.1);
     ASSERT_NE(GameObject::Find("GameField/Board/Field/31"), nullptr);
+    // The story brings in its location first (the scene change asks the
+    // server for the time again, and the board waits for it).
+    for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
     Run("wait 1");
   }
   void TearDown() override {

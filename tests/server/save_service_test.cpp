@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -266,9 +267,15 @@ TEST(SaveServiceFailureTest, AStorageFailureIsNeverReportedAsSuccessOrAsNoCopy) 
 TEST(SaveServiceClockTest, WithoutAnInjectedClockTheSystemTimeIsServed) {
   MemoryStorage storage;
   SaveService service(storage, ServiceOptions{});
-  std::int64_t before = std::time(nullptr);
+  // The same clock the service reads: time() is a coarser clock that can
+  // still show the previous second when the precise one has moved on.
+  auto now = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  std::int64_t before = now();
   std::string body = service.Handle(Get("/time.php")).body;
-  std::int64_t after = std::time(nullptr);
+  std::int64_t after = now();
   ASSERT_FALSE(body.empty());
   EXPECT_EQ(body.back(), '\n');
   std::int64_t served = std::stoll(body);

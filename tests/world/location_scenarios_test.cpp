@@ -34,6 +34,9 @@ class LocationScenario : public ::testing::Test {
     o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
     app_ = std::make_unique<App>(o);
     ASSERT_TRUE(app_->Init());
+    // The locations' tests drive the scene themselves: the story's opening
+    // counts as seen, so the first chapter only restores its location.
+    Run("set chapter00_start 1");
     Run("wait 3");
   }
   void TearDown() override {

@@ -377,7 +377,10 @@ def main():
     for i, ch in enumerate(chars):
         portrait(ch["name"], palette[i % len(palette)])
         made.append("avatar_" + ch["name"])
+    made += __import__("customers").main()
     made += __import__("locations").draw_all(ROOT)  # the locations' pictures (Pillow)
+    made += __import__("story").main(ART)  # the story's portraits, covers and window parts
+    import events; made += events.main(chains)  # the events' and locations' pictures (Pillow)
     print("%d pictures in %s" % (len(made), ART))
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/board_sounds.h"
+#include "game/board/screen/customers_builders.h"
 #include "game/board/screen/info_panel.h"
 #include "game/board/screen/inventory_button.h"
 #include "game/board/screen/item_info.h"
@@ -24,6 +25,8 @@
 #include "game/customers/new_level.h"
 #include "game/customers/player_level.h"
 #include "game/customers/top_bar.h"
+#include "game/events/event_builders.h"
+#include "game/locations/location_builders.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -153,6 +156,7 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
   GameObject* panel = Picture(root, "InfoPanel", {0, kPanelY, 0}, {1080, kPanelHeight, 0}, "panel",
                               Color(0.1f, 0.11f, 0.17f, 0.9f), true)->gameObject();
   f.infoWindow = panel;
+  panel->AddComponent<CanvasGroup>();  // fades with the board in location mode
   GameObject* icon = MakeButton(panel, "icon", {-478, 0, 0}, {86, 86, 0}, "", Color(1, 1, 1, 0.08f))
                          ->gameObject();
   f.infoImage = Picture(icon, "image", {}, {80, 80, 0}, "", Color::White());
@@ -316,6 +320,18 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildWindows(root, f, s);
   BuildSystems(root, f, s);
   WireHooks(f, s);
+  BuildCustomersScreen(s);
+  // The renovatable locations and the map (game/locations), then the timed
+  // events' buttons and windows (game/events).
+  std::string fault = BuildLocations(s, options.contentDir);
+  if (fault.empty()) fault = BuildEvents(s, options.contentDir);
+  if (!fault.empty()) {
+    Log::Error("Location and event content: " + fault);
+    GameObject::DestroyImmediate(root);
+    BoardScreen broken;
+    broken.error = fault;
+    return broken;
+  }
   return s;
 }
 

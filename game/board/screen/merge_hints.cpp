@@ -60,8 +60,10 @@ void MergeHints::Pulse(GameField& f, float dt) {
 void MergeHints::MoveHand(GameField& f, float dt) {
   GameObject* hand = f.hand->gameObject();
   const bool shown = hand->activeSelf();
+  // The hand points at the board's items: it has nothing to show over a
+  // location, where the board has faded out.
   if (shown && (Input::GetMouseButtonDown(0) || f.TutorialStep() != -1 ||
-                IsShown(f.tutorialWindow.get()))) {
+                IsShown(f.tutorialWindow.get()) || !f.IsPlaying())) {
     f.handN = 0;
     UpdateHints(1);
   }
@@ -69,7 +71,7 @@ void MergeHints::MoveHand(GameField& f, float dt) {
     if (f.handT > 0) {
       f.handT -= dt;
       if (f.handT <= 0) {
-        if (CanShowHelpHand()) hand->SetActive(true);
+        if (CanShowHelpHand() && f.IsPlaying()) hand->SetActive(true);
         f.hand->alpha = 0;
         hand->SetPosition(f.handA);
       }

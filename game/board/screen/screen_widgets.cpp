@@ -8,14 +8,23 @@
 
 namespace mc::widgets {
 
-bool HasArt(const std::string& sprite) {
-  if (sprite.empty()) return false;
+namespace {
+std::string& ArtFolder() {
 #ifdef MC_CONTENT_DIR
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::path(MC_CONTENT_DIR) / "art" / (sprite + ".png"), ec);
+  static std::string folder = std::string(MC_CONTENT_DIR) + "/art";
 #else
-  return false;
+  static std::string folder;
 #endif
+  return folder;
+}
+}  // namespace
+
+void SetArtFolder(const std::string& folder) { ArtFolder() = folder; }
+
+bool HasArt(const std::string& sprite) {
+  if (sprite.empty() || ArtFolder().empty()) return false;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(ArtFolder()) / (sprite + ".png"), ec);
 }
 
 GameObject* Rect(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size) {

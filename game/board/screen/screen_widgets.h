@@ -44,6 +44,9 @@ Text* PriceTag(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
 Text* CaptionOf(Button* b);
 // Whether content/art holds a picture of this name.
 bool HasArt(const std::string& sprite);
+// The art folder HasArt looks in (the built-in content's by default; the
+// game sets the pack's own when it runs another content folder).
+void SetArtFolder(const std::string& folder);
 
 // A window as every window of the game is made: a full-screen object with a
 // fading group and the window animation, a dimmed background that takes the

@@ -83,7 +83,8 @@ TEST_F(LootAndCharacters, AChestOpensGivesTwoItemsAndAwardsItsCharacter) {
   EXPECT_EQ(box->_customer.get(), Character("abe"));
   ASSERT_EQ(box->items.size(), 2u);
   EXPECT_EQ(Backend::GetString("Inventory", ""), "," + box->items[0] + "," + box->items[1]);
-  EXPECT_EQ(Backend::GetInt("tutorial7", 0), 1);
+  // Past the tutorial a reward starts no inventory help (only its step 7 does).
+  EXPECT_EQ(Backend::GetInt("tutorial7", 0), 0);
   EXPECT_TRUE(box->chest->activeSelf());
   EXPECT_FALSE(box->content->activeSelf());
   // A press on the chest opens it; a press a second later hands over.

@@ -105,10 +105,30 @@ TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
   EXPECT_EQ(Backend::GetInt("MapNotification"), 0);
   Frames(40);
   EXPECT_FALSE(Shown(f->fieldCG->gameObject()));
+  // The item panel fades with the board and takes no presses over the location.
+  auto* panel = f->infoWindow->GetComponent<CanvasGroup>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FLOAT_EQ(panel->alpha, 0);
+  EXPECT_FALSE(panel->interactable);
   Press(f->play);
   EXPECT_EQ(f->mode, 0);
   EXPECT_TRUE(Shown(f->map));
   EXPECT_FALSE(Shown(f->play));
+}
+
+TEST_F(BoardScreenBuildTest, HiddenBarsTakeNoPressesWhileAStoryFramePlays) {
+  screen.buttons->chaptersLeft = [] { return true; };
+  Press(f->map);
+  ASSERT_EQ(f->mode, 1);
+  bool storyPlays = true;
+  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  Frames(40);
+  Press(f->play);  // where the play button was: the bar has faded away
+  EXPECT_EQ(f->mode, 1);
+  storyPlays = false;
+  Frames(40);
+  Press(f->play);
+  EXPECT_EQ(f->mode, 0);
 }
 
 TEST_F(BoardScreenBuildTest, StarsButtonOpensTheOutOfStarsWindowOnlyWithoutStars) {

@@ -96,6 +96,22 @@ TEST_F(HintsTest, APressHidesTheHandAndTheSearchFollows) {
   EXPECT_EQ(f->handN, 3);
 }
 
+TEST_F(HintsTest, TheHandStaysAwayWhileTheLocationIsShown) {
+  Put("optic_1", 0);
+  Put("optic_1", 1);
+  Run(61 + 181);
+  ASSERT_TRUE(hand()->activeSelf());
+  f->mode = 1;  // the map button: the board fades out under the location
+  Run(1);
+  EXPECT_FALSE(hand()->activeSelf());
+  Run(61 + 181);  // the next search finds the pair again but shows nothing
+  EXPECT_FALSE(hand()->activeSelf());
+  f->mode = 0;
+  hints->UpdateHints(1);
+  Run(61 + 181);
+  EXPECT_TRUE(hand()->activeSelf());
+}
+
 TEST_F(HintsTest, BubblesNeverPairNorGetCheckmarks) {
   Tile* a = Put("shelf_3", 0);
   Tile* b = Put("shelf_3", 1);

@@ -1,0 +1,587 @@
+// The Lua state: sandbox, chunks, protected calls, host functions, records
+// and function references.
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/script/script.h"
+
+namespace mc::script {
+
+struct HostEntry {
+  HostFunction fn;
+  std::string name;
+  State* state = nullptr;
+  const void* self = nullptr;  // a method's object: skipped when passed first
+};
+
+struct Function::Slot {
+  State* state = nullptr;  // none once released
+  int ref = LUA_NOREF;
+  ~Slot() {
+    if (state) {
+      luaL_unref(state->raw(), LUA_REGISTRYINDEX, ref);
+      state->Forget(this);
+    }
+  }
+};
+
+// Counts what Lua allocates and refuses to go past the limit.
+struct State::Alloc {
+  std::size_t used = 0;
+  std::size_t limit = 0;
+};
+
+namespace {
+
+constexpr const char* kRecordMeta = "mc.record";
+
+struct RecordHandle {
+  Record* record;
+  std::uint32_t scope;
+};
+
+void* LimitedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
+  auto* a = static_cast<State::Alloc*>(ud);
+  const std::size_t old = ptr ? osize : 0;
+  if (nsize == 0) {
+    a->used -= old;
+    std::free(ptr);
+    return nullptr;
+  }
+  if (nsize > old && a->used - old + nsize > a->limit) return nullptr;
+  void* p = std::realloc(ptr, nsize);
+  if (!p) return nullptr;
+  a->used = a->used - old + nsize;
+  return p;
+}
+
+// The message handler of every protected call: the error with a traceback.
+int Traceback(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  luaL_traceback(L, L, msg, 1);
+  return 1;
+}
+
+// Copies a message into a fixed buffer, so nothing owning memory is alive
+// when the Lua error is raised.
+void CopyMessage(char (&buf)[1024], const char* what) { std::snprintf(buf, sizeof buf, "%s", what); }
+
+int Dispatch(lua_State* L) {
+  auto* e = static_cast<HostEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  char msg[1024];
+  bool failed = false;
+  int results = 0;
+  try {
+    Call call(L, *e->state, e->name.c_str());
+    if (e->self) call.SkipSelfIf(e->self);
+    e->fn(call);
+    results = call.results();
+  } catch (const std::exception& ex) {
+    failed = true;
+    CopyMessage(msg, ex.what());
+  } catch (...) {
+    failed = true;
+    CopyMessage(msg, "host function failed");
+  }
+  if (failed) {
+    luaL_where(L, 1);
+    lua_pushstring(L, msg);
+    lua_concat(L, 2);
+    return lua_error(L);
+  }
+  return results;
+}
+
+State* StateOf(lua_State* L) {
+  State* s = nullptr;
+  lua_getfield(L, LUA_REGISTRYINDEX, "mc.state");
+  s = static_cast<State*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return s;
+}
+
+int RecordIndex(lua_State* L) {
+  auto* h = static_cast<RecordHandle*>(luaL_testudata(L, 1, kRecordMeta));
+  State* state = StateOf(L);
+  char msg[1024];
+  bool failed = false;
+  int results = 0;
+  if (!h || !state) return 0;
+  if (h->scope != state->scope()) {
+    lua_pushstring(L, "a record of an earlier chapter cannot be used");
+    return lua_error(L);
+  }
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+  if (!key) return 0;
+  try {
+    Out out(L, *state);
+    if (!h->record->Get(out, key)) {
+      lua_settop(L, 2);
+      lua_pushnil(L);
+      results = 1;
+    } else {
+      results = out.pushed();
+    }
+  } catch (const std::exception& ex) {
+    failed = true;
+    CopyMessage(msg, ex.what());
+  }
+  if (failed) {
+    lua_pushstring(L, msg);
+    return lua_error(L);
+  }
+  return results;
+}
+
+int RecordNewIndex(lua_State* L) {
+  lua_pushstring(L, "records are made by the data factory and read-only in scripts");
+  return lua_error(L);
+}
+
+int RecordToString(lua_State* L) {
+  auto* h = static_cast<RecordHandle*>(luaL_testudata(L, 1, kRecordMeta));
+  State* state = StateOf(L);
+  if (!h || !state || h->scope != state->scope()) {
+    lua_pushliteral(L, "record (of an earlier chapter)");
+  } else {
+    lua_pushstring(L, h->record->TypeName());
+  }
+  return 1;
+}
+
+int ObjectNewIndex(lua_State* L) {
+  lua_pushstring(L, "host objects cannot be changed by scripts");
+  return lua_error(L);
+}
+
+// print: the arguments as text, joined by tabs, into the log.
+int LogPrint(lua_State* L) {
+  const int n = lua_gettop(L);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) luaL_addchar(&b, '\t');
+    luaL_tolstring(L, i, nullptr);
+    luaL_addvalue(&b);
+  }
+  luaL_pushresult(&b);
+  std::size_t len = 0;
+  const char* s = lua_tolstring(L, -1, &len);
+  Log::Info(std::string("Lua: ") + std::string(s, len));
+  return 0;
+}
+
+void LogWarning(void* ud, const char* msg, int tocont) {
+  auto* pending = static_cast<std::string*>(ud);
+  if (pending->empty() && !tocont && msg[0] == '@') return;  // control messages
+  pending->append(msg);
+  if (!tocont) {
+    Log::Warn("Lua warning: " + *pending);
+    pending->clear();
+  }
+}
+
+const char* const kBasic[] = {"assert", "ipairs", "next",  "pairs", "print", "select",
+                              "tonumber", "tostring", "type", "warn", "_G", "_VERSION"};
+const char* const kString[] = {"byte", "char",    "find", "format", "gmatch", "gsub",
+                               "len",  "lower",   "match", "rep",   "reverse", "sub",
+                               "upper", "pack",   "packsize", "unpack"};
+const char* const kTable[] = {"concat", "insert", "move", "pack", "remove", "sort", "unpack"};
+const char* const kMath[] = {"abs",  "ceil", "floor", "fmod", "huge", "log", "max", "maxinteger",
+                             "min",  "mininteger", "modf", "pi", "random", "randomseed", "sqrt",
+                             "sin",  "cos", "tan", "asin", "acos", "atan", "exp", "tointeger",
+                             "type", "ult"};
+
+// Pushes a new table holding only the listed fields of the table on top.
+template <std::size_t N>
+void CopyAllowed(lua_State* L, const char* const (&names)[N]) {
+  lua_createtable(L, 0, static_cast<int>(N));
+  for (const char* n : names) {
+    lua_getfield(L, -2, n);
+    lua_setfield(L, -2, n);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ Record
+
+bool Record::Get(Out&, std::string_view) const { return false; }
+
+// ------------------------------------------------------------------ Function
+
+Function::operator bool() const { return slot_ && slot_->state; }
+
+bool Function::operator()() const {
+  if (!slot_ || !slot_->state) {
+    Log::Warn("A script function of an earlier chapter was called; nothing happens");
+    return false;
+  }
+  return slot_->state->CallRef(slot_->ref, "script action");
+}
+
+// ------------------------------------------------------------------ State
+
+State::State(std::uint64_t seed, std::size_t memoryLimit) : alloc_(std::make_unique<Alloc>()) {
+  alloc_->limit = memoryLimit;
+  L_ = lua_newstate(LimitedAlloc, alloc_.get());
+  if (!L_) {
+    Log::Error("Lua: the interpreter could not be created");
+    return;
+  }
+  lua_pushlightuserdata(L_, this);
+  lua_setfield(L_, LUA_REGISTRYINDEX, "mc.state");
+  OpenSandbox(seed);
+}
+
+State::~State() {
+  for (Function::Slot* s : slots_) s->state = nullptr;
+  slots_.clear();
+  records_.clear();
+  if (L_) lua_close(L_);
+}
+
+namespace {
+std::string& WarningBuffer() {
+  thread_local std::string pending;
+  return pending;
+}
+}  // namespace
+
+void State::OpenSandbox(std::uint64_t seed) {
+  lua_State* L = L_;
+  // Basic functions: open the group, then keep only the allowed names.
+  luaL_requiref(L, LUA_GNAME, luaopen_base, 1);
+  lua_pop(L, 1);
+  lua_pushglobaltable(L);
+  std::vector<std::string> drop;
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pop(L, 1);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+      const char* k = lua_tostring(L, -1);
+      bool allowed = std::any_of(std::begin(kBasic), std::end(kBasic),
+                                 [k](const char* a) { return std::strcmp(a, k) == 0; });
+      if (!allowed) drop.emplace_back(k);
+    }
+  }
+  for (const auto& k : drop) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, k.c_str());
+  }
+  lua_pushcfunction(L, LogPrint);
+  lua_setfield(L, -2, "print");
+  lua_pop(L, 1);
+  lua_setwarnf(L, LogWarning, &WarningBuffer());
+
+  // string without dump; the strings' own metatable points at the copy, so
+  // ("").dump cannot reach the original either.
+  luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 0);
+  CopyAllowed(L, kString);
+  lua_pushliteral(L, "");
+  lua_getmetatable(L, -1);
+  lua_pushvalue(L, -3);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 2);
+  lua_setglobal(L, LUA_STRLIBNAME);
+  lua_pop(L, 1);
+
+  luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 0);
+  CopyAllowed(L, kTable);
+  lua_setglobal(L, LUA_TABLIBNAME);
+  lua_pop(L, 1);
+
+  luaL_requiref(L, LUA_MATHLIBNAME, luaopen_math, 0);
+  CopyAllowed(L, kMath);
+  // Seeded from the game's seed: the same run draws the same numbers, and
+  // the generator never reads the clock.
+  lua_getfield(L, -1, "randomseed");
+  lua_pushinteger(L, static_cast<lua_Integer>(seed & 0x7fffffffffffffffULL));
+  lua_call(L, 1, 0);
+  lua_setglobal(L, LUA_MATHLIBNAME);
+  lua_pop(L, 1);
+
+  // What luaL_requiref left in the registry is out of the scripts' reach,
+  // but the loaded-modules table is not needed: drop it.
+  lua_pushnil(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
+
+  luaL_newmetatable(L, kRecordMeta);
+  lua_pushcfunction(L, RecordIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, RecordNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, RecordToString);
+  lua_setfield(L, -2, "__tostring");
+  lua_pop(L, 1);
+
+  OpenBit32(*this);
+}
+
+void State::ReportError(const std::string& message) {
+  ++errorCount_;
+  if (errorSink_) {
+    errorSink_(message);
+  } else {
+    Log::Error(message);
+  }
+}
+
+bool State::ProtectedCall(int nargs, int nresults, const std::string& what) {
+  const int base = lua_gettop(L_) - nargs;
+  lua_pushcfunction(L_, Traceback);
+  lua_insert(L_, base);
+  const int rc = lua_pcall(L_, nargs, nresults, base);
+  lua_remove(L_, base);
+  if (rc == LUA_OK) return true;
+  const char* m = lua_tostring(L_, -1);
+  std::string msg = m ? m : "(no message)";
+  lua_pop(L_, 1);
+  ReportError("Script error in " + what + ": " + msg);
+  return false;
+}
+
+bool State::Compile(std::string_view text, const std::string& chunkName, std::string* error) {
+  if (!L_) return false;
+  const std::string name = "@" + chunkName;
+  if (luaL_loadbufferx(L_, text.data(), text.size(), name.c_str(), "t") != LUA_OK) {
+    const char* m = lua_tostring(L_, -1);
+    if (error) *error = m ? m : "(no message)";
+    lua_pop(L_, 1);
+    return false;
+  }
+  return true;
+}
+
+bool State::Run(std::string_view text, const std::string& chunkName) {
+  std::string error;
+  if (!Compile(text, chunkName, &error)) {
+    if (L_) ReportError("Script error loading " + chunkName + ": " + error);
+    return false;
+  }
+  return ProtectedCall(0, 0, chunkName);
+}
+
+void State::PushHost(const std::string& name, HostFunction fn, const void* self) {
+  auto e = std::make_unique<HostEntry>();
+  e->fn = std::move(fn);
+  e->name = name;
+  e->state = this;
+  e->self = self;
+  lua_pushlightuserdata(L_, e.get());
+  lua_pushcclosure(L_, Dispatch, 1);
+  hosts_.push_back(std::move(e));
+}
+
+void State::Register(const std::string& name, HostFunction fn) {
+  if (!L_) return;
+  PushHost(name, std::move(fn));
+  lua_setglobal(L_, name.c_str());
+}
+
+void State::SetGlobalTable(const std::string& name,
+                           const std::vector<std::pair<std::string, HostFunction>>& fns) {
+  if (!L_) return;
+  lua_createtable(L_, 0, static_cast<int>(fns.size()));
+  for (const auto& [fname, fn] : fns) {
+    PushHost(name + "." + fname, fn);
+    lua_setfield(L_, -2, fname.c_str());
+  }
+  lua_setglobal(L_, name.c_str());
+}
+
+State::Object State::MakeObject(const std::string& typeName,
+                                const std::vector<std::pair<std::string, HostFunction>>& methods) {
+  Object o;
+  if (!L_) return o;
+  void* ud = lua_newuserdatauv(L_, 1, 0);
+  o.identity = ud;
+  const std::string meta = "mc.object." + typeName;
+  luaL_newmetatable(L_, meta.c_str());
+  lua_createtable(L_, 0, static_cast<int>(methods.size()));
+  for (const auto& [name, fn] : methods) {
+    PushHost(typeName + "." + name, fn, ud);
+    lua_setfield(L_, -2, name.c_str());
+  }
+  lua_setfield(L_, -2, "__index");
+  lua_pushcfunction(L_, ObjectNewIndex);
+  lua_setfield(L_, -2, "__newindex");
+  lua_pushstring(L_, typeName.c_str());
+  lua_setfield(L_, -2, "__name");
+  lua_setmetatable(L_, -2);
+  o.ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+  return o;
+}
+
+void State::SetGlobal(const std::string& name, const Object& object) {
+  if (!L_) return;
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, object.ref);
+  lua_setglobal(L_, name.c_str());
+}
+
+bool State::HasGlobalFunction(const std::string& name) const {
+  if (!L_) return false;
+  lua_getglobal(L_, name.c_str());
+  const bool yes = lua_type(L_, -1) == LUA_TFUNCTION;
+  lua_pop(L_, 1);
+  return yes;
+}
+
+std::vector<std::string> State::GlobalFunctionNames() const {
+  std::vector<std::string> names;
+  if (!L_) return names;
+  lua_pushglobaltable(L_);
+  lua_pushnil(L_);
+  while (lua_next(L_, -2)) {
+    if (lua_type(L_, -2) == LUA_TSTRING && lua_type(L_, -1) == LUA_TFUNCTION) names.emplace_back(lua_tostring(L_, -2));
+    lua_pop(L_, 1);
+  }
+  lua_pop(L_, 1);
+  return names;
+}
+
+void State::SetGlobalNil(const std::string& name) {
+  if (!L_) return;
+  lua_pushnil(L_);
+  lua_setglobal(L_, name.c_str());
+}
+
+bool State::CallGlobal(const std::string& name) {
+  if (!L_) return false;
+  lua_getglobal(L_, name.c_str());
+  if (lua_type(L_, -1) != LUA_TFUNCTION) {
+    lua_pop(L_, 1);
+    ReportError("Script error: the function " + name + " is not defined");
+    return false;
+  }
+  return ProtectedCall(0, 0, name);
+}
+
+Record* State::CallGlobalForRecord(const std::string& name, const Object& argument) {
+  if (!L_) return nullptr;
+  lua_getglobal(L_, name.c_str());
+  if (lua_type(L_, -1) != LUA_TFUNCTION) {
+    lua_pop(L_, 1);
+    ReportError("Script error: the function " + name + " is not defined");
+    return nullptr;
+  }
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, argument.ref);
+  if (!ProtectedCall(1, 1, name)) return nullptr;
+  Record* r = nullptr;
+  if (auto* h = static_cast<RecordHandle*>(luaL_testudata(L_, -1, kRecordMeta))) {
+    if (h->scope == scope_) {
+      r = h->record;
+    } else {
+      ReportError("Script error: " + name + " returned a record of an earlier chapter");
+    }
+  } else if (!lua_isnil(L_, -1)) {
+    ReportError(std::string("Script error: ") + name + " returned a " + luaL_typename(L_, -1) +
+                " instead of a record");
+  }
+  lua_pop(L_, 1);
+  return r;
+}
+
+bool State::CallRef(int ref, const char* what) {
+  if (!L_) return false;
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, ref);
+  return ProtectedCall(0, 0, what);
+}
+
+std::shared_ptr<Function::Slot> State::RefTop() {
+  auto slot = std::make_shared<Function::Slot>();
+  slot->ref = luaL_ref(L_, LUA_REGISTRYINDEX);
+  slot->state = this;
+  slots_.push_back(slot.get());
+  return slot;
+}
+
+void State::Forget(Function::Slot* slot) {
+  // The newest references go first most of the time (a group's body is
+  // dropped once its task has run), so search from the back.
+  for (std::size_t i = slots_.size(); i-- > 0;) {
+    if (slots_[i] == slot) {
+      slots_[i] = slots_.back();
+      slots_.pop_back();
+      return;
+    }
+  }
+}
+
+void State::EndScope() {
+  if (!L_) return;
+  for (Function::Slot* s : slots_) {
+    luaL_unref(L_, LUA_REGISTRYINDEX, s->ref);
+    s->state = nullptr;
+  }
+  slots_.clear();
+  records_.clear();
+  ++scope_;
+  lua_gc(L_, LUA_GCCOLLECT);
+}
+
+MemoryUse State::memory() const { return {alloc_->used, alloc_->limit}; }
+
+// ------------------------------------------------------------------ Out
+
+void Out::Nil() {
+  lua_pushnil(L_);
+  ++pushed_;
+}
+void Out::Bool(bool v) {
+  lua_pushboolean(L_, v);
+  ++pushed_;
+}
+void Out::Number(double v) {
+  lua_pushnumber(L_, v);
+  ++pushed_;
+}
+void Out::Integer(long long v) {
+  lua_pushinteger(L_, static_cast<lua_Integer>(v));
+  ++pushed_;
+}
+void Out::String(std::string_view v) {
+  lua_pushlstring(L_, v.data(), v.size());
+  ++pushed_;
+}
+void Out::Record(const script::Record* r) {
+  if (!r) {
+    Nil();
+    return;
+  }
+  auto* h = static_cast<RecordHandle*>(lua_newuserdatauv(L_, sizeof(RecordHandle), 0));
+  h->record = const_cast<script::Record*>(r);
+  h->scope = state_.scope();
+  luaL_setmetatable(L_, kRecordMeta);
+  ++pushed_;
+}
+void Out::BeginTable(int n) {
+  lua_createtable(L_, n, 0);
+  ++pushed_;
+}
+void Out::SetIndex(int i) {
+  lua_rawseti(L_, -2, i);
+  --pushed_;
+}
+void Out::Strings(const std::vector<std::string>& v) {
+  BeginTable(static_cast<int>(v.size()));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    String(v[i]);
+    SetIndex(static_cast<int>(i + 1));
+  }
+}
+void Out::Integers(const std::vector<long long>& v) {
+  BeginTable(static_cast<int>(v.size()));
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    Integer(v[i]);
+    SetIndex(static_cast<int>(i + 1));
+  }
+}
+
+}  // namespace mc::script

@@ -1,0 +1,309 @@
+// The story runner: the Lua state, chapter loading and task frames.
+#include "game/story/script_parser.h"
+
+#include <regex>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "game/board/game_field.h"
+#include "game/board/screen/message_box.h"
+#include "game/common/hooks.h"
+#include "game/common/singleton.h"
+#include "game/customers/sprite_character.h"
+#include "game/localisation/localization_loader.h"
+#include "game/services/backend.h"
+#include "game/services/new_version.h"
+#include "game/story/chapter_id.h"
+#include "game/story/presentation.h"
+#include "game/story/tasks.h"
+
+namespace mc {
+
+namespace {
+const char* const kContract[] = {"CreateChapter",  "CreateInvestigation",  "CreateInteractiveEnvironment",
+                                 "PrepareLocation", "InvestigationStarted", "StartInvestigation"};
+}  // namespace
+
+
+bool ScriptParser::IsContractFunction(const std::string& name) {
+  for (const char* c : kContract)
+    if (name == c) return true;
+  static const std::regex step("ApplyMission[0-9]+Action[0-9]+");
+  return std::regex_match(name, step);
+}
+
+// ------------------------------------------------------------------ queries
+
+std::string ScriptParser::GetChapterId() const {
+  return chapterData ? MakeChapterId(chapterData->season, chapterData->num) : "none";
+}
+
+std::string ScriptParser::CurrentResourceId() {
+  ScriptParser* p = instance.get();
+  if (!p || !p->chapterData) return ChapterResourceId(0, 0);
+  return ChapterResourceId(p->chapterData->season, p->chapterData->num);
+}
+
+std::string ScriptParser::GetChapterIdWithScene() const {
+  Engine* e = Engine::CurrentOrNull();
+  Scene* s = e ? e->scenes().activeScene() : nullptr;
+  return MakeChapterIdWithScene(GetChapterId(), s ? s->buildIndex : -1);
+}
+
+int ScriptParser::CurrentChapter() const {
+  const int c = Backend::GetInt("CurrentChapter", 0);
+  return c < 0 ? 0 : c;
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void ScriptParser::Awake() {
+  duplicate_ = !ClaimInstance(instance, this);
+  if (duplicate_) return;
+  MakeRegistry();
+  SetHooks();
+}
+
+void ScriptParser::Start() {
+  if (!duplicate_ && !script) Init();
+}
+
+void ScriptParser::Init() {
+  if (script) return;
+  script = std::make_unique<script::State>(seed);
+  RegisterCommands();
+  dataFactory = std::make_unique<DataFactory>(*script);
+  if (!commonCode.empty()) script->Run(commonCode, commonCodeName);
+}
+
+void ScriptParser::Update() {
+  if (duplicate_) return;
+  if (!script) Init();
+  if (!chapterStarted) {
+    LoadCurrentChapter();
+    chapterStarted = true;
+  }
+  Time::SetTimeScale(Input::GetKey(Key::Space) ? 5.0f : 1.0f);
+}
+
+void ScriptParser::SetDestroying() { destroying = true; }
+
+void ScriptParser::OnApplicationQuit() {
+  if (duplicate_) return;
+  CheckNextChapter();
+  SetDestroying();
+}
+
+void ScriptParser::OnDestroy() {
+  if (duplicate_) return;
+  CheckNextChapter();
+  SetDestroying();
+  ClearHooks();
+}
+
+void ScriptParser::SetHooks() {
+  Ref<ScriptParser> self(this);
+  hooks::storyBusy = [self] { return self && self->IsBusy(); };
+  hooks::chapterId = [self] { return self ? self->GetChapterId() : std::string("none"); };
+  hooks::nextMission = [self] {
+    if (self) self->NextMission();
+  };
+  hooks::chapterStarted = [self] { return !self || self->ChapterStarted(); };
+  hooks::storyPresentationShown = [] { return GameVideoPlayer::Playing() || ChapterBegin::IsVisible(); };
+  hooks::showTasks = [](std::function<void()> onApplied) {
+    if (Tasks* t = Tasks::instance.get()) {
+      t->Show(std::move(onApplied));
+    } else {
+      Log::Info("No tasks window on this screen");
+    }
+  };
+  SpriteCharacter::storyOrders = [self]() -> std::optional<std::vector<std::string>> {
+    if (!self) return std::nullopt;
+    return self->GetCurrentMissionActionCost();
+  };
+  SpriteCharacter::completeMission = [self] {
+    if (self) self->CompleteMission();
+  };
+}
+
+void ScriptParser::ClearHooks() {
+  hooks::storyBusy = nullptr;
+  hooks::chapterId = nullptr;
+  hooks::nextMission = nullptr;
+  hooks::chapterStarted = nullptr;
+  hooks::storyPresentationShown = nullptr;
+  hooks::showTasks = nullptr;
+  SpriteCharacter::storyOrders = nullptr;
+  SpriteCharacter::completeMission = nullptr;
+  ReleaseRegistry();
+}
+
+// ------------------------------------------------------------------ chapters
+
+void ScriptParser::ReleaseChapter() {
+  chapterData = nullptr;
+  investigationData = nullptr;
+  interactiveEnvironmentData = nullptr;
+  postChangeLocation = script::Function();
+  if (!script) return;
+  script->EndScope();
+  // A function the new chapter does not define must not be the old one's.
+  for (const std::string& name : script->GlobalFunctionNames())
+    if (IsContractFunction(name)) script->SetGlobalNil(name);
+}
+
+void ScriptParser::LoadCurrentChapter() {
+  if (!script) Init();
+  const int stored = Backend::GetInt("CurrentChapter", 0);
+  if (stored < 0) {
+    Log::Warn("CurrentChapter " + std::to_string(stored) + " is below 0; reading it as 0");
+    Backend::SetInt("CurrentChapter", 0);
+  }
+  const int current = CurrentChapter();
+  if (current >= GetMaxChapters()) {
+    ChapterAllDone();
+    return;
+  }
+  const GameChapterScript& ch = chapters[static_cast<std::size_t>(current)];
+  ReleaseChapter();
+  script->Run(ch.script, ch.scriptName.empty() ? "chapter" + std::to_string(current) : ch.scriptName);
+  if (!ch.localization.empty()) LocalizationLoader::ParseAsset(ch.localization);
+
+  auto create = [this](const char* fn) { return script->CallGlobalForRecord(fn, dataFactory->object()); };
+  auto expect = [](script::Record* r, const char* fn, auto* typed) {
+    using T = std::remove_pointer_t<decltype(typed)>;
+    if (r && !dynamic_cast<T*>(r))
+      Log::Error(std::string("Story: ") + fn + " returned a " + r->TypeName() + ", not a " + T::kTypeName);
+    return r ? dynamic_cast<T*>(r) : nullptr;
+  };
+  chapterData = expect(create("CreateChapter"), "CreateChapter", static_cast<ChapterData*>(nullptr));
+  investigationData =
+      expect(create("CreateInvestigation"), "CreateInvestigation", static_cast<InvestigationData*>(nullptr));
+  interactiveEnvironmentData = expect(create("CreateInteractiveEnvironment"), "CreateInteractiveEnvironment",
+                                      static_cast<InteractiveEnvironmentData*>(nullptr));
+  if (chapterData) {
+    if (auto twin = ChapterIdTwin(chapterData->season, chapterData->num))
+      Log::Warn("Story: the chapter id " + GetChapterId() + " (season " + std::to_string(chapterData->season) +
+                ", chapter " + std::to_string(chapterData->num) + ") is also the id of season " +
+                std::to_string(twin->first) + ", chapter " + std::to_string(twin->second) +
+                "; their stored keys would mix");
+  }
+  if (hooks::initCustomers) hooks::initCustomers();
+  StartChapterFunctions();
+}
+
+void ScriptParser::StartChapterFunctions() {
+  preparingLocation = true;
+  const std::string id = GetChapterId();
+  Ref<ScriptParser> self(this);
+  RunFunc("PrepareLocation", [self, id] {
+    if (!self) return;
+    self->preparingLocation = false;
+    if (Backend::GetInt(id + "_start", 0) != 0 && Backend::GetInt("Tutorial", 0) == -1) {
+      self->RunFunc("InvestigationStarted");
+      return;
+    }
+    if (GameField* f = GameField::instance.get()) f->Map();
+    self->RunFunc("StartInvestigation", [id] { Backend::SetInt(id + "_start", 1); });
+  });
+}
+
+void ScriptParser::ChapterAllDone() {
+  if (hooks::initCustomers) hooks::initCustomers();
+  Backend::SetInt("CurrentChapter", GetMaxChapters());
+  MessageBox::Open("chapter_complete_header", "chapter_complete_text", [] { NewVersion::GoToStore(); });
+}
+
+// ------------------------------------------------------------------ frames
+
+std::shared_ptr<GameStack> ScriptParser::PushStack(bool parallel) {
+  auto s = std::make_shared<GameStack>(parallel);
+  gameStacks.push_back(s);
+  return s;
+}
+
+void ScriptParser::PopStack() {
+  if (!gameStacks.empty()) gameStacks.pop_back();
+}
+
+void ScriptParser::AddGameTask(std::function<void(const TaskDone&)> action, const char* command) {
+  if (callDepth_ == 0 || gameStacks.empty())
+    throw script::ScriptError(std::string(command) +
+                              " was issued with no task frame open (outside a chapter function); nothing is queued");
+  gameStacks.back()->Add(std::move(action), command);
+}
+
+std::shared_ptr<GameStack> ScriptParser::CallInFrame(bool parallel, const std::function<void()>& call) {
+  auto s = PushStack(parallel);
+  if (callDepth_++ == 0) sceneChangeIssued_ = false;
+  call();
+  --callDepth_;
+  return s;
+}
+
+void ScriptParser::RunFunc(const std::string& func, std::function<void()> actionEnd) {
+  if (!script) Init();
+  auto s = CallInFrame(false, [&] { script->CallGlobal(func); });
+  Ref<ScriptParser> self(this);
+  RunStack(std::move(s), [self, actionEnd] {
+    if (self) self->PopStack();
+    if (actionEnd) actionEnd();
+  });
+}
+
+void ScriptParser::RunAction(const script::Function& f, bool parallel, std::function<void()> actionEnd) {
+  auto s = CallInFrame(parallel, [&] {
+    if (f) f();
+  });
+  Ref<ScriptParser> self(this);
+  RunStack(std::move(s), [self, actionEnd] {
+    if (self) self->PopStack();
+    if (actionEnd) actionEnd();
+  });
+}
+
+void ScriptParser::RunStack(std::shared_ptr<GameStack> stack, std::function<void()> actionEnd) {
+  ++busy;
+  stack->Run();
+  if (!stack->Running()) {
+    if (actionEnd) actionEnd();
+    --busy;
+    return;
+  }
+  StartRoutine(PlayStack(std::move(stack), std::move(actionEnd)));
+}
+
+Routine ScriptParser::PlayStack(std::shared_ptr<GameStack> stack, std::function<void()> actionEnd) {
+  while (stack->Running()) {
+    auto step = FixedStep();  // named: GCC 12 destroys co_await temporaries twice
+    co_await step;
+  }
+  if (actionEnd) actionEnd();
+  --busy;
+}
+
+void ScriptParser::waitThenCallback(float time, std::function<void()> callback) {
+  if (!(time > 0) || destroying) {
+    if (callback) callback();
+    return;
+  }
+  StartRoutine(Wait(time, std::move(callback)));
+}
+
+Routine ScriptParser::Wait(float time, std::function<void()> callback) {
+  while (time > 0 && !destroying) {
+    time -= Time::deltaTime();
+    auto step = FixedStep();
+    co_await step;
+  }
+  if (callback) callback();
+}
+
+std::string ScriptParser::BoardPrefix() const {
+  if (hooks::boardPrefix) return hooks::boardPrefix();
+  GameField* f = GameField::instance.get();
+  return f ? f->boardPrefix : std::string();
+}
+
+}  // namespace mc

@@ -1,0 +1,265 @@
+// The commands a chapter text calls that do not address scene objects: log,
+// windows, dialogue, waits, groups, scene changes and the board. Each
+// appends one task to the open frame when it is issued and acts when the
+// frame reaches it.
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "game/board/game_field.h"
+#include "game/common/hooks.h"
+#include "game/services/backend.h"
+#include "game/story/presentation.h"
+#include "game/story/script_parser.h"
+#include "game/story/talk.h"
+
+namespace mc {
+
+using script::Call;
+
+namespace {
+
+// The commands that are accepted and do nothing: chapter texts call them,
+// and nothing waits for them.
+const char* const kDoNothing[] = {
+    "SetEnd",         "ShowInputNameWindow", "ActionCompleted",    "ZoomCamera",
+    "SetPlayerCharacter", "OfferEnableNotifications", "FadeIn",     "FadeOut",
+    "Speech",         "SetInteractive",      "SetAllInteractive",  "SetLock",
+    "ShowAnimatedEmotion", "WalkToObject",   "ShakeCamera",        "Customize",
+    "CleanCustomize", "SetCustomizableLock", "CustomizableStatePlay"};
+
+// Counts a PlayLevel wait for as long as its routine lives, however it ends.
+struct PlayingLevel {
+  Ref<ScriptParser> self;
+  explicit PlayingLevel(Ref<ScriptParser> s) : self(std::move(s)) { if (self) ++self->playingLevel; }
+  ~PlayingLevel() { if (self) --self->playingLevel; }
+  PlayingLevel(const PlayingLevel&) = delete;
+  PlayingLevel& operator=(const PlayingLevel&) = delete;
+};
+
+Routine WaitWhilePlaying(Ref<ScriptParser> self, TaskDone done) {
+  {
+    PlayingLevel counted(self);
+    while (true) {
+      GameField* f = GameField::instance.get();
+      if (!self || self->destroying || !f || !f->IsPlaying()) break;
+      auto step = FixedStep();
+      co_await step;
+    }
+  }
+  done();
+}
+
+}  // namespace
+
+void ScriptParser::RegisterCommands() {
+  script::State& s = *script;
+  Ref<ScriptParser> self(this);
+
+  s.Register("Print", [this](Call& c) {
+    std::string text = c.String(1);
+    AddGameTask([text](const TaskDone& done) {
+      Log::Info(text);
+      done();
+    }, "Print");
+  });
+
+  s.Register("Video", [this](Call& c) {
+    (void)c.String(1);  // the clip is the player's own
+    AddGameTask([](const TaskDone& done) {
+      if (GameVideoPlayer* v = GameVideoPlayer::instance.get()) {
+        v->Play(done);
+      } else {
+        Log::Info("Story: no video player on this screen");
+        done();
+      }
+    }, "Video");
+  });
+
+  s.Register("ChapterText", [this](Call& c) {
+    std::string text = c.String(1);
+    AddGameTask([text](const TaskDone& done) {
+      if (ChapterBegin* w = ChapterBegin::instance.get()) {
+        w->Show(text, done);
+      } else {
+        Log::Info("Story: no chapter-begin window on this screen");
+        done();
+      }
+    }, "ChapterText");
+  });
+
+  s.Register("StartDialog", [this](Call&) {
+    AddGameTask([](const TaskDone& done) {
+      if (Talk* t = Talk::instance.get()) t->Show();
+      done();
+    }, "StartDialog");
+  });
+
+  s.Register("EndDialog", [this](Call&) {
+    AddGameTask([](const TaskDone& done) {
+      if (Talk* t = Talk::instance.get()) t->Close();
+      done();
+    }, "EndDialog");
+  });
+
+  s.Register("Say", [this, self](Call& c) {
+    struct Line {
+      std::string character, emotion, textKey, collocutor, nameKey, collocutorEmotion, emotionAnimation;
+      bool playAnimation, showCloud;
+    };
+    Line l{c.String(1), c.String(2), c.String(3), c.String(4), c.String(5), c.String(6), c.String(7),
+           c.Bool(8), c.Bool(9)};
+    AddGameTask([self, l](const TaskDone& done) {
+      const CharacterData* who = nullptr;
+      if (self && self->chapterData)
+        for (const CharacterData* ch : self->chapterData->characters)
+          if (ch && ch->uid == l.character) {
+            who = ch;
+            break;
+          }
+      Talk* talk = Talk::instance.get();
+      if (!who || !talk) {
+        if (!who) Log::Info("Story: Say: no character \"" + l.character + "\" in the chapter's cast");
+        done();
+        return;
+      }
+      talk->Say(who, l.emotion, l.textKey, l.collocutor, l.nameKey, l.collocutorEmotion, l.emotionAnimation,
+                l.playAnimation, l.showCloud, done);
+    }, "Say");
+  });
+
+  s.Register("Delay", [this, self](Call& c) {
+    const float seconds = c.Number(1);
+    AddGameTask([self, seconds](const TaskDone& done) {
+      if (self) self->waitThenCallback(seconds, done); else done();
+    }, "Delay");
+  });
+
+  s.Register("SetupLocation", [this, self](Call& c) {
+    script::Function action = c.Func(1);
+    AddGameTask([self, action](const TaskDone& done) {
+      if (self) self->postChangeLocation = action;
+      done();
+    }, "SetupLocation");
+  });
+
+  s.Register("ChangeLocation", [this, self](Call& c) {
+    std::string location = c.String(1);
+    AddGameTask([self, location](const TaskDone& done) {
+      if (!self) return done();
+      std::string name = location;
+      if (self->preparingLocation) {
+        const std::string over = Backend::GetString("OverrideLocation", "");
+        if (!over.empty()) {
+          name = over;
+          Backend::DeleteKey("OverrideLocation");
+        }
+      }
+      if (!Engine::Current().scenes().Exists(name)) {
+        // A location the game does not have must not hold the story up.
+        Log::Warn("Story: ChangeLocation: there is no location \"" + name + "\"; the story goes on");
+        return done();
+      }
+      if (self->currentStackAfterChangeLocation.stack()) {
+        // Two scene changes at once: the earlier one would wait for ever.
+        Log::Warn("Story: ChangeLocation while another is still loading; the earlier one goes on at once");
+        TaskDone earlier = std::move(self->currentStackAfterChangeLocation);
+        self->currentStackAfterChangeLocation = TaskDone();
+        earlier();
+      }
+      self->currentStackAfterChangeLocation = done;
+      Backend::LoadScene(name);
+    }, "ChangeLocation");
+    sceneChangeIssued_ = true;
+  });
+
+  s.Register("ShowLocationCaption", [this](Call& c) {
+    std::string caption = c.String(1), time = c.String(2);
+    AddGameTask([caption, time](const TaskDone& done) {
+      if (hooks::showLocationCaption) {
+        hooks::showLocationCaption(caption, time, done);
+      } else {
+        Log::Info("Story: no location caption on this screen (" + caption + ", " + time + ")");
+        done();
+      }
+    }, "ShowLocationCaption");
+  });
+
+  s.Register("InvestigationCompleted", [this](Call&) {
+    AddGameTask([](const TaskDone& done) {
+      InvestigationComplete* w = InvestigationComplete::instance.get();
+      if (!w) {
+        Log::Info("Story: no investigation-complete window on this screen");
+        return done();
+      }
+      const int reward = hooks::caseReward ? hooks::caseReward() : Backend::RemoteGetInt("CaseReward", 20);
+      w->Show(reward, done);
+    }, "InvestigationCompleted");
+  });
+
+  s.Register("ShowChapterTitle", [this](Call&) {
+    AddGameTask([](const TaskDone& done) {
+      if (ChapterTitle* w = ChapterTitle::instance.get()) {
+        w->Show(done);
+      } else {
+        Log::Info("Story: no chapter title window on this screen");
+        done();
+      }
+    }, "ShowChapterTitle");
+  });
+
+  s.Register("PlayLevel", [this, self](Call& c) {
+    (void)c.Bool(1);  // skipGoals has no effect
+    AddGameTask([self](const TaskDone& done) {
+      GameField* f = GameField::instance.get();
+      if (!self || !f) return done();
+      f->Play();
+      self->StartRoutine(WaitWhilePlaying(self, done));
+    }, "PlayLevel");
+  });
+
+  for (bool parallel : {true, false}) {
+    const char* name = parallel ? "Parallel" : "Sequence";
+    s.Register(name, [this, self, parallel, name](Call& c) {
+      script::Function body = c.Func(1);
+      if (callDepth_ == 0 || gameStacks.empty()) AddGameTask(nullptr, name);  // reports the error
+      // The body runs once now: its tasks are dropped, everything else it
+      // does when issued stays done.
+      PushStack(parallel);
+      ++callDepth_;
+      if (body) body();
+      --callDepth_;
+      PopStack();
+      AddGameTask([self, body, parallel](const TaskDone& done) {
+        if (!self) return done();
+        self->RunAction(body, parallel, done);
+      }, name);
+    });
+  }
+
+  RegisterDoNothingCommands();
+  RegisterSceneCommands();
+}
+
+void ScriptParser::RegisterDoNothingCommands() {
+  for (const char* name : kDoNothing) script->Register(name, [](Call&) {});
+}
+
+void ScriptParser::OnSceneLoaded(Scene& /*scene*/) {
+  // The registries were rebuilt from the loaded scenes before this runs.
+  if (postChangeLocation) {
+    script::Function f = std::move(postChangeLocation);
+    postChangeLocation = script::Function();
+    RunAction(f, false, nullptr);
+  }
+  if (currentStackAfterChangeLocation.stack()) {
+    Engine* e = Engine::CurrentOrNull();
+    Scene* active = e ? e->scenes().activeScene() : nullptr;
+    Backend::SetString("OverrideLocation", active ? active->name : std::string());
+    TaskDone done = std::move(currentStackAfterChangeLocation);
+    currentStackAfterChangeLocation = TaskDone();
+    done();
+  }
+  RestoreStates();
+}
+
+}  // namespace mc

@@ -1,0 +1,189 @@
+// The sample story played through the automation commands, as a player
+// would: the opening, stars paid for mission steps, a restart in the middle
+// of the chapter, and the chapter's end bringing in the next one.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/mergecase/app.h"
+#include "engine/core/log.h"
+#include "engine/core/text_util.h"
+#include "game/services/backend.h"
+#include "game/story/script_parser.h"
+#include "tests/scenarios/scenario_support.h"
+
+namespace mc::testing {
+namespace {
+
+class StoryScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Backend::ResetProcessState();
+    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::ofstream(dir_ + "/device_id") << "feedfacefeedfacefeedfacefeedface";
+  }
+  void TearDown() override {
+    app_.reset();
+    Backend::ResetProcessState();
+    std::filesystem::remove_all(dir_);
+  }
+  void Start() {
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = dir_;
+    o.seed = 5;
+    o.skipTutorial = true;
+    o.clock = DateTime::FromCivil(2026, 12, 23, 18, 0, 0, DateTimeKind::Local);
+    app_ = std::make_unique<App>(o);
+    ASSERT_TRUE(app_->Init());
+  }
+  void Restart() {
+    app_.reset();
+    Backend::ResetProcessState();
+    Start();
+  }
+  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
+  bool Shown(const std::string& path) {
+    auto j = nlohmann::json::parse(Run("tree " + path), nullptr, false);
+    return !j.is_discarded() && j.is_object() && j.value("shown", false);
+  }
+  // Waits in steps of 0.1 s until `done` holds; false after `seconds`.
+  template <typename Pred>
+  bool WaitFor(Pred done, double seconds = 20) {
+    for (double t = 0; t < seconds; t += 0.1) {
+      if (done()) return true;
+      Run("wait 0.1");
+    }
+    return done();
+  }
+  // Taps through every line of the conversation that is showing or about to
+  // start, until no line has come for two seconds.
+  int TalkThrough(double patience = 3) {
+    int lines = 0;
+    double quiet = 0;
+    while (quiet < patience && lines < 60) {
+      // A location caption waits for its tap before the scene goes on.
+      if (Shown("GameField/LocationCaption") && Run("tap GameField/LocationCaption/back") == "ok") {
+        quiet = 0;
+        Run("wait 1");
+        continue;
+      }
+      if (Shown("GameField/Talk/frame") && Run("tap GameField/Talk/frame") == "ok") {
+        ++lines;
+        quiet = 0;
+        Run("wait 0.6");
+      } else {
+        Run("wait 0.1");
+        quiet += 0.1;
+      }
+    }
+    return lines;
+  }
+  // Spends a star on the current step, as a served order of the story
+  // customer would let the player do: the step is done, a star is paid.
+  void PayStep(int mission) {
+    // A level-up that came with the last step is collected first.
+    for (int i = 0; i < 5 && Shown("GameField/NewLevel/frame/reward"); ++i) {
+      Run("tap GameField/NewLevel/frame/reward");
+      Run("wait 1");
+    }
+    const std::string status = "chapter0" + chapter_ + "_status_" + std::to_string(mission);
+    const int s = text::ParseInt(Run("get " + status)).value_or(0);
+    if (s < 100) Run("set " + status + " " + std::to_string(s + 100));
+    Run("set Coins 1");
+    // The star counter takes presses once the story's scene has played out
+    // (its last lines read) and the bars are back.
+    ASSERT_TRUE(WaitFor([&] {
+      if (Shown("GameField/Talk/frame")) Run("tap GameField/Talk/frame");
+      return !ScriptParser::instance || !ScriptParser::instance->PlaysAScene();
+    }, 30));
+    Run("wait 0.6");
+    ASSERT_EQ(Run("tap GameField/TopBar/Coins"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return Shown("GameField/Tasks/frame/ok"); }, 2));
+    ASSERT_EQ(Run("tap GameField/Tasks/frame/ok"), "ok");
+    ASSERT_TRUE(WaitFor([&] { return Run("get Coins") == "0"; }, 3));
+  }
+  std::string Position(const std::string& path) {
+    auto j = nlohmann::json::parse(Run("tree " + path), nullptr, false);
+    return j.is_object() ? j["position"].dump() : "none";
+  }
+
+  std::string dir_;
+  std::string chapter_ = "0";
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToTheNextChapter) {
+  Start();
+  // The opening: the chapter text, the title card that waits for a tap.
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterBegin"); }, 15));
+  EXPECT_TRUE(WaitFor([&] { return Shown("GameField/ChapterTitle/tapToContinue"); }, 10));
+  ASSERT_EQ(Run("tap GameField/ChapterTitle/back"), "ok");
+  // Anna comes in and waves before the conversation: a longer wait.
+  EXPECT_GE(TalkThrough(10), 5);
+  EXPECT_EQ(Run("get OverrideLocation"), "office");
+  EXPECT_EQ(Run("get chapter00"), "");  // mission 1, not yet begun
+  // PlayLevel sent the player to the board; the opening ends with the first star.
+  PayStep(0);
+  EXPECT_EQ(Run("get chapter00_start"), "1");
+  EXPECT_EQ(Run("get chapter00"), "1");
+  EXPECT_EQ(Run("get TutorialStars"), "1");
+  EXPECT_EQ(Run("get Exp"), "1");
+  EXPECT_GE(TalkThrough(), 3);
+  // Mission 2 takes two steps: 0 -> 100 -> 1 -> 101 -> the next mission.
+  PayStep(1);
+  EXPECT_EQ(Run("get chapter00_status_1"), "1");
+  TalkThrough();
+  // The location's restore entries so far (the office is build index 2).
+  const int entries = text::ParseInt(Run("get chapter00_2_state_count")).value_or(0);
+  EXPECT_GE(entries, 4);
+  EXPECT_TRUE(text::Contains(Run("get chapter00_2_state_0"), "=move="));
+  // Where the last walks went (a walk ends on the path's last corner; the
+  // restore puts a character on the point itself).
+  const std::string desk = Position("office/office_desk");
+  const std::string window = Position("office/office_window");
+  ASSERT_NE(desk, "none");
+
+  // A restart in the middle of the chapter: the location comes back as the
+  // story left it, and the chapter restores instead of opening again.
+  const std::string before = Run("keys");
+  Restart();
+  SCOPED_TRACE(before + "\n" + Run("keys"));
+  // The stored location is used and deleted, and stored again once loaded.
+  ASSERT_TRUE(WaitFor([&] { return Run("get OverrideLocation").empty(); }, 15));
+  ASSERT_TRUE(WaitFor([&] { return Run("get OverrideLocation") == "office" && Position("office/anna") != "none"; }, 15));
+  Run("wait 1");
+  EXPECT_FALSE(Shown("GameField/ChapterBegin"));
+  EXPECT_FALSE(Shown("GameField/ChapterTitle"));
+  EXPECT_EQ(Position("office/anna"), desk);
+  EXPECT_EQ(Position("office/vesperinIso"), window);
+  EXPECT_EQ(Run("get chapter00"), "1");
+
+  PayStep(1);
+  EXPECT_EQ(Run("get chapter00"), "2");
+  TalkThrough();
+  // The last step: the case is closed and pays its reward.
+  const int gems = text::ParseInt(Run("get Gems")).value_or(0);
+  PayStep(2);
+  TalkThrough(10);  // the detective walks to the middle of the room first
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/InvestigationComplete/frame/play"); }, 10));
+  EXPECT_EQ(text::ParseInt(Run("get Gems")).value_or(0), gems + 20);
+  ASSERT_EQ(Run("tap GameField/InvestigationComplete/frame/play"), "ok");
+  // The next chapter loads in its own location.
+  ASSERT_TRUE(WaitFor([&] { return Run("get CurrentChapter") == "1"; }, 10));
+  EXPECT_EQ(Run("get ChapterComplete"), "");
+  ASSERT_TRUE(WaitFor([&] { return Run("get OverrideLocation") == "street"; }, 15));
+  EXPECT_TRUE(WaitFor([&] { return Shown("GameField/VideoPlayer"); }, 5));
+  EXPECT_TRUE(Shown("street"));
+  // Chapter 2 has no header text: the title card counts the chapter itself.
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterTitle"); }, 15));
+  auto title = nlohmann::json::parse(Run("tree GameField/ChapterTitle/chapterNumber"));
+  EXPECT_EQ(title.value("text", ""), "Chapter 2");
+  auto name = nlohmann::json::parse(Run("tree GameField/ChapterTitle/chapterTitle"));
+  EXPECT_EQ(name.value("text", ""), "Lantern Street");
+}
+
+}  // namespace
+}  // namespace mc::testing

@@ -1,0 +1,151 @@
+// The sandbox: what a chunk can and cannot reach, and that a failing chunk
+// is logged with its place while the state goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/script/script.h"
+
+namespace mc::script {
+namespace {
+
+class SandboxTest : public ::testing::Test {
+ protected:
+  SandboxTest() {
+    Log::SetEcho(false);
+    Log::ClearCaptured();
+    state.SetErrorSink([this](const std::string& m) { errors.push_back(m); });
+  }
+  // Runs `chunk`, then proves the state still works.
+  bool RunThenAlive(const std::string& chunk) {
+    const bool ok = state.Run(chunk, "probe.lua");
+    EXPECT_TRUE(state.Run("alive = (alive or 0) + 1", "after.lua"));
+    return ok;
+  }
+  State state{7};
+  std::vector<std::string> errors;
+};
+
+struct Reach {
+  const char* what;
+  const char* chunk;
+};
+
+TEST_F(SandboxTest, EveryWayOutFailsWithALoggedErrorAndTheStateGoesOn) {
+  const Reach cases[] = {
+      {"io", "io.write('x')"},
+      {"io through _G", "_G.io.open('/etc/passwd')"},
+      {"os", "os.execute('true')"},
+      {"os clock", "return os.time()"},
+      {"load", "load('return 1')()"},
+      {"loadstring", "loadstring('return 1')()"},
+      {"dofile", "dofile('/etc/passwd')"},
+      {"loadfile", "loadfile('/etc/passwd')"},
+      {"require", "require('os')"},
+      {"package", "package.loadlib('x', 'y')"},
+      {"debug", "debug.getinfo(1)"},
+      {"getmetatable", "getmetatable('').__index.dump(print)"},
+      {"setmetatable", "setmetatable({}, {})"},
+      {"rawget", "rawget(_G, 'x')"},
+      {"rawset", "rawset(_G, 'x', 1)"},
+      {"rawequal", "rawequal(1, 1)"},
+      {"rawlen", "rawlen({})"},
+      {"string.dump", "string.dump(print)"},
+      {"dump through a string", "('').dump(function() end)"},
+      {"collectgarbage", "collectgarbage('count')"},
+      {"pcall", "pcall(print)"},
+      {"xpcall", "xpcall(print, print)"},
+      {"error", "error('boom')"},
+      {"coroutine", "coroutine.create(print)"},
+      {"utf8", "utf8.char(65)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    EXPECT_FALSE(RunThenAlive(c.chunk));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("probe.lua:1:"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("stack traceback"), std::string::npos) << errors[0];
+  }
+  // Every probe failed and the state ran every chunk after it.
+  EXPECT_TRUE(state.Run("assert(alive == 25)", "count.lua"));
+}
+
+TEST_F(SandboxTest, BinaryChunksAreRefused) {
+  // A precompiled chunk starts with ESC "Lua"; only text chunks load.
+  const std::string binary = std::string("\x1bLua\x54\x00", 6) + "\x19\x93\r\n\x1a\n";
+  EXPECT_FALSE(RunThenAlive(binary));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("binary chunk"), std::string::npos) << errors[0];
+}
+
+TEST_F(SandboxTest, TheAllowedLibrariesWork) {
+  EXPECT_TRUE(state.Run(R"(
+    local t = {}
+    for i, v in ipairs({3, 1, 2}) do table.insert(t, v) end
+    table.sort(t)
+    assert(table.concat(t, ",") == "1,2,3")
+    assert(select('#', 1, 2, 3) == 3)
+    assert(tonumber("12") == 12 and tostring(5) == "5" and type(t) == "table")
+    assert(string.format("%02d", 7) == "07" and ("abc"):upper() == "ABC")
+    assert(string.rep("ab", 3) == "ababab" and #string.char(65, 66) == 2)
+    assert(math.floor(2.5) == 2 and math.max(1, 4) == 4 and math.pi > 3)
+    assert(next({}) == nil and _VERSION == "Lua 5.4" and _G.print == print)
+    local n = 0
+    for k, v in pairs({a = 1, b = 2}) do n = n + v end
+    assert(n == 3)
+    print("from the chapter", 1)
+  )", "libs.lua"));
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  EXPECT_TRUE(Log::Contains("Lua: from the chapter\t1"));
+}
+
+TEST_F(SandboxTest, TheRandomGeneratorFollowsTheSeed) {
+  auto draw = [](std::uint64_t seed) {
+    State s(seed);
+    long long got = -1;
+    s.Register("Report", [&got](Call& c) { got = c.Integer(1, 0, 1 << 30); });
+    EXPECT_TRUE(s.Run("Report(math.random(1, 1000000000))", "r.lua"));
+    return got;
+  };
+  EXPECT_EQ(draw(42), draw(42));
+  EXPECT_NE(draw(42), draw(43));
+}
+
+TEST_F(SandboxTest, ARunawayAllocationFailsAndTheStateGoesOn) {
+  State small(1, 8u << 20);
+  small.SetErrorSink([this](const std::string& m) { errors.push_back(m); });
+  EXPECT_FALSE(small.Run("local s = string.rep('x', 64 * 1024 * 1024)", "big.lua"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("not enough memory"), std::string::npos) << errors[0];
+  EXPECT_TRUE(small.Run("local s = string.rep('x', 1000)", "small.lua"));
+  EXPECT_LT(small.memory().bytes, small.memory().limit);
+}
+
+TEST_F(SandboxTest, SyntaxErrorsNameTheChunkAndLine) {
+  EXPECT_FALSE(state.Run("x = 1\nfunction (\n", "chapters/bad.lua"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("chapters/bad.lua:2:"), std::string::npos) << errors[0];
+}
+
+TEST_F(SandboxTest, AMissingGlobalFunctionIsReported) {
+  EXPECT_FALSE(state.CallGlobal("StartInvestigation"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("StartInvestigation is not defined"), std::string::npos);
+}
+
+TEST_F(SandboxTest, ARuntimeErrorInsideAFunctionCarriesItsTraceback) {
+  ASSERT_TRUE(state.Run("local function inner() local x = nil; return x.y end\n"
+                        "function Outer()\n  inner()\nend",
+                        "chapters/trace.lua"));
+  EXPECT_FALSE(state.CallGlobal("Outer"));
+  ASSERT_EQ(errors.size(), 1u);
+  const std::string& e = errors[0];
+  EXPECT_NE(e.find("chapters/trace.lua:1: attempt to index a nil value"), std::string::npos) << e;
+  EXPECT_NE(e.find("chapters/trace.lua:3"), std::string::npos) << e;  // the caller, in the traceback
+}
+
+}  // namespace
+}  // namespace mc::script
