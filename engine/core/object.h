@@ -24,17 +24,11 @@ struct Lifeline {
   Object* target = nullptr;  // cleared when the object is destroyed
   std::uint32_t refs = 0;    // the object itself and every reference to it
 
-  // Blocks come from a per-thread free list: boards make and drop lifelines
-  // by the thousand when they load.
+  // Blocks come from the block pool: boards make and drop lifelines by the
+  // thousand when they load, and a thread's kept blocks go back to the system
+  // when it ends.
   static Lifeline* Make(Object* target);
   static void Release(Lifeline* l);
-
- private:
-  // Free blocks are linked through their target field.
-  static Lifeline*& FreeList() {
-    thread_local Lifeline* head = nullptr;
-    return head;
-  }
 };
 
 // A counted handle on a lifeline.
@@ -78,24 +72,12 @@ class LifelineRef {
 };
 
 inline Lifeline* Lifeline::Make(Object* target) {
-  Lifeline* l;
-  Lifeline*& head = FreeList();
-  if (head) {
-    l = head;
-    head = reinterpret_cast<Lifeline*>(head->target);
-  } else {
-    l = new Lifeline;
-  }
-  l->target = target;
-  l->refs = 1;
-  return l;
+  return new (block_pool::Take(sizeof(Lifeline))) Lifeline{target, 1};
 }
 
 inline void Lifeline::Release(Lifeline* l) {
   if (--l->refs != 0) return;
-  Lifeline*& head = FreeList();
-  l->target = reinterpret_cast<Object*>(head);
-  head = l;
+  block_pool::Give(l, sizeof(Lifeline));
 }
 
 class Object {
