@@ -158,6 +158,32 @@ void BM_Instantiate50(benchmark::State& state) {
 }
 BENCHMARK(BM_Instantiate50)->Unit(benchmark::kMicrosecond);
 
+// A one-object template with a rectangle and a picture, copied under a
+// parent: what a board item's marks (lock, energy, timer) cost each.
+void BM_InstantiateSmall(benchmark::State& state) {
+  Log::SetEcho(false);
+  Engine engine;
+  GameObject* tpl = GameObject::Create("Mark");
+  tpl->AddComponent<RectTransform>();
+  tpl->AddComponent<Image>()->sprite = "energy_mark";
+  tpl->SetActive(false);
+  std::vector<GameObject*> items;
+  for (int i = 0; i < 64; ++i) items.push_back(GameObject::Create(Name("Item", i)));
+  std::vector<GameObject*> copies;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    copies.push_back(GameObject::Instantiate(*tpl, items[n++ % items.size()]));
+    if (copies.size() == 256) {
+      state.PauseTiming();
+      for (GameObject* c : copies) GameObject::DestroyImmediate(c);
+      copies.clear();
+      engine.Step(0);
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_InstantiateSmall)->Unit(benchmark::kMicrosecond);
+
 // Instantiate and destroy at the end of the frame: the whole life of a
 // short-lived window.
 void BM_InstantiateAndDestroy50(benchmark::State& state) {

@@ -10,7 +10,6 @@
 
 namespace mc {
 namespace {
-Engine* g_current = nullptr;
 
 template <typename Fn>
 void Guard(const char* what, Fn&& fn) {
@@ -24,46 +23,35 @@ void Guard(const char* what, Fn&& fn) {
 }
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(current_) { current_ = this; }
 
 Engine::~Engine() {
   scenes_.Clear();
   routines_.clear();
-  g_current = previous_;
+  current_ = previous_;
 }
 
-Engine& Engine::Current() { return *g_current; }
-Engine* Engine::CurrentOrNull() { return g_current; }
-
-float Time::deltaTime() { return g_current ? g_current->deltaTime : 0.f; }
-float Time::unscaledDeltaTime() { return g_current ? g_current->unscaledDeltaTime : 0.f; }
-double Time::time() { return g_current ? g_current->time : 0.0; }
-double Time::unscaledTime() { return g_current ? g_current->unscaledTime : 0.0; }
-double Time::realtimeSinceStartup() { return g_current ? g_current->realtime : 0.0; }
-double Time::fixedTime() { return g_current ? g_current->fixedTime : 0.0; }
-long Time::frameCount() { return g_current ? g_current->frameCount : 0; }
-float Time::timeScale() { return g_current ? g_current->timeScale : 1.f; }
 void Time::SetTimeScale(float s) {
   if (!std::isfinite(s)) {
     Log::Warn("Time scale must be a finite number; keeping " + std::to_string(timeScale()));
     return;
   }
-  if (g_current) g_current->timeScale = s < 0 ? 0 : s;
+  if (Engine* e = Engine::CurrentOrNull()) e->timeScale = s < 0 ? 0 : s;
 }
 
 void Engine::Register(Component* c) {
-  c->slot_ = components_.size();
+  c->slot_ = static_cast<std::uint32_t>(components_.size());
   components_.push_back(c);
   if (!c->started_) unstarted_.push_back(c->slot_);
   ++live_;
-  c->phases_ = c->Phases();
+  c->phases_ = static_cast<std::uint8_t>(c->Phases());
   if (c->phases_ & Component::kUpdatePhase) {
-    c->updateSlot_ = updaters_.size();
+    c->updateSlot_ = static_cast<std::uint32_t>(updaters_.size());
     updaters_.push_back(c);
     ++liveUpdaters_;
   }
   if (c->phases_ & Component::kFixedUpdatePhase) {
-    c->fixedSlot_ = fixedUpdaters_.size();
+    c->fixedSlot_ = static_cast<std::uint32_t>(fixedUpdaters_.size());
     fixedUpdaters_.push_back(c);
     ++liveFixedUpdaters_;
   }
@@ -87,7 +75,7 @@ void Engine::Unregister(Component* c) {
 void Engine::AwakeComponent(Component* c) {
   if (c->awoken_) return;
   c->awoken_ = true;
-  Guard("Awake", [&] { c->Awake(); });
+  if (c->phases_ & Component::kAwakeCall) Guard("Awake", [&] { c->Awake(); });
 }
 
 void Engine::Schedule(std::shared_ptr<RoutineState> s) { routines_.push_back(std::move(s)); }
@@ -311,10 +299,10 @@ void Engine::DestroyQueued() {
 
 namespace {
 // Drops the empty slots of a phase list once most of it is empty, keeping the order.
-void CompactPhase(std::vector<Component*>& list, std::size_t live, std::size_t Component::*slot) {
+void CompactPhase(std::vector<Component*>& list, std::size_t live, std::uint32_t Component::*slot) {
   if (list.size() <= 64 || live * 2 >= list.size()) return;
   std::erase(list, nullptr);
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = i;
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*slot = static_cast<std::uint32_t>(i);
 }
 }  // namespace
 
@@ -330,7 +318,7 @@ void Engine::Compact() {
     unstarted_.clear();
     startVersion_ = 0;  // the slots moved: the next frame looks at every unstarted component
     for (std::size_t i = 0; i < components_.size(); ++i) {
-      components_[i]->slot_ = i;
+      components_[i]->slot_ = static_cast<std::uint32_t>(i);
       if (!components_[i]->started_) unstarted_.push_back(i);
     }
   }

@@ -45,8 +45,10 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();
-  static Engine* CurrentOrNull();
+  // Inline, as are the clocks of Time below: components ask for them all
+  // the time, every frame.
+  static Engine& Current() { return *current_; }
+  static Engine* CurrentOrNull() { return current_; }
 
   void Step(double dt);
   // Runs frames of `frame` seconds until `seconds` have passed.
@@ -118,6 +120,40 @@ class Engine {
   long fixedSteps_ = 0;
   bool paused_ = false;
   Engine* previous_ = nullptr;
+  static inline Engine* current_ = nullptr;
 };
+
+inline float Time::deltaTime() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->deltaTime : 0.f;
+}
+inline float Time::unscaledDeltaTime() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->unscaledDeltaTime : 0.f;
+}
+inline double Time::time() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->time : 0.0;
+}
+inline double Time::unscaledTime() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->unscaledTime : 0.0;
+}
+inline double Time::realtimeSinceStartup() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->realtime : 0.0;
+}
+inline double Time::fixedTime() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->fixedTime : 0.0;
+}
+inline long Time::frameCount() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->frameCount : 0;
+}
+inline float Time::timeScale() {
+  const Engine* e = Engine::CurrentOrNull();
+  return e ? e->timeScale : 1.f;
+}
 
 }  // namespace mc

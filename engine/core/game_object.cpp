@@ -80,6 +80,9 @@ void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<Game
   ++hierarchyEpoch_;
   if (parent) {
     scene_ = nullptr;
+    // Room for a few at the first: objects that get children mostly get
+    // several (a board item its marks), and growing one at a time copies.
+    if (parent->children_.capacity() == 0) parent->children_.reserve(4);
     parent->children_.push_back(std::move(self));
   } else {
     scene_ = scene;
@@ -100,7 +103,7 @@ void GameObject::SetSortingOrder(int order) {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
-  std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+  PoolVector<std::unique_ptr<GameObject>>* list = nullptr;
   if (parent_) {
     list = &parent_->children_;
   } else if (scene_) {
@@ -248,6 +251,8 @@ std::string GameObject::Path() const {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  // As with children: an object given one component is mostly given more.
+  if (components_.capacity() == 0) components_.reserve(4);
   components_.push_back(std::move(c));
   ++hierarchyEpoch_;
   Engine& e = Engine::Current();
@@ -277,6 +282,7 @@ std::unique_ptr<GameObject> GameObject::CloneTree(const GameObject& src, RefRema
     cc->owner_ = copy.get();
     cc->started_ = false;
     cc->awoken_ = false;
+    cc->phases_ = c->phases_;  // the same class: Register finds the same
     map.Add(c.get(), cc.get());
     made.push_back(cc.get());
     copy->components_.push_back(std::move(cc));
@@ -338,7 +344,8 @@ GameObject* GameObject::Instantiate(const GameObject& original, GameObject* pare
     raw->AttachTo(nullptr, s, std::move(copy));
   }
   map.Seal();
-  for (Component* c : made) c->RemapRefs(map);
+  for (Component* c : made)
+    if (c->phases_ & Component::kRemapCall) c->RemapRefs(map);
   for (Component* c : made) e.Register(c);
   for (Component* c : made) e.AwakeComponent(c);
   return raw;

@@ -1,5 +1,6 @@
 // The scene tree: GameObjects with a transform, ordered children and components.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <algorithm>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -41,8 +43,11 @@ class RefRemapper {
     map_.emplace_back(from, to);
     sorted_ = false;
   }
-  // Sorts the table once the copy is complete, so each lookup is a binary search.
+  // Once the copy is complete, a large table is sorted so that each lookup
+  // is a binary search; a small one (a board item and its overlays) is
+  // looked through faster than it is sorted.
   void Seal() {
+    if (map_.size() <= kLookThrough) return;
     std::sort(map_.begin(), map_.end(), [](auto& a, auto& b) { return a.first < b.first; });
     sorted_ = true;
   }
@@ -58,6 +63,7 @@ class RefRemapper {
       if (e.first == from) return e.second;
     return nullptr;
   }
+  static constexpr std::size_t kLookThrough = 16;
   // A flat table: copies are small, and a hash map costs an allocation a node.
   Table& map_;
   bool sorted_ = false;
@@ -83,11 +89,13 @@ class Component : public Object {
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
 
-  // The per-frame phases whose calls the engine makes. ComponentOf works
-  // them out from the class, so a component that does nothing each frame
-  // costs nothing each frame; one made otherwise takes part in both.
-  enum Phase : unsigned { kUpdatePhase = 1, kFixedUpdatePhase = 2 };
-  virtual unsigned Phases() const { return kUpdatePhase | kFixedUpdatePhase; }
+  // The per-frame phases whose calls the engine makes, and whether the class
+  // has an Awake and references to remap when copied. ComponentOf works them
+  // out from the class, so a component that does nothing each frame costs
+  // nothing each frame, and a copy calls only what the class has; one made
+  // otherwise takes part in everything.
+  enum Phase : unsigned { kUpdatePhase = 1, kFixedUpdatePhase = 2, kAwakeCall = 4, kRemapCall = 8 };
+  virtual unsigned Phases() const { return kUpdatePhase | kFixedUpdatePhase | kAwakeCall | kRemapCall; }
 
   // Copies for Instantiate. Components derive from ComponentOf<T>, which
   // implements this through the copy constructor.
@@ -95,10 +103,6 @@ class Component : public Object {
   // Visit every Ref field so Instantiate can point it at the copy.
   virtual void RemapRefs(const RefRemapper&) {}
 
-  bool enabled = true;
-  // What a layer above core found this component to be (the UI layer keeps
-  // its roles here), worked out once per component; 0 until then.
-  mutable std::uint32_t layerRoles = 0;
   bool started() const { return started_; }
   // Enabled and its object is active in the hierarchy.
   bool isActiveAndEnabled() const;
@@ -111,19 +115,61 @@ class Component : public Object {
   template <typename T>
   T* GetComponent() const;
 
+  // The data, laid out for the frame: what it reads of every component it
+  // calls (the flags beside Object's, the owner) lies within the first 40
+  // bytes, and the members of the class below may start at 44, so that a
+  // small component's flags and fields share a cache line or two, not three.
+  bool enabled = true;
+
  private:
   friend class GameObject;
   friend class Engine;
-  GameObject* owner_ = nullptr;
-  std::size_t slot_ = static_cast<std::size_t>(-1);  // place in the engine's update order
-  std::size_t updateSlot_ = static_cast<std::size_t>(-1), fixedSlot_ = static_cast<std::size_t>(-1);
-  unsigned phases_ = 0;
+  static constexpr std::uint32_t kNoSlot = UINT32_MAX;
   bool started_ = false;
   bool awoken_ = false;
   bool destroyNotified_ = false;  // OnDestroy has been called (at most once)
+  std::uint8_t phases_ = 0;
+
+ public:
+  // What a layer above core found this component to be (the UI layer keeps
+  // its roles here), worked out once per component; 0 until then.
+  mutable std::uint16_t layerRoles = 0;
+
+ private:
+  std::uint32_t slot_ = kNoSlot;  // place in the engine's update order
+  std::uint32_t updateSlot_ = kNoSlot;
+  GameObject* owner_ = nullptr;
+  std::uint32_t fixedSlot_ = kNoSlot;
 };
 
 namespace detail {
+// What dynamic_cast<T*> gives for a component, worked out once per class of
+// component and thread: GetComponent looks through every component of an
+// object, and a failing dynamic_cast walks the class chain comparing names.
+// The answer depends only on the component's class, so it is kept as the
+// distance from the Component to its T in a small table by class.
+template <typename T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+    struct Slot {
+      const std::type_info* type = nullptr;
+      std::ptrdiff_t offset = 0;
+    };
+    thread_local Slot slots[16];
+    const std::type_info* type = &typeid(*c);
+    Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 16];
+    if (s.type != type) {
+      T* t = dynamic_cast<T*>(c);
+      s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotOne;
+      s.type = type;
+    }
+    return s.offset == kNotOne ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+  }
+}
+
 // Whether a class declares (or inherits from below Component) its own Update
 // or FixedUpdate. A name that cannot be reached from here was declared
 // private or protected below Component, which only an override does.
@@ -141,6 +187,20 @@ constexpr bool OverridesFixedUpdate() {
   else
     return true;
 }
+template <typename D>
+constexpr bool OverridesAwake() {
+  if constexpr (requires { &D::Awake; })
+    return !std::is_same_v<decltype(&D::Awake), void (Component::*)()>;
+  else
+    return true;
+}
+template <typename D>
+constexpr bool OverridesRemapRefs() {
+  if constexpr (requires { &D::RemapRefs; })
+    return !std::is_same_v<decltype(&D::RemapRefs), void (Component::*)(const RefRemapper&)>;
+  else
+    return true;
+}
 }  // namespace detail
 
 // CRTP helper: gives a component its Clone() and the phases it takes part in.
@@ -152,11 +212,29 @@ class ComponentOf : public Base {
   }
   unsigned Phases() const override {
     return (detail::OverridesUpdate<Derived>() ? Component::kUpdatePhase : 0u) |
-           (detail::OverridesFixedUpdate<Derived>() ? Component::kFixedUpdatePhase : 0u);
+           (detail::OverridesFixedUpdate<Derived>() ? Component::kFixedUpdatePhase : 0u) |
+           (detail::OverridesAwake<Derived>() ? Component::kAwakeCall : 0u) |
+           (detail::OverridesRemapRefs<Derived>() ? Component::kRemapCall : 0u);
   }
 };
 
 class GameObject : public Object {
+  // The data the frame reads of every object (the flags, the transform, the
+  // kept answer of activeInHierarchy, the parent) comes first, within one
+  // cache line; the rest follows further down.
+  bool active_ = true;
+  mutable bool activeCache_ = false;
+
+ public:
+  // Transform. Positions are in logical screen units, y up.
+  Vec3 localPosition;
+  Vec3 localScale = Vec3::One();
+  float localRotation = 0;  // degrees about the view axis
+
+ private:
+  mutable std::uint64_t activeEpoch_ = 0;
+  GameObject* parent_ = nullptr;
+
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -193,10 +271,7 @@ class GameObject : public Object {
   }
   void SetActive(bool active);
 
-  // Transform. Positions are in logical screen units, y up.
-  Vec3 localPosition;
-  Vec3 localScale = Vec3::One();
-  float localRotation = 0;  // degrees about the view axis
+  // Transform (the local values are at the top).
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Vec3 lossyScale() const;
@@ -205,7 +280,7 @@ class GameObject : public Object {
   // Hierarchy.
   GameObject* parent() const { return parent_; }
   Scene* scene() const;
-  const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+  const PoolVector<std::unique_ptr<GameObject>>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   GameObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   // Moves under `parent` (none = root of the object's scene). With
@@ -238,7 +313,8 @@ class GameObject : public Object {
   template <typename T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) return t;
+      if (!c->dying_)
+        if (T* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -260,11 +336,12 @@ class GameObject : public Object {
   template <typename T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !t->dying_) out.push_back(t);
+      if (!c->dying_)
+        if (T* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     for (auto& ch : children_)
       if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
   void AttachComponent(std::unique_ptr<Component> c);
 
   // Depth-first visit of this object and its subtree.
@@ -282,21 +359,18 @@ class GameObject : public Object {
   void CollectUnnotified(std::vector<Ref<Component>>& out) const;
   void MarkDying();
 
-  bool active_ = true;
   int sortingOrder_ = 0;
   // activeInHierarchy is asked for every component several times a frame;
-  // the answer is kept until any object is shown, hidden or moved in the
-  // tree, which bumps the shared epoch and so invalidates every answer.
-  // The epoch is also the tree version above, so anything else that changes
-  // the shape (reordering, destroying, components coming and going) bumps it.
+  // the answer (activeCache_) is kept until any object is shown, hidden or
+  // moved in the tree, which bumps the shared epoch and so invalidates every
+  // answer. The epoch is also the tree version above, so anything else that
+  // changes the shape (reordering, destroying, components coming and going)
+  // bumps it.
   bool RefreshActiveInHierarchy() const;
   static inline std::uint64_t hierarchyEpoch_ = 1;
-  mutable std::uint64_t activeEpoch_ = 0;
-  mutable bool activeCache_ = false;
-  GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;  // for roots; children ask their root
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  PoolVector<std::unique_ptr<GameObject>> children_;
+  PoolVector<std::unique_ptr<Component>> components_;
 };
 
 inline bool Component::isActiveAndEnabled() const {

@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <new>
 #include <type_traits>
+
+#include "engine/core/block_pool.h"
 
 namespace mc {
 
@@ -21,17 +24,11 @@ struct Lifeline {
   Object* target = nullptr;  // cleared when the object is destroyed
   std::uint32_t refs = 0;    // the object itself and every reference to it
 
-  // Blocks come from a per-thread free list: boards make and drop lifelines
-  // by the thousand when they load.
+  // Blocks come from the block pool: boards make and drop lifelines by the
+  // thousand when they load, and a thread's kept blocks go back to the system
+  // when it ends.
   static Lifeline* Make(Object* target);
   static void Release(Lifeline* l);
-
- private:
-  // Free blocks are linked through their target field.
-  static Lifeline*& FreeList() {
-    thread_local Lifeline* head = nullptr;
-    return head;
-  }
 };
 
 // A counted handle on a lifeline.
@@ -75,24 +72,12 @@ class LifelineRef {
 };
 
 inline Lifeline* Lifeline::Make(Object* target) {
-  Lifeline* l;
-  Lifeline*& head = FreeList();
-  if (head) {
-    l = head;
-    head = reinterpret_cast<Lifeline*>(head->target);
-  } else {
-    l = new Lifeline;
-  }
-  l->target = target;
-  l->refs = 1;
-  return l;
+  return new (block_pool::Take(sizeof(Lifeline))) Lifeline{target, 1};
 }
 
 inline void Lifeline::Release(Lifeline* l) {
   if (--l->refs != 0) return;
-  Lifeline*& head = FreeList();
-  l->target = reinterpret_cast<Object*>(head);
-  head = l;
+  block_pool::Give(l, sizeof(Lifeline));
 }
 
 class Object {
@@ -106,6 +91,15 @@ class Object {
     Lifeline::Release(life_);
   }
 
+  // Objects and components come from the block pool: scenes and boards make
+  // and drop them by the hundred. Over-aligned classes keep the allocator's.
+  static void* operator new(std::size_t size) { return block_pool::Take(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { block_pool::Give(p, size); }
+  static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+  static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
+    ::operator delete(p, size, a);
+  }
+
   LifelineRef lifeline() const { return LifelineRef(life_); }
   Lifeline* rawLifeline() const { return life_; }
   // The lifeline is cleared only by the destructor, so an object that can
@@ -113,15 +107,16 @@ class Object {
   // reading the lifeline keeps this check free of an extra memory access.)
   bool alive() const { return !dying_; }
 
+ private:
+  Lifeline* life_;
+
  protected:
   friend class GameObject;
   friend class Engine;
   // Set when destruction has been requested and is final; the object still
-  // exists until the end of the frame.
+  // exists until the end of the frame. Last, so that the flags of the
+  // classes below share its word (the frame reads them all together).
   bool dying_ = false;
-
- private:
-  Lifeline* life_;
 };
 
 template <typename T>

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/block_pool.h"
+
 namespace mc {
 
 class GameObject;
@@ -14,7 +16,7 @@ class Scene {
   std::string name;
   int buildIndex = -1;
   bool persistent = false;  // the scene of objects that survive every load
-  std::vector<std::unique_ptr<GameObject>> roots;
+  PoolVector<std::unique_ptr<GameObject>> roots;
   ~Scene();
 };
 

@@ -132,10 +132,10 @@ namespace {
 // dynamic_cast and kept on the component: the hit test looks at every
 // component of every shown object, and a failing dynamic_cast costs a walk of
 // the class chain with name compares.
-enum Role : std::uint32_t { kRect = 1, kImage = 2, kText = 4, kGroup = 8, kHandler = 16, kKnown = 1u << 31 };
+enum Role : std::uint16_t { kRect = 1, kImage = 2, kText = 4, kGroup = 8, kHandler = 16, kKnown = 1u << 15 };
 
-std::uint32_t ComputeRoles(const Component* c) {
-  std::uint32_t r = kKnown;
+std::uint16_t ComputeRoles(const Component* c) {
+  std::uint16_t r = kKnown;
   if (dynamic_cast<const RectTransform*>(c)) r |= kRect;
   if (dynamic_cast<const Image*>(c)) r |= kImage;
   if (dynamic_cast<const Text*>(c)) r |= kText;
@@ -144,7 +144,7 @@ std::uint32_t ComputeRoles(const Component* c) {
   return r;
 }
 
-std::uint32_t RolesOf(const Component* c) {
+std::uint16_t RolesOf(const Component* c) {
   if (!c->layerRoles) c->layerRoles = ComputeRoles(c);
   return c->layerRoles;
 }
@@ -207,14 +207,22 @@ struct WalkRecord {
     GameObject* o;
     Parts parts;
     int parent;  // -1 for a root
+    // Whether it has children, which cannot change while the version
+    // stands: the replay then need not look at the child list.
+    bool hasChildren;
   };
   std::vector<Visit> visits;
   std::vector<std::uint32_t> tested;
   bool hit = false;
-  // Scratch of the replay, kept to save allocating.
-  std::vector<Placement> at;
-  std::vector<Turn> turns;
-  std::vector<char> raycasts;
+  // Scratch of the replay, one per visit, kept to save allocating. One
+  // array of plain values: a separate array of chars would alias every
+  // other store and make the compiler reload everything after each.
+  struct Place {
+    Placement at;
+    Turn turn{0};  // only for objects with children
+    bool raycasts;
+  };
+  std::vector<Place> places;
 };
 
 struct Walk {
@@ -241,7 +249,7 @@ bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w, int
   int self = -1;
   if (w.record) {
     self = static_cast<int>(w.record->visits.size());
-    w.record->visits.push_back({o, p, parent});
+    w.record->visits.push_back({o, p, parent, o->childCount() > 0});
   }
   if (!LetsRaycastsThrough(p)) raycasts = false;
   if (const std::size_t n = o->childCount(); n > 0) {
@@ -254,7 +262,9 @@ bool CollectHits(GameObject* o, const Placement& at, bool raycasts, Walk& w, int
   // Written down whether or not it is a target now: the replay asks again.
   if (w.record) w.record->tested.push_back(static_cast<std::uint32_t>(self));
   if (!raycasts || !p.rect) return false;
-  if (!IsTarget(p) || !BoxAt(*p.rect, at.pos, at.scale).Contains(w.point)) return false;
+  // The box first: most objects are not under the point, and then their
+  // pictures and labels need not be read at all.
+  if (!BoxAt(*p.rect, at.pos, at.scale).Contains(w.point) || !IsTarget(p)) return false;
   w.hits.push_back(o);
   if (w.record) w.record->hit = true;
   return w.firstOnly;
@@ -281,26 +291,40 @@ void WalkScenes(Walk& w) {
 // never reached).
 GameObject* Replay(WalkRecord& r, Vec3 point, bool& found) {
   const std::size_t n = r.visits.size();
-  r.at.resize(n);
-  r.turns.resize(n, Turn(0));
-  r.raycasts.resize(n);
+  r.places.resize(n);
+  const WalkRecord::Visit* visits = r.visits.data();
+  WalkRecord::Place* places = r.places.data();
+  // Siblings, and children that do not turn, share their world angle: the
+  // last turn worked out serves until the angle changes.
+  float lastRot = 0;
+  Turn lastTurn(0);
   for (std::size_t i = 0; i < n; ++i) {
-    const WalkRecord::Visit& v = r.visits[i];
+    const WalkRecord::Visit& v = visits[i];
     const GameObject* o = v.o;
+    WalkRecord::Place& p = places[i];
     bool ray = LetsRaycastsThrough(v.parts);
     if (v.parent < 0) {
-      r.at[i] = {o->localPosition, o->localScale, o->localRotation};
+      p.at = {o->localPosition, o->localScale, o->localRotation};
     } else {
-      r.at[i] = ChildPlacement(r.at[v.parent], r.turns[v.parent], o);
-      ray = ray && r.raycasts[v.parent];
+      const WalkRecord::Place& up = places[v.parent];
+      p.at = ChildPlacement(up.at, up.turn, o);
+      ray = ray && up.raycasts;
     }
-    r.raycasts[i] = ray;
-    if (o->childCount()) r.turns[i] = Turn(r.at[i].rot);
+    p.raycasts = ray;
+    if (v.hasChildren) {
+      if (p.at.rot != lastRot) {
+        lastRot = p.at.rot;
+        lastTurn = Turn(lastRot);
+      }
+      p.turn = lastTurn;
+    }
   }
   for (std::uint32_t i : r.tested) {
-    const WalkRecord::Visit& v = r.visits[i];
-    if (!r.raycasts[i] || !IsTarget(v.parts)) continue;
-    if (BoxAt(*v.parts.rect, r.at[i].pos, r.at[i].scale).Contains(point)) {
+    const WalkRecord::Visit& v = visits[i];
+    const WalkRecord::Place& p = places[i];
+    if (!p.raycasts || !v.parts.rect) continue;
+    // The box first, as in the walk.
+    if (BoxAt(*v.parts.rect, p.at.pos, p.at.scale).Contains(point) && IsTarget(v.parts)) {
       found = true;
       return v.o;
     }

@@ -38,11 +38,12 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public ComponentOf<Image> {
  public:
+  // First: the hit test reads it with the component's own flags.
+  bool raycastTarget = true;
   std::string sprite;  // picture name (content/art/<name>.png) or empty for a plain rectangle
   Color color = Color::White();
   float fillAmount = 1;
   FillMethod fillMethod = FillMethod::Horizontal;
-  bool raycastTarget = true;
   // A sliced picture (frames, buttons, panels): this many picture pixels at
   // each edge keep their size, scaled with the object, and only the middle
   // stretches, so rounded corners stay round at any size. 0 takes the
@@ -70,11 +71,12 @@ enum class TextFit {
 
 class Text : public ComponentOf<Text> {
  public:
+  // First: the hit test reads it with the component's own flags.
+  bool raycastTarget = false;
   std::string text;
   float fontSize = 36;
   Color color = Color::White();
   TextAlign align = TextAlign::Center;
-  bool raycastTarget = false;
   // Only a label with a rectangle is fitted; one without shows at its size.
   TextFit fit = TextFit::Shrink;
   float minFontSize = 10;

@@ -323,7 +323,20 @@ class GameField : public ComponentOf<GameField> {
   bool PointerOverStorage() const;
 
   // Loading.
+  // Places the stored board's items, or the starting board when none is
+  // stored (false then).
+  bool PlaceStored();
   void LoadRecord(std::string_view record);
+  // While Load places the stored (or starting) items: the templates whose
+  // "Found" key has been seen to, so that a board of forty crates asks the
+  // store once; whether hints are due, which Load then updates once; and
+  // whether the catalogue's size was looked at (placing changes no chain).
+  struct LoadBatch {
+    std::vector<const Tile*> found;
+    bool hints = false;
+    bool catalogueSized = false;
+  };
+  LoadBatch* loadBatch_ = nullptr;
   Tile* ChainTemplate(const std::string& chain, int level);
 
   Routine WaitThen(float seconds, std::function<void()> action);
@@ -345,7 +358,16 @@ class GameField : public ComponentOf<GameField> {
   };
   // The first chain and place of an item name, or none.
   const CatalogueEntry* Entry(const std::string& itemName);
-  std::unordered_map<std::string, CatalogueEntry> tileIndex_;
+  // The index of names: open addressing in a power-of-two table, because
+  // every placement looks its item up and a map of nodes costs a division
+  // and a chain of cache misses per lookup.
+  struct IndexSlot {
+    bool used = false;
+    std::uint64_t hash = 0;
+    std::string name;
+    CatalogueEntry entry;
+  };
+  std::vector<IndexSlot> tileIndex_;
   CatalogueEntry slowEntry_;
   std::size_t indexedTemplates_ = 0;
   bool layoutDone_ = false;

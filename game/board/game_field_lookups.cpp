@@ -2,6 +2,7 @@
 // each chain's templates in order and return the first match; board lookups
 // walk the cells in index order. Names compare exactly.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
@@ -15,23 +16,67 @@ MergeSequence* GameField::FindSequence(const std::string& name) {
   return nullptr;
 }
 
+namespace {
+// FNV-1a: item names are short, and this needs no call.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+}  // namespace
+
 const GameField::CatalogueEntry* GameField::Entry(const std::string& itemName) {
   // The index is rebuilt whenever the catalogue's size changed. It keeps the
   // first chain and place of each name, as a walk in catalogue order finds.
+  // Placing a load's items changes no chain, so one look at the size serves
+  // the whole load (unless the index was found out of date meanwhile).
+  constexpr std::size_t kStale = static_cast<std::size_t>(-1);
   std::size_t count = 0;
-  for (auto& s : sequence) count += s.tiles.size();
+  if (loadBatch_ && loadBatch_->catalogueSized && indexedTemplates_ != kStale) {
+    count = indexedTemplates_;
+  } else {
+    for (auto& s : sequence) count += s.tiles.size();
+    if (loadBatch_) loadBatch_->catalogueSized = true;
+  }
   if (count != indexedTemplates_) {
-    tileIndex_.clear();
-    for (std::size_t c = 0; c < sequence.size(); ++c)
-      for (std::size_t i = 0; i < sequence[c].tiles.size(); ++i)
-        if (Tile* t = sequence[c].tiles[i].get())
-          tileIndex_.emplace(t->gameObject()->name,
-                             CatalogueEntry{Ref<Tile>(t), c, static_cast<int>(i) + 1});
+    std::size_t size = 16;
+    while (size < count * 2) size *= 2;
+    tileIndex_.assign(size, IndexSlot{});
+    for (std::size_t c = 0; c < sequence.size(); ++c) {
+      for (std::size_t i = 0; i < sequence[c].tiles.size(); ++i) {
+        Tile* t = sequence[c].tiles[i].get();
+        if (!t) continue;
+        const std::string& name = t->gameObject()->name;
+        const std::uint64_t h = NameHash(name);
+        for (std::size_t at = h & (size - 1);; at = (at + 1) & (size - 1)) {
+          IndexSlot& slot = tileIndex_[at];
+          if (!slot.used) {
+            slot = IndexSlot{true, h, name, CatalogueEntry{Ref<Tile>(t), c, static_cast<int>(i) + 1}};
+            break;
+          }
+          if (slot.hash == h && slot.name == name) break;  // the first one stays
+        }
+      }
+    }
     indexedTemplates_ = count;
   }
-  auto it = tileIndex_.find(itemName);
-  if (it != tileIndex_.end()) {
-    const CatalogueEntry& e = it->second;
+  const IndexSlot* found = nullptr;
+  if (!tileIndex_.empty()) {
+    const std::size_t mask = tileIndex_.size() - 1;
+    const std::uint64_t h = NameHash(itemName);
+    for (std::size_t at = h & mask; tileIndex_[at].used; at = (at + 1) & mask) {
+      const IndexSlot& slot = tileIndex_[at];
+      if (slot.hash == h && slot.name == itemName) {
+        found = &slot;
+        break;
+      }
+    }
+  }
+  if (found) {
+    const CatalogueEntry& e = found->entry;
     Tile* t = e.tile.get();
     if (t && t->gameObject()->name == itemName && e.chain < sequence.size() &&
         sequence[e.chain].At(e.level) == t)
@@ -40,7 +85,7 @@ const GameField::CatalogueEntry* GameField::Entry(const std::string& itemName) {
     return nullptr;
   }
   // A template went, was renamed or moved: walk, and index again next time.
-  indexedTemplates_ = static_cast<std::size_t>(-1);
+  indexedTemplates_ = kStale;
   for (std::size_t c = 0; c < sequence.size(); ++c) {
     const int level = sequence[c].LevelOf(itemName);
     if (level > 0) {

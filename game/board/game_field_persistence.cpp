@@ -10,13 +10,27 @@ namespace mc {
 
 void GameField::WriteBoardText(std::string& out) const {
   out.clear();
+  // First every cell's item, then the text: finding an item follows a chain
+  // of pointers (cell, object, children, components), and in a loop of its
+  // own the chains of many cells are followed at once.
+  struct Entry {
+    const FieldCell* cell;
+    const Tile* item;
+  };
+  thread_local std::vector<Entry> found;
+  found.clear();
   for (const auto& ref : field) {
     const FieldCell* c = ref.get();
     if (!c) continue;
     // An item flying here (or dragged from here) is written as the cell's item.
     const Tile* t = c->tile();
     if (!t && c->reserved()) t = c->incoming.get();
-    if (!t || t->InBubble()) continue;
+    if (t) found.push_back({c, t});
+  }
+  for (const Entry& e : found) {
+    const FieldCell* c = e.cell;
+    const Tile* t = e.item;
+    if (t->InBubble()) continue;
     AppendBoardRecord(out, c->x(), c->y(), t->gameObject()->name, t->locked, t->currentEnergy,
                       t->rechargeEnd);
   }
@@ -44,24 +58,44 @@ void GameField::Save() {
 }
 
 void GameField::Load() {
+  LoadBatch batch;
+  bool stored = false;
+  {
+    // The batch ends with the placing, however that ends.
+    struct Scope {
+      LoadBatch*& slot;
+      LoadBatch* outer;
+      ~Scope() { slot = outer; }
+    } scope{loadBatch_, loadBatch_};
+    loadBatch_ = &batch;
+    stored = PlaceStored();
+  }
+  if (batch.hints) UpdateHints(1);
+  if (stored && !Backend::GetString(boardPrefix + "Customers", "").empty() &&
+      screenHooks.restoreCustomers)
+    screenHooks.restoreCustomers();
+}
+
+bool GameField::PlaceStored() {
   // Read where the store keeps it. Placing items writes other keys only
   // ("Found" + name), which leave this text where it is; the copy is for a
   // store that cannot show its text in place.
-  const std::string* stored = Backend::FindString(boardPrefix + "Board");
+  saveKey_.assign(boardPrefix);
+  saveKey_ += "Board";
+  const std::string* stored = Backend::FindString(saveKey_);
   if (!stored || stored->empty()) {
     LoadDefault();
-    return;
+    return false;
   }
-  std::string_view rest(*stored);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find(';');
-    const std::string_view record = rest.substr(0, end);
-    if (!record.empty()) LoadRecord(record);
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
+  // Records end at ';'; empty ones (";;", a trailing ';') are passed over.
+  const std::string_view text(*stored);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ';') continue;
+    if (i > start) LoadRecord(text.substr(start, i - start));
+    start = i + 1;
   }
-  if (!Backend::GetString(boardPrefix + "Customers", "").empty() && screenHooks.restoreCustomers)
-    screenHooks.restoreCustomers();
+  return true;
 }
 
 namespace {
@@ -72,16 +106,20 @@ struct Fields {
   std::size_t n = 0;
   explicit Fields(std::string_view r) {
     std::size_t start = 0;
-    while (start <= r.size() && n < 6) {
-      std::size_t end = r.find(',', start);
-      if (end == std::string_view::npos) end = r.size();
-      if (end > start) at[n++] = r.substr(start, end - start);
-      start = end + 1;
+    for (std::size_t i = 0; i <= r.size() && n < 6; ++i) {
+      if (i < r.size() && r[i] != ',') continue;
+      if (i > start) at[n++] = r.substr(start, i - start);
+      start = i + 1;
     }
   }
   std::size_t size() const { return n; }
   std::string_view operator[](std::size_t i) const { return at[i]; }
 };
+
+// Collectibles that pay at once ("xp", "coin" in the name) do not survive a reload.
+bool PaysAtOnce(std::string_view name) {
+  return name.find("xp") != std::string_view::npos || name.find("coin") != std::string_view::npos;
+}
 }  // namespace
 
 void GameField::LoadRecord(std::string_view record) {
@@ -96,11 +134,12 @@ void GameField::LoadRecord(std::string_view record) {
   FieldCell* cell = Cell(*x, *y);
   if (!cell) return skip("outside the board");
   if (!cell->IsFree()) return skip("the cell holds an item already");
-  const std::string name(f[2]);
+  // One buffer for the names of a loading board's records.
+  thread_local std::string name;
+  name.assign(f[2]);
   Tile* tmpl = FindTile(name);
   if (!tmpl) return skip("no such item");
-  // Collectibles that pay at once do not survive a reload.
-  if (text::Contains(name, "xp") || text::Contains(name, "coin")) return;
+  if (PaysAtOnce(name)) return;
   const bool isLocked = f.size() > 3 && f[3] == "1";
   int energy = 0;
   if (f.size() > 4) {
@@ -112,7 +151,9 @@ void GameField::LoadRecord(std::string_view record) {
   }
   Tile* t = Spawn(tmpl, cell, isLocked);
   if (!t) return;
-  t->RestoreStored(energy, f.size() > 5 ? std::string(f[5]) : std::string(), true);
+  thread_local std::string end;
+  end.assign(f.size() > 5 ? f[5] : std::string_view());
+  t->RestoreStored(energy, end, true);
 }
 
 Tile* GameField::ChainTemplate(const std::string& chain, int level) {

@@ -1,6 +1,7 @@
 // New items: placed into a cell, dropped into the nearest free cell, or put
 // at a cell with a random free cell as fallback; the floating message, the
 // loot box and the inventory.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -70,12 +71,21 @@ Tile* GameField::Spawn(Tile* tmpl, FieldCell* cell, bool isLocked) {
     t->currentEnergy = std::min(energyState, t->maxEnergy);
     t->rechargeEnd = endState;
   }
-  // A key per placement, built in a kept buffer: a loading board places 63.
-  static std::string found;
-  found.assign("Found");
-  found += obj->name;
-  if (Backend::GetInt(found, 0) != 1) Backend::SetInt(found, 1);
-  UpdateHints(1);
+  // A key per placement, built in a kept buffer; a loading board sees to
+  // each of its templates once.
+  LoadBatch* batch = loadBatch_;
+  if (!batch || std::find(batch->found.begin(), batch->found.end(), tmpl) == batch->found.end()) {
+    static std::string found;
+    found.assign("Found");
+    found += obj->name;
+    if (Backend::GetInt(found, 0) != 1) Backend::SetInt(found, 1);
+    if (batch) batch->found.push_back(tmpl);
+  }
+  if (batch) {
+    batch->hints = true;
+  } else {
+    UpdateHints(1);
+  }
   if (isLocked) t->bag = AttachOverlay(locked, t, true);
   if (t->energy && t->specialEnergy.empty()) t->_energy = AttachOverlay(energyIcon, t, true);
   if (t->energy && !t->specialEnergy.empty() && specialEnergyIcon) {

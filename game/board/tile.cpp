@@ -71,10 +71,9 @@ void Tile::RestoreStored(int energy, const std::string& end, bool rechargeWhenEm
               std::to_string(most) + "; read as " + std::to_string(kept));
     energy = kept;
   }
-  std::string stamp = SetRechargeEnd(end);
-  if (rechargeWhenEmpty && energy == 0 && maxEnergy > 0 && stamp.empty() && rechargeTimer > 0)
-    stamp = Backend::currentTime().AddMinutes(rechargeTimer).ToStamp();
-  rechargeEnd = std::move(stamp);
+  SetRechargeEnd(end);
+  if (rechargeWhenEmpty && energy == 0 && maxEnergy > 0 && rechargeEnd.empty() && rechargeTimer > 0)
+    rechargeEnd = Backend::currentTime().AddMinutes(rechargeTimer).ToStamp();
   currentEnergy = energy;
   UpdateSpecialEnergy();
   if (!rechargeEnd.empty()) StartRecharge();

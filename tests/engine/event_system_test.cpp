@@ -170,6 +170,53 @@ TEST_F(HitTestTest, ThePointerPhaseAgreesWithAFreshHitTestWhateverChanges) {
   EXPECT_LT(hits, 2900);
 }
 
+// Turning trees: siblings and unturned children share their world angle, so
+// the replay keeps the last turn it worked out; whenever an angle changes
+// (one object of many, a parent under still children, back to a former
+// angle) it must still place everything where a fresh hit test does.
+TEST_F(HitTestTest, TurningTreesAreHitWhereAFreshHitTestFindsThem) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::vector<GameObject*> objs;
+  std::vector<GameObject*> level{nullptr, nullptr, nullptr};
+  for (int depth = 0; depth < 4; ++depth) {
+    std::vector<GameObject*> next;
+    for (std::size_t p = 0; p < level.size(); ++p) {
+      for (int k = 0; k < 3; ++k) {
+        Vec3 at = level[p] ? Vec3{12.f * k - 12, 14, 0} : Vec3{60.f + 70 * p, 120, 0};
+        GameObject* o = Panel(Numbered("T", static_cast<int>(objs.size())), at, {16, 10}, level[p]);
+        objs.push_back(o);
+        next.push_back(o);
+      }
+    }
+    level = std::move(next);
+  }
+  const float angles[] = {0, 15, 90, -40, 180};
+  int hits = 0;
+  for (int frame = 0; frame < 1500; ++frame) {
+    switch (pick(4)) {
+      case 0:  // every object at one shared angle
+        for (GameObject* o : objs) o->localRotation = angles[frame % 5];
+        break;
+      case 1:  // one object turns alone
+        objs[pick(static_cast<int>(objs.size()))]->localRotation = angles[pick(5)] + pick(3);
+        break;
+      case 2:  // a parent turns, its children keep still
+        objs[pick(9)]->localRotation += 7;
+        break;
+      default:
+        objs[pick(static_cast<int>(objs.size()))]->localScale = {0.5f + pick(3) * 0.5f, 1, 1};
+        break;
+    }
+    const Vec3 pointer{40.f + pick(240), 60.f + pick(140)};
+    PointerFrame(pointer, false);
+    GameObject* fresh = EventSystem::HitTest(pointer);
+    ASSERT_EQ(EventSystem::pointerHit(), fresh) << "frame " << frame;
+    if (fresh) ++hits;
+  }
+  EXPECT_GT(hits, 150);
+}
+
 TEST_F(HitTestTest, PointerOverUi) {
   Panel("P", {50, 50}, {100, 100});
   PointerFrame({50, 50}, false);

@@ -441,12 +441,14 @@ class HandMade : public Component {
 };
 
 TEST_F(FrameTest, OnlyThePhasesAClassHasAreCalled) {
+  constexpr unsigned kFrame = Component::kUpdatePhase | Component::kFixedUpdatePhase;
+  constexpr unsigned kCopy = Component::kAwakeCall | Component::kRemapCall;
   EXPECT_EQ(Still().Phases(), 0u);
   EXPECT_EQ(OnlyFixed().Phases(), unsigned{Component::kFixedUpdatePhase});
   EXPECT_EQ(PrivateUpdate().Phases(), unsigned{Component::kUpdatePhase});
   EXPECT_EQ(TickingChild().Phases(), unsigned{Component::kUpdatePhase});
-  EXPECT_EQ(HandMade().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
-  EXPECT_EQ(Recorder().Phases(), unsigned{Component::kUpdatePhase | Component::kFixedUpdatePhase});
+  EXPECT_EQ(HandMade().Phases(), kFrame | kCopy);  // everything
+  EXPECT_EQ(Recorder().Phases(), kFrame | Component::kAwakeCall);
 
   GameObject* o = Make("O");
   Still* still = o->AddComponent<Still>();

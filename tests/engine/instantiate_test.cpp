@@ -146,6 +146,43 @@ TEST_F(InstantiateTest, UnderAParentAndIndependentOfTheTemplate) {
   EXPECT_EQ(c2->target.get(), outside);
 }
 
+// Its references and RemapRefs come from the base it is made on.
+class LinkerChild : public ComponentOf<LinkerChild, Linker> {};
+
+// Small copies look their table through, large ones sort it; both must wire
+// every inner reference to the copy, also for a class that has its
+// RemapRefs from its base.
+TEST_F(InstantiateTest, SmallAndLargeCopiesWireInnerReferencesAlike) {
+  for (int width : {2, 40}) {
+    GameObject* root = Make(Numbered("Root", width));
+    std::vector<GameObject*> parts;
+    for (int i = 0; i < width; ++i) parts.push_back(Make(Numbered("Part", i), root));
+    for (int i = 0; i < width; ++i) {
+      LinkerChild* l = parts[i]->AddComponent<LinkerChild>();
+      l->target = parts[(i + 1) % width];
+      l->list = {root, parts[width - 1 - i], outside};
+      if (i > 0) l->peer = parts[i - 1]->GetComponent<LinkerChild>();
+    }
+    GameObject* copy = GameObject::Instantiate(*root);
+    for (int i = 0; i < width; ++i) {
+      auto* l = copy->GetChild(i)->GetComponent<LinkerChild>();
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->target.get(), copy->GetChild((i + 1) % width)) << width << " " << i;
+      ASSERT_EQ(l->list.size(), 3u);
+      EXPECT_EQ(l->list[0].get(), copy);
+      EXPECT_EQ(l->list[1].get(), copy->GetChild(width - 1 - i));
+      EXPECT_EQ(l->list[2].get(), outside);
+      if (i > 0) {
+        EXPECT_EQ(l->peer.get(), copy->GetChild(i - 1)->GetComponent<LinkerChild>());
+      }
+      // Awake came after the remapping, through the base.
+      EXPECT_EQ(l->targetAtAwake, l->target.get());
+    }
+    // The template keeps its own wiring.
+    EXPECT_EQ(parts[0]->GetComponent<LinkerChild>()->target.get(), parts[1 % width]);
+  }
+}
+
 TEST_F(InstantiateTest, CopyOfACopyIsWiredToItself) {
   GameObject* first = GameObject::Instantiate(*card);
   GameObject* second = GameObject::Instantiate(*first);

@@ -66,6 +66,67 @@ TEST_F(BoardRecord, LoadingSkipsEveryRecordItCannotUse) {
   EXPECT_EQ(Backend::GetString("Board", "").substr(0, 5), "x,1,o");
 }
 
+TEST_F(BoardRecord, LoadingMarksEachPlacedItemFoundAndAsksForHintsOnlyWhenItPlacedAny) {
+  StartEngine();
+  Backend::SetString("Board", "0,0,key_1,0,0,;1,0,key_1,0,0,;2,0,optic_2,0,0,;3,0,key_1,0,0,;"
+                              "4,0,nothing,0,0,;5,0,item_2,0,0,;");
+  Backend::SetInt("Founditem_2", 0);
+  StartBoard();
+  for (const char* name : {"key_1", "optic_2", "item_2"})
+    EXPECT_EQ(Backend::GetInt(std::string("Found") + name, 0), 1) << name;
+  EXPECT_FALSE(Backend::HasKey("Foundnothing"));
+
+  // A reload places the same items again: the keys are seen to anew.
+  Backend::DeleteKey("Foundkey_1");
+  field_->hintUpdated = 0;
+  field_->ReloadFromStore();
+  EXPECT_EQ(Backend::GetInt("Foundkey_1", 0), 1);
+  EXPECT_EQ(field_->hintUpdated, 1);
+  EXPECT_EQ(NameAt(3), "key_1");
+
+  // After a load, each placement marks its item on its own again.
+  Backend::DeleteKey("Foundkey_1");
+  Place("key_1", 20);
+  EXPECT_EQ(Backend::GetInt("Foundkey_1", 0), 1);
+
+  // A stored board with nothing to place leaves the hints alone.
+  Backend::SetString("Board", "4,0,nothing,0,0,;");
+  field_->hintUpdated = 0;
+  field_->ReloadFromStore();
+  EXPECT_EQ(field_->hintUpdated, 0);
+}
+
+TEST_F(BoardRecord, ALoadFindsTemplatesRenamedOrAddedBeforeIt) {
+  StartEmptyBoard();
+  // Renamed: the same number of templates, so only a lookup notices.
+  field_->FindTile("key_2")->gameObject()->name = "key_two";
+  Backend::SetString("Board", "0,0,key_2,0,0,;1,0,key_two,0,0,;2,0,optic_1,0,0,;3,0,key_two,0,0,;");
+  field_->ReloadFromStore();
+  EXPECT_EQ(NameAt(0), "");
+  EXPECT_EQ(NameAt(1), "key_two");
+  EXPECT_EQ(NameAt(2), "optic_1");
+  EXPECT_EQ(NameAt(3), "key_two");
+  EXPECT_TRUE(Log::Contains("\"0,0,key_2,0,0,\" skipped: no such item"));
+
+  // Added: a chain with a new template, and a later template of a known name
+  // (the first in catalogue order stays the one placed).
+  GameObject* added = GameObject::Create("fresh_1", field_->FindTile("optic_1")->gameObject()->parent());
+  added->SetActive(false);
+  Tile* fresh = added->AddComponent<Tile>();
+  GameObject* twin = GameObject::Create("optic_1", added->parent());
+  twin->SetActive(false);
+  Tile* later = twin->AddComponent<Tile>();
+  MergeSequence chain;
+  chain.name = "fresh";
+  chain.tiles = {Ref<Tile>(fresh), Ref<Tile>(later)};
+  field_->sequence.push_back(std::move(chain));
+  Backend::SetString("Board", "0,0,fresh_1,0,0,;1,0,optic_1,0,0,;");
+  field_->ReloadFromStore();
+  EXPECT_EQ(NameAt(0), "fresh_1");
+  EXPECT_EQ(NameAt(1), "optic_1");
+  EXPECT_EQ(field_->TileSequenceName(NameAt(1)), "optic");
+}
+
 TEST_F(BoardRecord, UnreadableEnergyAndStampAreMissingNotFatal) {
   StartEngine();
   Backend::SetString("Board", "1,1,gen_1,0,lots,tomorrow;2,1,gen_1,0,3,99999999999999999999999;");

@@ -57,6 +57,55 @@ TEST_F(TileRules, LookupsAnswerTheFirstMatchAndZeroForUnknownNames) {
   EXPECT_EQ(field_->FindAnyGeneratorOfType("optic"), nullptr);
 }
 
+TEST_F(TileRules, CatalogueLookupsFollowNewMovedRenamedAndRemovedTemplates) {
+  StartEmptyBoard();
+  auto& chains = field_->sequence;
+  // A new chain of many names (the index grows and its probes wrap), one of
+  // them also the name of an older template: the first in catalogue order wins.
+  MergeSequence extra;
+  extra.name = "extra";
+  std::vector<Tile*> made;
+  for (int i = 1; i <= 150; ++i) {
+    GameObject* o = GameObject::Create(i == 150 ? "key_2" : "extra_" + std::to_string(i));
+    o->SetActive(false);
+    made.push_back(o->AddComponent<Tile>());
+    extra.tiles.emplace_back(made.back());
+  }
+  chains.push_back(std::move(extra));
+  for (int i = 1; i < 150; ++i) {
+    ASSERT_EQ(field_->FindTile("extra_" + std::to_string(i)), made[i - 1]) << i;
+    EXPECT_EQ(field_->TileLvl("extra_" + std::to_string(i)), i);
+  }
+  Tile* key2 = field_->FindTile("key_2");
+  ASSERT_NE(key2, nullptr);
+  EXPECT_NE(key2, made.back());
+  EXPECT_EQ(field_->TileSequenceName("key_2"), "key");
+  EXPECT_EQ(field_->FindTile("extra_150"), nullptr);
+
+  // Moved within its chain: the lookup gives the new place.
+  MergeSequence& ex = chains.back();
+  std::swap(ex.tiles[0], ex.tiles[4]);
+  EXPECT_EQ(field_->TileLvl("extra_1"), 5);
+  EXPECT_EQ(field_->TileLvl("extra_5"), 1);
+
+  // Renamed: the old name is gone, the new one found.
+  made[9]->gameObject()->name = "renamed";
+  EXPECT_EQ(field_->FindTile("extra_10"), nullptr);
+  EXPECT_EQ(field_->FindTile("renamed"), made[9]);
+  EXPECT_EQ(field_->TileLvl("renamed"), 10);
+
+  // Removed: its name is unknown; the older key_2 still answers after the
+  // later template of that name goes too.
+  GameObject::DestroyImmediate(made[19]->gameObject());
+  EXPECT_EQ(field_->FindTile("extra_20"), nullptr);
+  EXPECT_EQ(field_->TileLvl("extra_20"), 0);
+  GameObject::DestroyImmediate(made.back()->gameObject());
+  EXPECT_EQ(field_->FindTile("key_2"), key2);
+  chains.pop_back();
+  EXPECT_EQ(field_->FindTile("extra_2"), nullptr);
+  EXPECT_EQ(field_->TileLvl("optic_3"), 3);
+}
+
 TEST_F(TileRules, GeneratorDefaultsFollowItsGeneratorLevelAndContainerCount) {
   StartEmptyBoard();
   struct Case { const char* name; int energy; int timer; };
