@@ -255,7 +255,9 @@ void GameField::UpdateCustomers() {
 }
 
 void GameField::UpdateCloudCopyPrompt() {
-  if (Time::realtimeSinceStartup() > 2 && !IsPaused() && screenHooks.cloudCopyPrompt)
+  // Asked once nothing else is on the screen: not over a window, nor in the
+  // middle of a story scene, which a loaded copy would cut off.
+  if (Time::realtimeSinceStartup() > 2 && !IsPaused() && !StoryPlays() && screenHooks.cloudCopyPrompt)
     screenHooks.cloudCopyPrompt();
 }
 
@@ -289,7 +291,7 @@ void GameField::UpdateBars(float dt) {
     if (bottomUI) bottomBase_ = bottomUI->localPosition;
     basesKnown_ = true;
   }
-  const bool storyPlays = screenHooks.scriptRunning && screenHooks.scriptRunning();
+  const bool storyPlays = StoryPlays();
   const bool hide = TutorialStep() != -1 || storyPlays;
   auto fade = [&](const Ref<GameObject>& bar, Vec3 base, float slide) {
     if (!bar) return;

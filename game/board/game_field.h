@@ -241,6 +241,10 @@ class GameField : public ComponentOf<GameField> {
   void SetUpdateOrders() { updateOrders = true; }
   void Sfx(const std::string& name, float pitch = 1);
   bool IsPaused() const;
+  // A story scene plays on the location (not the story waiting for the
+  // player on the board). The location view's buttons and pop-ups keep out
+  // of its way until it ends.
+  bool StoryPlays() const { return screenHooks.scriptRunning && screenHooks.scriptRunning(); }
   bool IsPlaying() const { return mode == 0; }
   void Play();
   // Location mode (the map button's effect).

@@ -157,14 +157,15 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
     SetShown(field.deliveryRushMainScreen, false);
   }
   // 4. A new rush.
-  if (!field.IsPaused() && !EventWindowShown(field) && Time::realtimeSinceStartup() > kStartAfter &&
-      StartConditions())
+  if (!field.IsPaused() && !field.StoryPlays() && !EventWindowShown(field) &&
+      Time::realtimeSinceStartup() > kStartAfter && StartConditions())
     StartRush(field);
 }
 
 void DeliveryRushInfo::ShowButtons(GameField& field) {
   if (!field.IsPlaying()) {
-    SetShown(field.deliveryRushMainScreen, true);
+    // The location's rush button would take the player onto the board.
+    SetShown(field.deliveryRushMainScreen, !field.StoryPlays());
     SetShown(field.deliveryRushPlay, false);
     return;
   }

@@ -65,6 +65,7 @@ void EventButton::Update() {
 bool EventButton::EligibleView(GameField* f) const {
   if (!f) return false;
   const bool renovating = IsShown(f->renovationBack.get());
+  if (f->StoryPlays()) return false;
   return showWhenPlaying ? f->IsPlaying() : !f->IsPlaying() && !renovating;
 }
 
@@ -95,14 +96,16 @@ void EventButton::Popups(GameField* f, bool running) {
   TheFair* w = theFair.get();
   if (!w || Time::realtimeSinceStartup() <= kPopupAfter) return;
   const bool participant = !eventName.empty() && Backend::HasKey(eventName);
-  if (!running && !w->visible() && participant && LvlReached() && !(f && EventWindowShown(*f))) {
+  const bool busy = f && (EventWindowShown(*f) || f->StoryPlays());
+  if (!running && !w->visible() && participant && LvlReached() && !busy) {
     // The event is over for a player who took part: offer the claim.
     if (inEventButton) w->onlyClose = true;
     theFairEventShown = true;
     ShowFair();
     return;
   }
-  if (f && f->canShowExtranOffers && !f->IsPaused() && !EventWindowShown(*f) && (running || participant) &&
+  if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !EventWindowShown(*f) &&
+      (running || participant) &&
       LvlReached() && !w->onlyClose && !theFairEventShown) {
     theFairEventShown = true;
     ShowFair();

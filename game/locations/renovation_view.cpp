@@ -47,7 +47,8 @@ void RenovationView::Update() {
 
 void LocationViewOnly::Update() {
   GameField* f = board ? board.get() : GameField::instance.get();
-  SetShown(button, f && !f->IsPlaying() && !IsShown(f->renovationBack.get()) && !f->IsPaused());
+  SetShown(button, f && !f->IsPlaying() && !IsShown(f->renovationBack.get()) && !f->IsPaused() &&
+                       !f->StoryPlays());
 }
 
 void RenovationView::RemapRefs(const RefRemapper& r) {

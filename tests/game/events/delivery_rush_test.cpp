@@ -82,6 +82,19 @@ TEST_F(RushTest, StartConditions) {
   EXPECT_FALSE(DeliveryRushInfo::StartConditions());
 }
 
+TEST_F(RushTest, ARushWaitsForTheStorySceneToEnd) {
+  Ready();
+  bool storyPlays = true;
+  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  Frames(400);
+  EXPECT_FALSE(Backend::HasKey("DeliveryRushInfo"));
+  EXPECT_FALSE(ShownAt(kIntro));
+  storyPlays = false;
+  Frames(2);
+  EXPECT_EQ(Backend::GetInt("DeliveryRushInfo", 0), 1);
+  EXPECT_TRUE(ShownAt(kIntro));
+}
+
 TEST_F(RushTest, LaterDeliveriesAndHigherLevelsSkipTheLowItems) {
   Ready();
   auto names = [&](int n, int lvl, int loc) {

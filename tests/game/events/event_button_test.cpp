@@ -61,6 +61,28 @@ TEST_F(EventButtonTest, TheParticipationKeyIsWrittenOnce) {
   EXPECT_EQ(Platform::Get().prefs->GetString("PlayerPrefs", ""), mirror);
 }
 
+TEST_F(EventButtonTest, TheLocationsButtonsAndPopUpsWaitForAStoryScene) {
+  Serve(Utc(2027, 1, 8, 12), SampleConfig());
+  Backend::SetInt("Lvl", 4);
+  Build();
+  bool storyPlays = true;
+  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  screen.buttons->chaptersLeft = [] { return true; };
+  screen.buttons->EnterLocationMode();
+  const std::string buttons[] = {kLocationButton + "/button", "GameField/LocationsButton/button",
+                                 "GameField/RenovateButton/button"};
+  // A running event would open its window by itself after a few seconds.
+  Seconds(8);
+  auto* fair = Find<TheFair>("GameField/TheFair_fair");
+  ASSERT_TRUE(fair);
+  EXPECT_FALSE(fair->visible());
+  for (const auto& b : buttons) EXPECT_FALSE(ShownAt(b)) << b;
+  storyPlays = false;
+  Seconds(2);
+  for (const auto& b : buttons) EXPECT_TRUE(ShownAt(b)) << b;
+  EXPECT_TRUE(fair->visible());
+}
+
 TEST_F(EventButtonTest, TheLevelGateAndTheWeeks) {
   Serve(Utc(2027, 1, 8, 12), SampleConfig());
   struct Case { int lvl; const char* minLvl; bool reached; };
