@@ -13,7 +13,6 @@
 #include "game/customers/sprite_character.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
-#include "game/services/new_version.h"
 #include "game/story/chapter_id.h"
 #include "game/story/presentation.h"
 #include "game/story/tasks.h"
@@ -212,7 +211,7 @@ void ScriptParser::StartChapterFunctions() {
 void ScriptParser::ChapterAllDone() {
   if (hooks::initCustomers) hooks::initCustomers();
   Backend::SetInt("CurrentChapter", GetMaxChapters());
-  MessageBox::Open("chapter_complete_header", "chapter_complete_text", [] { NewVersion::GoToStore(); });
+  MessageBox::OpenChapterComplete();
 }
 
 // ------------------------------------------------------------------ frames

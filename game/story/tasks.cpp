@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
+#include "game/board/screen/message_box.h"
 #include "game/board/screen/screen_util.h"
 #include "game/board/tile_move.h"
 #include "game/common/hooks.h"
@@ -61,10 +62,17 @@ void Tasks::RemapRefs(const RefRemapper& r) {
 bool Tasks::IsVisible() { return instance && instance->visible(); }
 
 void Tasks::Show(std::function<void()> ev) {
+  ScriptParser* story = ScriptParser::instance.get();
+  // Once every chapter is played there is no step left to spend a star on:
+  // the last chapter's last step would play again and take the star for
+  // nothing (and pay its case reward again). The end of the story instead.
+  if (ev && story && story->ChaptersFinished()) {
+    MessageBox::OpenChapterComplete();
+    return;
+  }
   // A star still flying from an earlier opening was never spent: drop it.
   if (flying_) GameObject::Destroy(flying_.get());
   flying_.reset();
-  ScriptParser* story = ScriptParser::instance.get();
   SetText(coins, std::to_string(Backend::GetInt(StarsKey(), 0)));
   const bool tutorialDone = Backend::GetInt("TutorialStars", 0) != 0;
   if (back) back->interactable = tutorialDone;

@@ -12,7 +12,6 @@
 #include "game/customers/coins.h"
 #include "game/customers/new_level.h"
 #include "game/services/backend.h"
-#include "game/services/new_version.h"
 #include "game/services/options.h"
 
 namespace mc {
@@ -145,7 +144,7 @@ void BoardButtons::Collectables() {
 }
 
 void BoardButtons::ShowChapterComplete() {
-  MessageBox::Open("chapter_complete_header", "chapter_complete_text", [] { NewVersion::GoToStore(); });
+  MessageBox::OpenChapterComplete();
 }
 
 void BoardButtons::Cafes() {

@@ -3,6 +3,7 @@
 
 #include "engine/core/log.h"
 #include "game/board/screen/screen_util.h"
+#include "game/services/new_version.h"
 
 namespace mc {
 
@@ -60,6 +61,10 @@ void MessageBox::Open(const std::string& titleKey, const std::string& textKey, A
     return;
   }
   instance->Show(titleKey, textKey, std::move(ev), showCancel, std::move(evCancel));
+}
+
+void MessageBox::OpenChapterComplete() {
+  Open("chapter_complete_header", "chapter_complete_text", [] { NewVersion::GoToStore(); });
 }
 
 bool MessageBox::Shown() { return instance && instance->visible(); }

@@ -28,6 +28,9 @@ class MessageBox : public ComponentOf<MessageBox> {
   static void Open(const std::string& titleKey, const std::string& textKey, Action ev = nullptr,
                    bool showCancel = false, Action evCancel = nullptr);
   static bool Shown();
+  // The end of the story: every chapter is played. OK opens the game's page
+  // in the app store, where a new version would bring new chapters.
+  static void OpenChapterComplete();
 
   bool visible() const;
   bool closing() const { return anim && anim->closeWindow; }

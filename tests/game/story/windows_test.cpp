@@ -155,6 +155,32 @@ TEST_F(StoryWindowsTest, AStarFliesAndIsSpentWithTheStepItPaysFor) {
   EXPECT_EQ(story.tasks->flyingStar(), nullptr);
 }
 
+TEST_F(StoryWindowsTest, AfterTheLastChapterTheStarsGoOnNoStep) {
+  Backend::SetInt("Coins", 3);
+  Backend::SetInt("TutorialStars", 1);
+  // The last step of the last mission of the only chapter is done: its star ends the story.
+  Backend::SetInt("chapter01", 7);
+  Backend::SetInt("chapter01_status_7", 100);
+  runner->ApplyStar();
+  Wait(1);
+  ASSERT_TRUE(runner->ChaptersFinished());
+  ASSERT_TRUE(Shown(f->messageBox));
+  screen.messageBox->okCenter->Click();
+  Wait(1);
+  // The star counter, a story portrait and a paid story order all open the window with a step to pay.
+  Log::ClearCaptured();
+  f->addCoins->GetComponent<Button>()->Click();
+  EXPECT_FALSE(story.tasks->visible());
+  EXPECT_TRUE(Shown(f->messageBox));
+  EXPECT_EQ(screen.messageBox->title->text, "chapter_complete_header");
+  Wait(2);
+  EXPECT_EQ(Backend::GetInt("Coins", 0), 3);
+  EXPECT_FALSE(Log::Contains("ApplyMission8Action0"));
+  // Looking without paying still shows the window.
+  story.tasks->Show(nullptr);
+  EXPECT_TRUE(story.tasks->visible());
+}
+
 TEST_F(StoryWindowsTest, TheNewTaskBannerSlidesInRestsAndLeaves) {
   Backend::SetInt("chapter01", 2);
   bool gone = false;
