@@ -26,6 +26,7 @@
 #include <vector>
 
 struct lua_State;
+struct lua_Debug;
 
 namespace mc::script {
 
@@ -217,6 +218,9 @@ class State {
   // math (its generator seeded with `seed`); and the host's bit32.
   // `memoryLimit` caps what scripts may allocate (a runaway script fails
   // with a memory error instead of taking the game down).
+  // A call from the host may run at most `instructionLimit()` Lua
+  // instructions, the calls it makes back into Lua included: a chapter stuck
+  // in a loop fails with an error instead of freezing the game.
   explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 256u << 20);
   ~State();
   State(const State&) = delete;
@@ -278,6 +282,11 @@ class State {
   int errorCount() const { return errorCount_; }
 
   MemoryUse memory() const;
+  // About a second of script work on a phone; far beyond what a chapter
+  // function does (a whole chapter loads in well under a million).
+  static constexpr std::uint64_t kDefaultInstructionLimit = 200'000'000;
+  void SetInstructionLimit(std::uint64_t limit) { instructionLimit_ = limit; }
+  std::uint64_t instructionLimit() const { return instructionLimit_; }
   lua_State* raw() const { return L_; }
   struct Alloc;  // the counting allocator's book
 
@@ -291,6 +300,7 @@ class State {
   void OpenSandbox(std::uint64_t seed);
   void PushHost(const std::string& name, HostFunction fn, const void* self = nullptr);
   bool ProtectedCall(int nargs, int nresults, const std::string& what);
+  static void CountHook(lua_State* L, lua_Debug* ar);
 
   lua_State* L_ = nullptr;
   std::unique_ptr<Alloc> alloc_;
@@ -300,6 +310,9 @@ class State {
   std::uint32_t scope_ = 1;
   ErrorSink errorSink_;
   int errorCount_ = 0;
+  std::uint64_t instructionLimit_ = kDefaultInstructionLimit;
+  std::uint64_t instructionsRun_ = 0;  // since the outermost call from the host began
+  int callDepth_ = 0;
 };
 
 // The bit32 library over unsigned 32-bit values (Lua 5.4 has none).

@@ -39,6 +39,8 @@ struct State::Alloc {
 namespace {
 
 constexpr const char* kRecordMeta = "mc.record";
+// The instruction count is looked at every this many instructions.
+constexpr int kHookEvery = 10000;
 
 struct RecordHandle {
   Record* record;
@@ -238,6 +240,28 @@ State::State(std::uint64_t seed, std::size_t memoryLimit) : alloc_(std::make_uni
   lua_pushlightuserdata(L_, this);
   lua_setfield(L_, LUA_REGISTRYINDEX, "mc.state");
   OpenSandbox(seed);
+  lua_sethook(L_, CountHook, LUA_MASKCOUNT, kHookEvery);
+}
+
+void State::CountHook(lua_State* L, lua_Debug* /*ar*/) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "mc.state");
+  auto* self = static_cast<State*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  if (!self) return;
+  if (self->instructionsRun_ <= self->instructionLimit_) {
+    self->instructionsRun_ += kHookEvery;
+    if (self->instructionsRun_ <= self->instructionLimit_) return;
+    // Over the limit: from now on every instruction asks, so that each
+    // script still open under the outermost call stops at its next one.
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+  }
+  // Raised in the script that runs now; the host call it runs under returns
+  // with it. No C++ object lives in this frame.
+  luaL_where(L, 0);  // the chunk and line the script is at
+  lua_pushfstring(L, "stopped after %I instructions without returning (a loop that never ends?)",
+                  static_cast<lua_Integer>(self->instructionLimit_));
+  lua_concat(L, 2);
+  lua_error(L);
 }
 
 State::~State() {
@@ -337,6 +361,15 @@ bool State::ProtectedCall(int nargs, int nresults, const std::string& what) {
   const int base = lua_gettop(L_) - nargs;
   lua_pushcfunction(L_, Traceback);
   lua_insert(L_, base);
+  if (callDepth_ == 0 && instructionsRun_ != 0) {
+    instructionsRun_ = 0;
+    lua_sethook(L_, CountHook, LUA_MASKCOUNT, kHookEvery);
+  }
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(callDepth_);
   const int rc = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
   if (rc == LUA_OK) return true;

@@ -124,6 +124,28 @@ TEST_F(SandboxTest, ARunawayAllocationFailsAndTheStateGoesOn) {
   EXPECT_LT(small.memory().bytes, small.memory().limit);
 }
 
+TEST_F(SandboxTest, ALoopThatNeverEndsIsStoppedAndTheStateGoesOn) {
+  state.SetInstructionLimit(2'000'000);
+  // A loop at the top level, one in a function the host calls, and one in a
+  // function a host function calls back while the host's own call runs.
+  std::vector<Function> kept;
+  state.Register("Keep", [&](Call& c) { kept.push_back(c.Func(1)); });
+  state.Register("Now", [](Call& c) { c.Func(1)(); });
+  EXPECT_FALSE(state.Run("while true do end", "loop.lua"));
+  ASSERT_TRUE(state.Run("function Spin() local n = 0 repeat n = n + 1 until false end", "fn.lua"));
+  EXPECT_FALSE(state.CallGlobal("Spin"));
+  ASSERT_TRUE(state.Run("Keep(function() while true do end end)", "keep.lua"));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_FALSE(kept[0]());
+  EXPECT_FALSE(state.Run("Now(function() while true do end end) after = true", "nested.lua"));
+  ASSERT_GE(errors.size(), 4u);
+  for (const auto& e : errors) EXPECT_NE(e.find("stopped after 2000000 instructions"), std::string::npos) << e;
+  EXPECT_NE(errors[0].find("loop.lua:1:"), std::string::npos) << errors[0];
+  // The code after the stopped callback did not run; each call starts a fresh count.
+  EXPECT_TRUE(state.Run("assert(after == nil) local n = 0 for i = 1, 150000 do n = n + i end", "work.lua"));
+  EXPECT_TRUE(state.Run("local n = 0 for i = 1, 150000 do n = n + i end", "again.lua"));
+}
+
 TEST_F(SandboxTest, SyntaxErrorsNameTheChunkAndLine) {
   EXPECT_FALSE(state.Run("x = 1\nfunction (\n", "chapters/bad.lua"));
   ASSERT_EQ(errors.size(), 1u);
