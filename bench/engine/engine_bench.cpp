@@ -139,6 +139,17 @@ GameObject* BuildTemplate() {
   return root;
 }
 
+// Destroys the copies, untimed, once there are 256 of them, so that the
+// copying benchmarks measure copies into a scene of a steady size.
+void DropCopiesNowAndThen(std::vector<GameObject*>& copies, Engine& engine, benchmark::State& state) {
+  if (copies.size() < 256) return;
+  state.PauseTiming();
+  for (GameObject* c : copies) GameObject::DestroyImmediate(c);
+  copies.clear();
+  engine.Step(0);
+  state.ResumeTiming();
+}
+
 void BM_Instantiate50(benchmark::State& state) {
   Log::SetEcho(false);
   Engine engine;
@@ -146,13 +157,7 @@ void BM_Instantiate50(benchmark::State& state) {
   std::vector<GameObject*> copies;
   for (auto _ : state) {
     copies.push_back(GameObject::Instantiate(*tpl));
-    if (copies.size() == 256) {
-      state.PauseTiming();
-      for (GameObject* c : copies) GameObject::DestroyImmediate(c);
-      copies.clear();
-      engine.Step(0);
-      state.ResumeTiming();
-    }
+    DropCopiesNowAndThen(copies, engine, state);
   }
   state.counters["objects"] = 50;
 }
@@ -173,13 +178,7 @@ void BM_InstantiateSmall(benchmark::State& state) {
   std::size_t n = 0;
   for (auto _ : state) {
     copies.push_back(GameObject::Instantiate(*tpl, items[n++ % items.size()]));
-    if (copies.size() == 256) {
-      state.PauseTiming();
-      for (GameObject* c : copies) GameObject::DestroyImmediate(c);
-      copies.clear();
-      engine.Step(0);
-      state.ResumeTiming();
-    }
+    DropCopiesNowAndThen(copies, engine, state);
   }
 }
 BENCHMARK(BM_InstantiateSmall)->Unit(benchmark::kMicrosecond);
