@@ -1,6 +1,7 @@
 // The sample story played through the automation commands, as a player
 // would: the opening, stars paid for mission steps, a restart in the middle
-// of the chapter, and the chapter's end bringing in the next one.
+// of the chapter, the chapter's end bringing in the next one, and the end of
+// the story.
 #include <filesystem>
 #include <fstream>
 
@@ -115,7 +116,7 @@ class StoryScenario : public ::testing::Test {
   std::unique_ptr<App> app_;
 };
 
-TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToTheNextChapter) {
+TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   Start();
   // The opening: the chapter text, the title card that waits for a tap.
   ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterBegin"); }, 15));
@@ -183,6 +184,48 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToTheNextChapter) {
   EXPECT_EQ(title.value("text", ""), "Chapter 2");
   auto name = nlohmann::json::parse(Run("tree GameField/ChapterTitle/chapterTitle"));
   EXPECT_EQ(name.value("text", ""), "Lantern Street");
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterTitle/tapToContinue"); }, 10));
+  ASSERT_EQ(Run("tap GameField/ChapterTitle/back"), "ok");
+  TalkThrough(10);
+
+  // Chapter 2: one step, two steps, then the last mission closes the case.
+  chapter_ = "1";
+  PayStep(0);
+  TalkThrough();
+  EXPECT_EQ(Run("get chapter01"), "1");
+  PayStep(1);
+  TalkThrough();
+  PayStep(1);
+  TalkThrough();
+  EXPECT_EQ(Run("get chapter01"), "2");
+  PayStep(2);
+  TalkThrough();
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/InvestigationComplete/frame/play"); }, 10));
+  ASSERT_EQ(Run("tap GameField/InvestigationComplete/frame/play"), "ok");
+  // Every chapter is played: the game says so, and a star goes on no step.
+  ASSERT_TRUE(WaitFor([&] { return Run("get CurrentChapter") == "2"; }, 10));
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/MessageBox/frame/okCenter"); }, 5));
+  ASSERT_EQ(Run("tap GameField/MessageBox/frame/okCenter"), "ok");
+  Run("wait 1");
+  // The last mission's experience brought a level-up, and the fuller row of
+  // customers its help: both taken in first.
+  for (int i = 0; i < 5 && Shown("GameField/NewLevel/frame/reward"); ++i) {
+    Run("tap GameField/NewLevel/frame/reward");
+    Run("wait 1");
+  }
+  for (int i = 0; i < 5 && WaitFor([&] { return Shown("GameField/Tutorial"); }, 2); ++i) {
+    Run("tap GameField/Tutorial");
+    Run("wait 1");
+  }
+  Run("set Coins 1");
+  const std::string gemsAtTheEnd = Run("get Gems");
+  ASSERT_EQ(Run("tap GameField/TopBar/Coins"), "ok");
+  Run("wait 1");
+  EXPECT_FALSE(Shown("GameField/Tasks"));
+  EXPECT_TRUE(Shown("GameField/MessageBox"));
+  Run("wait 3");
+  EXPECT_EQ(Run("get Coins"), "1");
+  EXPECT_EQ(Run("get Gems"), gemsAtTheEnd);
 }
 
 }  // namespace
