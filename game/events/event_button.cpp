@@ -105,8 +105,7 @@ void EventButton::Popups(GameField* f, bool running) {
     return;
   }
   if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !EventWindowShown(*f) &&
-      (running || participant) &&
-      LvlReached() && !w->onlyClose && !theFairEventShown) {
+      (running || participant) && LvlReached() && !w->onlyClose && !theFairEventShown) {
     theFairEventShown = true;
     ShowFair();
   }
