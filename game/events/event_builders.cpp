@@ -75,14 +75,14 @@ void BuildRungTemplate(const Window& w, TheFair& fair) {
 }
 }  // namespace
 
-TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec) {
-  Window w = MakeWindow(parent, "TheFair_" + spec.eventScene, TheFair::kExtraScale, {960, 1560, 0},
+TheFair* BuildTheFair(GameObject* parent, const EventSpec& def) {
+  Window w = MakeWindow(parent, "TheFair_" + def.eventScene, TheFair::kExtraScale, {960, 1560, 0},
                         Color(0.16f, 0.18f, 0.28f, 1));
   auto* fair = w.root->AddComponent<TheFair>();
   fair->anim = w.anim;
   fair->back = w.background;
-  const std::string es = spec.eventScene;
-  Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "panel", spec.colour);
+  const std::string es = def.eventScene;
+  Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "panel", def.colour);
   Keyed(w.frame, "title", w.u(0, 700), w.u(860, 100), es + "_title", w.u(60));
   GameObject* points = Rect(w.frame, "points", w.u(0, 585), w.u(600, 90));
   Picture(points, "icon", w.u(-120, 0), w.u(80, 80), "ticket_1", Color::White());
@@ -205,21 +205,21 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   return info;
 }
 
-EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
+EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& def, Vec3 at,
                               float side, GameField& field, TheFair* window) {
   GameObject* holder = Rect(parent, name, at, {side, side, 0});
   auto* eb = holder->AddComponent<EventButton>();
-  eb->eventName = spec.eventName;
-  eb->eventScene = spec.eventScene;
-  eb->boardPrefix = spec.boardPrefix;
-  eb->weekNo = spec.weekNo;
-  eb->runOnWeeks = spec.runOnWeeks;
-  eb->excludeWeeks = spec.excludeWeeks;
-  eb->keysToClear = spec.keysToClear;
+  eb->eventName = def.eventName;
+  eb->eventScene = def.eventScene;
+  eb->boardPrefix = def.boardPrefix;
+  eb->weekNo = def.weekNo;
+  eb->runOnWeeks = def.runOnWeeks;
+  eb->excludeWeeks = def.excludeWeeks;
+  eb->keysToClear = def.keysToClear;
   eb->theFair = window;
   eb->board = &field;
   const Vec3 size{side, side, 0};
-  Button* b = MakeButton(holder, "button", {}, size, spec.icon, spec.colour);
+  Button* b = MakeButton(holder, "button", {}, size, def.icon, def.colour);
   GameObject* active = Rect(b->gameObject(), "active", {}, size);
   GameObject* inactive = Rect(b->gameObject(), "inactive", {}, size);
   Picture(inactive, "shade", {}, size, "event_shade", Color(0, 0, 0, 0.35f));
@@ -333,27 +333,27 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
     // the game goes to the background.
     if (s.newLevel && s.newLevel->developer)
       s.newLevel->developer->pushEventNotification = [] { EventButton::sendNotificationASAP = true; };
-    for (const EventSpec& spec : events) {
-      TheFair* fair = BuildTheFair(root, spec);
+    for (const EventSpec& def : events) {
+      TheFair* fair = BuildTheFair(root, def);
       BelowMessageBox(fair->gameObject(), f);
-      BuildEventButton(root, "EventButton_" + spec.eventScene, spec, kLocationButtonAt, kButtonSize, f, fair);
+      BuildEventButton(root, "EventButton_" + def.eventScene, def, kLocationButtonAt, kButtonSize, f, fair);
       GameObject* bar = f.bottomUI ? f.bottomUI.get() : root;
-      EventButton* onBoard = BuildEventButton(bar, "EventButton_" + spec.eventScene + "_board", spec, kBoardButtonAt,
+      EventButton* onBoard = BuildEventButton(bar, "EventButton_" + def.eventScene + "_board", def, kBoardButtonAt,
                                               kBoardButtonSize, f, fair);
       onBoard->showWhenPlaying = true;
     }
     return "";
   }
   // An event board: its own window and button, and the way back.
-  const EventSpec* spec = EventCatalogue::Find(events, f.boardConfig);
-  if (!spec) {
+  const EventSpec* def = EventCatalogue::Find(events, f.boardConfig);
+  if (!def) {
     Log::Warn("Event board \"" + f.boardConfig + "\" has no event in events.json");
     return "";
   }
-  TheFair* fair = BuildTheFair(root, *spec);
+  TheFair* fair = BuildTheFair(root, *def);
   BelowMessageBox(fair->gameObject(), f);
   GameObject* bar = f.bottomUI ? f.bottomUI.get() : root;
-  EventButton* eb = BuildEventButton(bar, "EventButton_" + spec->eventScene, *spec, kBoardButtonAt, kBoardButtonSize,
+  EventButton* eb = BuildEventButton(bar, "EventButton_" + def->eventScene, *def, kBoardButtonAt, kBoardButtonSize,
                                      f, fair);
   eb->inEventButton = true;
   eb->showWhenPlaying = true;

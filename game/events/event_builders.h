@@ -37,10 +37,10 @@ class GameField;
 class GameObject;
 class TheFair;
 
-TheFair* BuildTheFair(GameObject* parent, const EventSpec& spec);
+TheFair* BuildTheFair(GameObject* parent, const EventSpec& def);
 DeliveryRush* BuildDeliveryRush(GameObject* parent);
 DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent);
-EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& spec, Vec3 at,
+EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& def, Vec3 at,
                               float side, GameField& field, TheFair* window);
 
 // Adds the event pieces to a built board screen; returns the fault of broken

@@ -27,7 +27,7 @@ class EventCatalogue {
   static std::vector<EventSpec> Load(const std::string& file, const std::string& text, std::string& error);
   // The events of the content folder (content/events/events.json).
   static std::vector<EventSpec> LoadFrom(const std::string& contentDir, std::string& error);
-  // The spec of one event scene, none when the catalogue has none.
+  // The definition of one event scene, none when the catalogue has none.
   static const EventSpec* Find(const std::vector<EventSpec>& all, const std::string& eventScene);
 };
 

@@ -254,16 +254,16 @@ GameObject* BuildPaintbrushTemplate(GameObject* parent, bool eventBoard) {
   return holder;
 }
 
-renovation::Location* BuildLocationPicture(GameObject* parent, const LocationSpec& spec, GameObject* paintbrush,
+renovation::Location* BuildLocationPicture(GameObject* parent, const LocationSpec& def, GameObject* paintbrush,
                                            bool eventBoard) {
-  Image* pic = Picture(parent, spec.name, {}, {kPictureWidth, kPictureHeight, 0}, spec.picture, spec.tint);
+  Image* pic = Picture(parent, def.name, {}, {kPictureWidth, kPictureHeight, 0}, def.picture, def.tint);
   GameObject* o = pic->gameObject();
   o->AddComponent<CanvasGroup>()->alpha = 0;
   auto* loc = o->AddComponent<renovation::Location>();
-  loc->startPrice = spec.startPrice;
-  loc->priceIncrease = spec.priceIncrease;
-  loc->playOffset = spec.playOffset;
-  loc->playScale = spec.playScale;
+  loc->startPrice = def.startPrice;
+  loc->priceIncrease = def.priceIncrease;
+  loc->playOffset = def.playOffset;
+  loc->playScale = def.playScale;
   loc->showInLocationView = eventBoard;
   loc->left = Rect(o, "left", {-kPictureWidth / 2, 0, 0}, {2, 2, 0});
   loc->right = Rect(o, "right", {kPictureWidth / 2, 0, 0}, {2, 2, 0});
@@ -275,7 +275,7 @@ renovation::Location* BuildLocationPicture(GameObject* parent, const LocationSpe
   effect->SetActive(false);
   loc->effect = effect;
   std::map<std::string, renovation::LocationUpgrade*> byName;
-  for (const UpgradeSpec& u : spec.upgrades) {
+  for (const UpgradeSpec& u : def.upgrades) {
     GameObject* holder = Rect(o, u.name, u.at, u.size);
     auto* up = holder->AddComponent<renovation::LocationUpgrade>();
     up->markerOffset = u.marker;
@@ -290,13 +290,13 @@ renovation::Location* BuildLocationPicture(GameObject* parent, const LocationSpe
     up->colors = u.colors;
     byName[u.name] = up;
   }
-  for (const UpgradeSpec& u : spec.upgrades)
+  for (const UpgradeSpec& u : def.upgrades)
     for (const auto& r : u.required) byName[u.name]->required.emplace_back(byName[r]);
   GameObject* brushes = GameObject::Instantiate(*paintbrush, o);
   brushes->name = "paintbrushTemplate";
   auto* pbt = brushes->GetComponent<renovation::Paintbrush>();
-  pbt->expDivider = spec.expDivider;
-  pbt->expHrDivider = spec.expHrDivider;
+  pbt->expDivider = def.expDivider;
+  pbt->expHrDivider = def.expHrDivider;
   brushes->SetActive(false);
   loc->paintbrush = brushes;
   return loc;
@@ -418,14 +418,14 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   rv->board = &f;
   GameObject* brush = BuildPaintbrushTemplate(view, eventBoard);
   std::vector<const LocationSpec*> mine;
-  for (const auto& spec : all) {
-    if (spec.board != kind) continue;
-    renovation::Location* loc = BuildLocationPicture(view, spec, brush, eventBoard);
+  for (const auto& def : all) {
+    if (def.board != kind) continue;
+    renovation::Location* loc = BuildLocationPicture(view, def, brush, eventBoard);
     loc->board = &f;
     loc->gameObject()->SetActive(false);
     rv->pictures.emplace_back(loc);
     f.locations.emplace_back(loc->gameObject());
-    mine.push_back(&spec);
+    mine.push_back(&def);
   }
   Ref<RenovationView> r(rv);
   // The renovation view opens from a button of the location view.
