@@ -1,10 +1,8 @@
 // The whole game in process, driven through the automation commands as a
 // player and a tester would, with the embedded save server.
 #include <chrono>
-#include <filesystem>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -17,41 +15,29 @@
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
 #include "server/sqlite_storage.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
 constexpr const char* kDeviceId = "0123456789abcdef0123456789abcdef";
 
-class AppScenario : public ::testing::Test {
+class AppScenario : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ofstream(dir_ + "/device_id") << kDeviceId;
-  }
-  void TearDown() override {
-    app_.reset();
-    Backend::ResetProcessState();
-    std::filesystem::remove_all(dir_);
+    GameScenario::SetUp();
+    WriteDeviceId(kDeviceId);
   }
   void Start(bool skipTutorial, bool memoryStore = true, bool fixedClock = true) {
-    AppOptions o;
-    o.headless = true;
+    AppOptions o = Headless(11, skipTutorial);
     o.memoryStore = memoryStore;
-    o.dataDir = dir_;
-    o.seed = 11;
-    o.skipTutorial = skipTutorial;
-    if (fixedClock) o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    if (!fixedClock) o.clock.reset();
+    Launch(o);
+    if (HasFatalFailure()) return;
     // The board tests start on the board: the story's opening counts as
     // seen, so the first chapter only restores its location.
     if (skipTutorial) Run("set chapter00_start 1");
   }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   // Advances until the board screen is up, the loading overlay, which
   // covers it and takes the taps while it fades, has gone, and the story has
   // brought in its location (the scene change asks the server for the time again).
@@ -65,9 +51,6 @@ class AppScenario : public ::testing::Test {
     for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
     Run("wait 0.2");
   }
-
-  std::string dir_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(AppScenario, FirstStartWritesTheStartingBalancesOnce) {
@@ -305,17 +288,12 @@ TEST_F(AppScenario, TheBoardScreenIsDrawnOffScreen) {
 namespace mc::testing {
 namespace {
 
-bool Shown(const std::string& treeAnswer) {
-  auto j = nlohmann::json::parse(treeAnswer, nullptr, false);
-  return !j.is_discarded() && j.is_object() && j.value("shown", false);
-}
-
 TEST_F(AppScenario, ARemovedItemComesBackFullWithUndo) {
   Start(true);
   ASSERT_EQ(Run("set Board 2,2,optic_2,0,0,;3,4,bag_5,0,50,;"), "ok");
   WaitForBoard();
   ASSERT_EQ(Run("tap GameField/Board/Field/16"), "ok");
-  ASSERT_TRUE(Shown(Run("tree GameField/InfoPanel/sell")));
+  ASSERT_TRUE(Shown("GameField/InfoPanel/sell"));
   ASSERT_EQ(Run("tap GameField/InfoPanel/sell"), "ok");
   Run("wait 1");
   EXPECT_EQ(Run("get Board"), "3,4,bag_5,0,50,;");
@@ -330,13 +308,13 @@ TEST_F(AppScenario, ALevelUpPaysItsRewardIntoTheInventoryAndOntoTheBoard) {
   WaitForBoard();
   ASSERT_EQ(Run("set Exp 1"), "ok");
   Run("wait 1");
-  ASSERT_TRUE(Shown(Run("tree GameField/NewLevel"))) << "no level-up window";
+  ASSERT_TRUE(Shown("GameField/NewLevel")) << "no level-up window";
   EXPECT_EQ(Run("get Lvl"), "1");
   ASSERT_EQ(Run("tap GameField/NewLevel/frame/reward"), "ok");
   Run("wait 1");
-  EXPECT_FALSE(Shown(Run("tree GameField/NewLevel")));
+  EXPECT_FALSE(Shown("GameField/NewLevel"));
   EXPECT_NE(Run("get Inventory").find("shelf_5"), std::string::npos);
-  ASSERT_TRUE(Shown(Run("tree GameField/BottomBar/inventory")));
+  ASSERT_TRUE(Shown("GameField/BottomBar/inventory"));
   ASSERT_EQ(Run("tap GameField/BottomBar/inventory"), "ok");
   Run("wait 1");
   EXPECT_NE(Run("get Board").find("shelf_5"), std::string::npos) << Run("get Board");
@@ -350,7 +328,7 @@ TEST_F(AppScenario, TheHintPairPulsesAndTheHelpHandShowsAtLevelZero) {
   bool handSeen = false;
   for (int i = 0; i < 60 && !handSeen; ++i) {
     Run("wait 0.1");
-    handSeen = Shown(Run("tree GameField/Hand"));
+    handSeen = Shown("GameField/Hand");
   }
   EXPECT_TRUE(handSeen) << "the help hand never showed at level 0";
 }
@@ -377,7 +355,7 @@ TEST_F(AppScenario, ABubbleBurstsAfterSixtySecondsAndWatchingSaysNoAdvertIsReady
   std::string board = Run("get Board");
   EXPECT_EQ(std::count(board.begin(), board.end(), ';'), 2) << board;
   ASSERT_EQ(Run("tap GameField/Board/Field/" + *bubbleCell), "ok");
-  ASSERT_TRUE(Shown(Run("tree GameField/InfoPanel/watch")));
+  ASSERT_TRUE(Shown("GameField/InfoPanel/watch"));
   ASSERT_EQ(Run("tap GameField/InfoPanel/watch"), "ok");
   Run("wait 0.5");
   EXPECT_TRUE(ShowsText(nlohmann::json::parse(Run("tree GameField/MessageBox")), EnglishText("adisnotready")));

@@ -9,19 +9,17 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ContentPack : public ::testing::Test {
+class ContentPack : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    GameScenario::SetUp();
     pack_ = dir_ + "/pack";
     fs::create_directories(pack_);
     for (const char* d : {"catalogue", "config", "text", "chapters", "locations", "events", "renovation", "art"}) {
@@ -31,14 +29,7 @@ class ContentPack : public ::testing::Test {
       ASSERT_FALSE(ec) << ec.message();
     }
   }
-  void TearDown() override {
-    app_.reset();
-    Backend::ResetProcessState();
-    fs::remove_all(dir_);
-  }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  std::string dir_, pack_;
-  std::unique_ptr<App> app_;
+  std::string pack_;
 };
 
 TEST_F(ContentPack, AChapterWrittenElsewherePlays) {

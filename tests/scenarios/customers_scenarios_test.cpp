@@ -7,7 +7,6 @@
 // story scene comes in between.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -19,26 +18,23 @@
 #include "game/common/hooks.h"
 #include "game/customers/sprite_character.h"
 #include "game/services/backend.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
 constexpr const char* kDeviceId = "00112233445566778899aabbccddeeff";
 
-class CustomersScenario : public ::testing::Test {
+class CustomersScenario : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ofstream(dir_ + "/device_id") << kDeviceId;
+    GameScenario::SetUp();
+    WriteDeviceId(kDeviceId);
   }
   void TearDown() override {
     app_.reset();
     RemoveStory();
-    Backend::ResetProcessState();
-    std::filesystem::remove_all(dir_);
+    GameScenario::TearDown();
   }
   // The story's side of the seam: the first mission costs what the tutorial's
   // merges make; paying its star finishes it (experience, the next order).
@@ -63,15 +59,9 @@ class CustomersScenario : public ::testing::Test {
     hooks::nextMission = nullptr;
   }
   void Start(bool skipTutorial, bool memoryStore = false) {
-    AppOptions o;
-    o.headless = true;
+    AppOptions o = Headless(5, skipTutorial);
     o.memoryStore = memoryStore;
-    o.dataDir = dir_;
-    o.seed = 5;
-    o.skipTutorial = skipTutorial;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    Launch(o);
   }
   void Restart() {
     app_.reset();
@@ -81,7 +71,6 @@ class CustomersScenario : public ::testing::Test {
     // Past the last chapter a story says so once.
     Advance([&] { return !Shown("GameField/MessageBox"); }, 3);
   }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   // The board is up and the loading overlay above it has gone.
   void WaitForBoard() {
     auto up = [&] {
@@ -97,11 +86,6 @@ class CustomersScenario : public ::testing::Test {
     ASSERT_TRUE(hooks::initCustomers);
     hooks::initCustomers();
     Run("wait 0.1");
-  }
-  nlohmann::json Tree(const std::string& path) { return nlohmann::json::parse(Run("tree " + path), nullptr, false); }
-  bool Shown(const std::string& path) {
-    auto j = Tree(path);
-    return j.is_object() && j.value("shown", false);
   }
   // The overlay is up with the English text of `key`.
   bool Overlay(const std::string& key) {
@@ -181,8 +165,6 @@ class CustomersScenario : public ::testing::Test {
   }
   std::string Cell(int i) { return "GameField/Board/Field/" + std::to_string(i); }
 
-  std::string dir_;
-  std::unique_ptr<App> app_;
   std::vector<std::string> cost_{"optic_3"};
   bool missionOpen_ = true;
   std::function<void()> applied_;

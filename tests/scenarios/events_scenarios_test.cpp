@@ -3,8 +3,6 @@
 // to chest, and a renovation choice that survives a restart. Days pass by
 // closing the game and starting it again later, as a player would.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@
 #include "game/events/event_button.h"
 #include "game/events/the_fair.h"
 #include "game/services/backend.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
@@ -25,20 +23,13 @@ DateTime On(int y, int mo, int d, int h, int mi = 0, int s = 0) {
   return DateTime::FromCivil(y, mo, d, h, mi, s, DateTimeKind::Local);
 }
 
-class EventScenario : public ::testing::Test {
+class EventScenario : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Reset();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ofstream(dir_ + "/device_id") << "0123456789abcdef0123456789abcdef";
+    GameScenario::SetUp();
+    WriteDeviceId("0123456789abcdef0123456789abcdef");
   }
-  void TearDown() override {
-    app_.reset();
-    Reset();
-    std::filesystem::remove_all(dir_);
-  }
-  static void Reset() {
+  void ResetProcess() override {
     Backend::ResetProcessState();
     EventButton::ResetProcessState();
     EventBoards::ResetProcessState();
@@ -55,15 +46,11 @@ class EventScenario : public ::testing::Test {
   }
   void Launch(DateTime clock) {
     app_.reset();
-    Reset();
-    AppOptions o;
-    o.headless = true;
-    o.dataDir = dir_;
-    o.seed = 5;
-    o.skipTutorial = true;
+    ResetProcess();
+    AppOptions o = Headless(5);
     o.clock = clock;
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    GameScenario::Launch(o);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < 100 && !text::StartsWith(Run("tree GameField/Board/Field/31"), "{"); ++i) Run("wait 0.1");
     ASSERT_TRUE(text::StartsWith(Run("tree GameField/Board/Field/31"), "{"));
     // The story then brings its location beneath the board; the game plays
@@ -75,23 +62,10 @@ class EventScenario : public ::testing::Test {
     for (int i = 0; i < 100 && !settled(); ++i) Run("wait 0.1");
     Run("wait 0.5");
   }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   // The story's location scene is loaded (its root is named after it).
   bool StoryLocationShown() {
     const std::string name = Run("get OverrideLocation");
     return !name.empty() && text::StartsWith(Run("tree " + name), "{");
-  }
-  nlohmann::json Tree(const std::string& path) {
-    auto j = nlohmann::json::parse(Run("tree " + path), nullptr, false);
-    return j.is_discarded() ? nlohmann::json() : j;
-  }
-  bool Shown(const std::string& path) {
-    auto j = Tree(path);
-    return j.is_object() && j.value("shown", false);
-  }
-  std::string Text(const std::string& path) {
-    auto j = Tree(path);
-    return j.is_object() && j["text"].is_string() ? j["text"].get<std::string>() : "";
   }
   // Every stored key with its value.
   std::map<std::string, std::string> Keys() {
@@ -132,8 +106,6 @@ class EventScenario : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
-  std::unique_ptr<App> app_;
   bool seeded_ = false;
 };
 
@@ -157,14 +129,14 @@ TEST_F(EventScenario, AFairWeekendFromTheButtonToTheClaim) {
   Run("wait 1");
   ASSERT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button"));
   EXPECT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button/inactive"));
-  EXPECT_EQ(Text("GameField/BottomBar/EventButton_fair_board/button/inactive/plate/timerto"), "0h 01m");
+  EXPECT_EQ(TextAt("GameField/BottomBar/EventButton_fair_board/button/inactive/plate/timerto"), "0h 01m");
   EXPECT_EQ(Run("get FairEvent"), "");
   // Friday 00:00: the event runs, its window opens by itself once.
   Run("wait 90");
   EXPECT_EQ(Run("get FairEvent"), "1");
   EXPECT_TRUE(Shown("GameField/BottomBar/EventButton_fair_board/button/active"));
   ASSERT_TRUE(Shown("GameField/TheFair_fair/frame/letsgo"));
-  EXPECT_EQ(Text("GameField/TheFair_fair/frame/endinObj/endin"), "2d 23h");
+  EXPECT_EQ(TextAt("GameField/TheFair_fair/frame/endinObj/endin"), "2d 23h");
   ASSERT_EQ(Run("tap GameField/TheFair_fair/frame/letsgo"), "ok");
   Run("wait 3");
   // The event board: its own board, counters and way back.
@@ -214,7 +186,7 @@ TEST_F(EventScenario, AFairWeekendFromTheButtonToTheClaim) {
   const int sunday = std::stoi(Run("get FairExp"));
   EXPECT_GE(sunday, 20 + 2 * 595);
   EXPECT_LE(sunday, 20 + 2 * 600);
-  EXPECT_EQ(Text("GameField/TheFair_fair/frame/revenue/earnings"), "+" + std::to_string(sunday - 20));
+  EXPECT_EQ(TextAt("GameField/TheFair_fair/frame/revenue/earnings"), "+" + std::to_string(sunday - 20));
   Run("tap GameField/TheFair_fair/frame/revenue/closeRevenue");
   Run("tap GameField/TheFair_fair/frame/letsgo");
   Run("wait 3");
@@ -282,7 +254,7 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
   Run("tap GameField/DeliveryRush/frame/awesome");
   Run("wait 1");
   ASSERT_TRUE(Shown("GameField/DeliveryRushInfo"));
-  EXPECT_EQ(Text("GameField/DeliveryRushInfo/frame/time"), "23h 59m");
+  EXPECT_EQ(TextAt("GameField/DeliveryRushInfo/frame/time"), "23h 59m");
   int stars = std::stoi(Run("get Coins").empty() ? "0" : Run("get Coins"));
   for (int k = 0; k < 5; ++k) {
     const auto order = text::Split(Run("get DeliveryRushOrder"), ',');
@@ -305,7 +277,7 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
     ASSERT_EQ(Run("tap " + rush), "ok");
     Run("wait 1");
     ASSERT_TRUE(Shown("GameField/DeliveryRushInfo/frame/send")) << k;
-    EXPECT_EQ(Text("GameField/DeliveryRushInfo/frame/stageBar/stageProgress"), std::to_string(k) + "/5");
+    EXPECT_EQ(TextAt("GameField/DeliveryRushInfo/frame/stageBar/stageProgress"), std::to_string(k) + "/5");
     ASSERT_EQ(Run("tap GameField/DeliveryRushInfo/frame/send"), "ok");
     Run("wait 1");
     stars += reward;

@@ -19,7 +19,7 @@
 #include "game/board/screen/board_sounds.h"
 #include "game/services/backend.h"
 #include "game/services/music_settings_check.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
@@ -28,21 +28,14 @@ namespace fs = std::filesystem;
 
 const fs::path kContent = MC_CONTENT_DIR;
 
-class ScreenScenario : public ::testing::Test {
+class ScreenScenario : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    AppOptions o;
-    o.headless = true;
+    GameScenario::SetUp();
+    AppOptions o = Headless(3);
     o.memoryStore = true;
-    o.dataDir = dir_;
-    o.seed = 3;
-    o.skipTutorial = true;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    Launch(o);
+    if (HasFatalFailure()) return;
     // Straight to the board: the story's opening counts as seen, so the
     // first chapter only restores its location.
     Run("set chapter00_start 1");
@@ -60,14 +53,6 @@ class ScreenScenario : public ::testing::Test {
     for (int i = 0; i < 50 && Run("get OverrideLocation").empty(); ++i) Run("wait 0.1");
     Run("wait 1");
   }
-  void TearDown() override {
-    app_.reset();
-    Backend::ResetProcessState();
-    fs::remove_all(dir_);
-  }
-
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-
   // Every component of type T in every loaded scene, shown or hidden
   // (windows and templates wait hidden), with the path of its object.
   template <typename T>
@@ -99,9 +84,6 @@ class ScreenScenario : public ::testing::Test {
           << ".." << l.box.top;
     return labels;
   }
-
-  std::string dir_;
-  std::unique_ptr<App> app_;
 };
 
 // The longest text of the main table, in its first language.

@@ -2,8 +2,6 @@
 // would: the opening, stars paid for mission steps, a restart in the middle
 // of the chapter, the chapter's end bringing in the next one, and the end of
 // the story.
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -12,43 +10,26 @@
 #include "engine/core/text_util.h"
 #include "game/services/backend.h"
 #include "game/story/script_parser.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
-class StoryScenario : public ::testing::Test {
+class StoryScenario : public GameScenario {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::ofstream(dir_ + "/device_id") << "feedfacefeedfacefeedfacefeedface";
-  }
-  void TearDown() override {
-    app_.reset();
-    Backend::ResetProcessState();
-    std::filesystem::remove_all(dir_);
+    GameScenario::SetUp();
+    WriteDeviceId("feedfacefeedfacefeedfacefeedface");
   }
   void Start() {
-    AppOptions o;
-    o.headless = true;
-    o.dataDir = dir_;
-    o.seed = 5;
-    o.skipTutorial = true;
+    AppOptions o = Headless(5);
     o.clock = DateTime::FromCivil(2026, 12, 23, 18, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    Launch(o);
   }
   void Restart() {
     app_.reset();
     Backend::ResetProcessState();
     Start();
-  }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
-  bool Shown(const std::string& path) {
-    auto j = nlohmann::json::parse(Run("tree " + path), nullptr, false);
-    return !j.is_discarded() && j.is_object() && j.value("shown", false);
   }
   // Waits in steps of 0.1 s until `done` holds; false after `seconds`.
   template <typename Pred>
@@ -107,13 +88,11 @@ class StoryScenario : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Run("get Coins") == "0"; }, 3));
   }
   std::string Position(const std::string& path) {
-    auto j = nlohmann::json::parse(Run("tree " + path), nullptr, false);
+    auto j = Tree(path);
     return j.is_object() ? j["position"].dump() : "none";
   }
 
-  std::string dir_;
   std::string chapter_ = "0";
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
@@ -180,10 +159,8 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   EXPECT_TRUE(Shown("street"));
   // Chapter 2 has no header text: the title card counts the chapter itself.
   ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterTitle"); }, 15));
-  auto title = nlohmann::json::parse(Run("tree GameField/ChapterTitle/chapterNumber"));
-  EXPECT_EQ(title.value("text", ""), "Chapter 2");
-  auto name = nlohmann::json::parse(Run("tree GameField/ChapterTitle/chapterTitle"));
-  EXPECT_EQ(name.value("text", ""), "Lantern Street");
+  EXPECT_EQ(TextAt("GameField/ChapterTitle/chapterNumber"), "Chapter 2");
+  EXPECT_EQ(TextAt("GameField/ChapterTitle/chapterTitle"), "Lantern Street");
   ASSERT_TRUE(WaitFor([&] { return Shown("GameField/ChapterTitle/tapToContinue"); }, 10));
   ASSERT_EQ(Run("tap GameField/ChapterTitle/back"), "ok");
   TalkThrough(10);

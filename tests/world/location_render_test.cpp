@@ -13,26 +13,20 @@
 #include "game/services/backend.h"
 #include "game/world/location.h"
 #include "game/world/location_overlay.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
-class LocationPicture : public ::testing::Test {
+class LocationPicture : public GameScenario {
  protected:
+  LocationPicture() : GameScenario("pic_") {}
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(std::string("pic_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    AppOptions o;
-    o.headless = true;
+    GameScenario::SetUp();
+    AppOptions o = Headless(3);
     o.memoryStore = true;
-    o.dataDir = dir_;
-    o.seed = 3;
-    o.skipTutorial = true;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    Launch(o);
+    if (HasFatalFailure()) return;
     // The locations' tests drive the scene themselves: the story's opening
     // counts as seen, so the first chapter only restores its location.
     Run("set chapter00_start 1");
@@ -40,11 +34,8 @@ class LocationPicture : public ::testing::Test {
   }
   void TearDown() override {
     LocationOverlay::enabled = false;
-    app_.reset();
-    Backend::ResetProcessState();
-    std::filesystem::remove_all(dir_);
+    GameScenario::TearDown();
   }
-  std::string Run(const std::string& c) { return app_->automation().Run(c).value_or(""); }
   // The canvas point (y up) of a ground point of the current location.
   static Vec3 ScreenOf(Vec3 ground) {
     Location* loc = Location::Current();
@@ -54,9 +45,6 @@ class LocationPicture : public ::testing::Test {
     r.Render(app_->engine());
     return r.PixelAt(ScreenOf(ground));
   }
-
-  std::string dir_;
-  std::unique_ptr<App> app_;
 };
 
 int Redness(std::array<std::uint8_t, 4> p) { return static_cast<int>(p[0]) - (p[1] + p[2]) / 2; }

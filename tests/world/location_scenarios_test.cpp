@@ -3,8 +3,6 @@
 // prop changes state, the camera glides and pans, and its view is stored
 // once a move, not once a frame.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -14,26 +12,20 @@
 #include "engine/device/headless.h"
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
-#include "tests/scenarios/scenario_support.h"
+#include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
 namespace {
 
-class LocationScenario : public ::testing::Test {
+class LocationScenario : public GameScenario {
  protected:
+  LocationScenario() : GameScenario("loc_") {}
   void SetUp() override {
-    Log::SetEcho(false);
-    Backend::ResetProcessState();
-    dir_ = FreshDir(std::string("loc_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    AppOptions o;
-    o.headless = true;
+    GameScenario::SetUp();
+    AppOptions o = Headless(5);
     o.memoryStore = true;
-    o.dataDir = dir_;
-    o.seed = 5;
-    o.skipTutorial = true;
-    o.clock = DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local);
-    app_ = std::make_unique<App>(o);
-    ASSERT_TRUE(app_->Init());
+    Launch(o);
+    if (HasFatalFailure()) return;
     // The locations' tests drive the scene themselves: the story's opening
     // counts as seen, so the first chapter only restores its location.
     Run("set chapter00_start 1");
@@ -41,11 +33,8 @@ class LocationScenario : public ::testing::Test {
   }
   void TearDown() override {
     hooks::chapterId = nullptr;
-    app_.reset();
-    Backend::ResetProcessState();
-    std::filesystem::remove_all(dir_);
+    GameScenario::TearDown();
   }
-  std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or("<skipped>"); }
   // The tree node of a location object, by its name.
   nlohmann::json Node(const std::string& location, const std::string& name) {
     auto t = nlohmann::json::parse(Run("tree " + location));
@@ -56,9 +45,6 @@ class LocationScenario : public ::testing::Test {
   static Vec3 Ground(const nlohmann::json& n) {
     return {n["ground"][0].get<float>(), n["ground"][1].get<float>(), n["ground"][2].get<float>()};
   }
-
-  std::string dir_;
-  std::unique_ptr<App> app_;
 };
 
 TEST_F(LocationScenario, TheDetectiveWalksAroundTheDeskAndFacesThePoint) {
