@@ -90,7 +90,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       o.clock = *t;
     } else if (a == "--server") {
       if (!value(o.serverUrl)) return std::nullopt;
-      if (!o.serverUrl.empty() && o.serverUrl.back() != '/') o.serverUrl += '/';
+      // The game speaks HTTP to its server; any other address would only
+      // fail at every request later.
+      const std::string lower = text::ToLower(o.serverUrl);
+      if (!text::StartsWith(lower, "http://") && !text::StartsWith(lower, "https://")) {
+        error = "--server needs an http:// or https:// address";
+        return std::nullopt;
+      }
+      if (o.serverUrl.back() != '/') o.serverUrl += '/';
     } else if (a == "--skip-tutorial") {
       o.skipTutorial = true;
     } else if (a == "--allow-open-url") {

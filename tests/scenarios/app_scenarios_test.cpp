@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,33 @@ TEST_F(AppScenario, TheBoardScreenIsDrawnOffScreen) {
 
 namespace mc::testing {
 namespace {
+
+TEST_F(AppScenario, BadOptionsAreRefusedWithTheirReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--seed", "-1"}, "--seed needs a whole number"},
+      {{"--clock", "tomorrow"}, "--clock needs a date-time stamp"},
+      {{"--server", "ftp://saves.example/"}, "--server needs an http:// or https:// address"},
+      {{"--server", "saves.example"}, "--server needs an http:// or https:// address"},
+      {{"--script"}, "--script needs a value"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"mergecase"};
+    for (const auto& a : c.args) argv.push_back(a.c_str());
+    std::string error;
+    EXPECT_FALSE(ParseAppOptions(static_cast<int>(argv.size()), const_cast<char**>(argv.data()), error))
+        << c.args[0];
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  const char* good[] = {"mergecase", "--server", "HTTPS://saves.example/vesperin"};
+  std::string error;
+  auto o = ParseAppOptions(3, const_cast<char**>(good), error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->serverUrl, "HTTPS://saves.example/vesperin/");
+}
 
 TEST_F(AppScenario, ARemovedItemComesBackFullWithUndo) {
   Start(true);
