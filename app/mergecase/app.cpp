@@ -16,6 +16,7 @@
 #include "engine/desktop/curl_web.h"
 #include "engine/desktop/desktop_device.h"
 #include "engine/desktop/file_prefs.h"
+#include "engine/desktop/frame_video.h"
 #include "engine/desktop/logged_services.h"
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/desktop/renderer.h"
@@ -175,9 +176,9 @@ bool App::Init() {
     Backend::SetServerUrl(options_.serverUrl);
   }
   if (!options_.headless) platform_.audio = std::make_unique<SdlAudio>(options_.contentDir);
-  // A desktop has no video decoder: the story's video shows its subtitles
-  // over a dark picture for the clip's length.
-  platform_.video = std::make_unique<LogVideo>(6.0);
+  // The story's video: the content's frame-sequence clips; a clip the
+  // content lacks shows its subtitles over a dark picture for 6 s.
+  platform_.video = std::make_unique<FrameVideo>(options_.contentDir, 6.0);
   platform_.FillHeadless();
   Platform::Set(&platform_);
 

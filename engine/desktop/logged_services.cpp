@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace mc {
@@ -16,18 +15,6 @@ void LogVibration::Peek() {
 void LogVibration::Pop() {
   ++count;
   Log::Info("vibrate pop");
-}
-
-void LogVideo::Play(const std::string& clip) {
-  Log::Info("video " + clip);
-  playing_ = true;
-  endsAt_ = Time::unscaledTime() + duration_;
-}
-
-void LogVideo::Stop() { playing_ = false; }
-
-bool LogVideo::isPlaying() const {
-  return playing_ && Time::unscaledTime() < endsAt_;
 }
 
 void LogNotifications::Schedule(const ScheduledNotification& n) {

@@ -97,9 +97,11 @@ class HeadlessVideo : public VideoPlayer {
  public:
   std::vector<std::string> played;
   bool playing = false;
+  std::string frame;  // the picture the clip shows now
   void Play(const std::string& clip) override { played.push_back(clip); playing = true; }
   void Stop() override { playing = false; }
   bool isPlaying() const override { return playing; }
+  std::string picture() const override { return playing ? frame : std::string(); }
 };
 
 class HeadlessNotifications : public Notifications {

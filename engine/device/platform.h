@@ -110,6 +110,8 @@ class VideoPlayer {
   virtual void Play(const std::string& clip) = 0;
   virtual void Stop() = 0;
   virtual bool isPlaying() const = 0;
+  // The picture the clip shows now, by name; empty when it shows none.
+  virtual std::string picture() const { return {}; }
 };
 
 struct ScheduledNotification {

@@ -204,7 +204,29 @@ void GameVideoPlayer::Play(std::function<void()> ev) {
   if (p.video) p.video->Play(clip);
   if (!Backend::HasKey("NoMusic") && p.audio) sound_ = p.audio->Play(soundtrack, 1, 1);
   SetShown(texture, true);
+  // Each clip starts on the texture's own picture: a clip without pictures
+  // shows that, not the last frame of the one before.
+  if (Image* picture = texture ? texture->GetComponent<Image>() : nullptr) {
+    if (!restKnown_) {
+      restSprite_ = picture->sprite;
+      restColor_ = picture->color;
+      restKnown_ = true;
+    }
+    picture->sprite = restSprite_;
+    picture->color = restColor_;
+  }
+  ShowFrame();
   Wire(skip, [this] { skipped_ = true; });
+}
+
+void GameVideoPlayer::ShowFrame() {
+  Platform& p = Platform::Get();
+  const std::string frame = p.video ? p.video->picture() : std::string();
+  Image* picture = texture ? texture->GetComponent<Image>() : nullptr;
+  if (frame.empty() || !picture) return;
+  // The clip's own picture, untinted (without one the texture stays dark).
+  picture->sprite = frame;
+  picture->color = Color::White();
 }
 
 void GameVideoPlayer::FixedUpdate() {
@@ -222,6 +244,7 @@ void GameVideoPlayer::FixedUpdate() {
     ev_();
     return;
   }
+  ShowFrame();
   videoTime += Time::deltaTime();
   if (videoTime >= 3) SetShown(skip ? skip->gameObject() : nullptr, true);
   SetShown(subtitle ? subtitle->gameObject() : nullptr, false);

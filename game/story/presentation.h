@@ -137,7 +137,12 @@ class GameVideoPlayer : public ComponentOf<GameVideoPlayer> {
   void RemapRefs(const RefRemapper& r) override { r(texture); r(subtitle); r(subtitlecenter); r(skip); }
 
  private:
+  void ShowFrame();  // the clip's current picture in `texture`
   OnceAction ev_;
+  // The texture's own picture, shown where a clip has none.
+  std::string restSprite_;
+  Color restColor_;
+  bool restKnown_ = false;
   bool skipped_ = false;
   int sound_ = 0;
 };

@@ -111,8 +111,7 @@ TEST_F(AudioFixture, WithoutAnAudioDeviceItRecords) {
   ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
 }
 
-TEST(LoggedServices, VibrationVideoAndNotificationsAreLogLines) {
-  Engine engine;
+TEST(LoggedServices, VibrationAndNotificationsAreLogLines) {
   Log::ClearCaptured();
   LogVibration vib;
   vib.Init();
@@ -121,21 +120,6 @@ TEST(LoggedServices, VibrationVideoAndNotificationsAreLogLines) {
   EXPECT_EQ(vib.count, 2);
   EXPECT_TRUE(Log::Contains("vibrate peek"));
   EXPECT_TRUE(Log::Contains("vibrate pop"));
-
-  LogVideo instant;
-  instant.Play("intro");
-  EXPECT_TRUE(Log::Contains("video intro"));
-  EXPECT_FALSE(instant.isPlaying()) << "no decoder: the clip ends at once";
-  LogVideo timed(2.0);
-  timed.Play("chapter1");
-  EXPECT_TRUE(timed.isPlaying());
-  engine.Advance(1.9, 0.1);
-  EXPECT_TRUE(timed.isPlaying());
-  engine.Advance(0.2, 0.1);
-  EXPECT_FALSE(timed.isPlaying());
-  timed.Play("again");
-  timed.Stop();
-  EXPECT_FALSE(timed.isPlaying());
 
   LogNotifications n;
   n.Schedule({3600, "Energy", "Your energy is full", "icon"});

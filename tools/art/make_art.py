@@ -381,6 +381,7 @@ def main():
     made += __import__("locations").draw_all(ROOT)  # the locations' pictures (Pillow)
     made += __import__("story").main(ART)  # the story's portraits, covers and window parts
     import events; made += events.main(chains)  # the events' and locations' pictures (Pillow)
+    made += __import__("video").main(ROOT)  # the story's video clip (Pillow)
     print("%d pictures in %s" % (len(made), ART))
 
 if __name__ == "__main__":

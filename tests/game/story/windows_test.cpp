@@ -312,11 +312,23 @@ TEST_F(StoryWindowsTest, TheVideoShowsItsSubtitlesAndItsSkipButton) {
   EXPECT_TRUE(ShownAt(&player, "skip"));
   EXPECT_TRUE(ShownAt(&player, "subtitlecenter"));
   EXPECT_EQ(player.subtitlecenter->text, "later");
+  // The clip's pictures show untinted in the texture.
+  auto* texture = player.texture->GetComponent<Image>();
+  const std::string rest = texture->sprite;
+  const Color restColour = texture->color;
+  video.frame = "Video/story/031";
+  Step();
+  EXPECT_EQ(texture->sprite, "Video/story/031");
+  EXPECT_EQ(texture->color, Color::White());
   video.playing = false;  // the clip ends
   Step();
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(GameVideoPlayer::Playing());
+  // A clip without pictures shows the texture's own, not the last frame.
+  video.frame.clear();
   player.Play([&] { ++done; });
+  EXPECT_EQ(texture->sprite, rest);
+  EXPECT_EQ(texture->color, restColour);
   Wait(3.1);
   player.skip->Click();
   Step();
