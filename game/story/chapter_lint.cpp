@@ -376,6 +376,16 @@ class ChapterCheck {
       for (const MissionActionData* act : mission->actions)
         if (act) Key(nullptr, act->localizedMotivationTextKey, "Action");
     }
+    // A new player (level 0 or 1) meets only the story customer, who orders
+    // the open step's cost: the story's first step needs one, or the player
+    // has no way to earn the star it asks for (and the board tutorial has no
+    // order to serve).
+    const MissionData* first = investigation_->missions.empty() ? nullptr : investigation_->missions.front();
+    if (first && &chapter_ == &pack_.chapters.front() &&
+        std::none_of(first->actionCost.begin(), first->actionCost.end(),
+                     [&](const std::string& item) { return items_.count(item) > 0; }))
+      Report(0, "mission 1 of the first chapter costs no item of the catalogue: a new player meets only the "
+                "story customer, who orders that cost, and could never earn the first star");
   }
 
   void CheckSteps() {

@@ -170,6 +170,32 @@ function ApplyMission2Action0() MoveTo('anna', 'office_window', 0) end
   EXPECT_NE(out.find("12 problems in 2 chapters and 2 locations"), std::string::npos) << out;
 }
 
+TEST_F(BrokenPack, TheStorysFirstStepNeedsAnItemCost) {
+  Write("chapters/chapters.json", R"({"chapters": [{"script": "one.lua", "localization": ["one.txt"]},
+                                                   {"script": "two.lua", "localization": ["one.txt"]}]})");
+  Write("chapters/one.txt", "s00c00_chapter_title=One\ns00c01_chapter_title=Two\ns00c00_mission_1=M\ns00c01_mission_1=M\n");
+  const std::string rest = R"(
+function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
+function PrepareLocation() end
+function StartInvestigation() end
+function InvestigationStarted() end
+function ApplyMission1Action0() end
+)";
+  // The first chapter's first mission costs nothing; a later chapter's may.
+  Write("chapters/one.lua", "function CreateChapter(df) return df:Chapter(0, 0, 's00c00_chapter_title', {}, {}, {}, nil, {}) end\n"
+                            "function CreateInvestigation(df) return df:Investigation(1, {df:Mission(0, 's00c00_mission_1', {}, {}, 1, {}, {})}) end\n" + rest);
+  Write("chapters/two.lua", "function CreateChapter(df) return df:Chapter(0, 1, 's00c01_chapter_title', {}, {}, {}, nil, {}) end\n"
+                            "function CreateInvestigation(df) return df:Investigation(1, {df:Mission(0, 's00c01_mission_1', {}, {}, 1, {}, {})}) end\n" + rest);
+  auto p = Problems();
+  ASSERT_EQ(p.size(), 1u) << (p.empty() ? "" : p[0]);
+  EXPECT_TRUE(Has(p, "chapters/one.lua: mission 1 of the first chapter costs no item of the catalogue")) << p[0];
+  // A cost of items the catalogue does not have is no better.
+  Write("chapters/one.lua", "function CreateChapter(df) return df:Chapter(0, 0, 's00c00_chapter_title', {}, {}, {}, nil, {}) end\n"
+                            "function CreateInvestigation(df) return df:Investigation(1, {df:Mission(0, 's00c00_mission_1', {}, {}, 1, {'golden_lens'}, {})}) end\n" + rest);
+  p = Problems();
+  EXPECT_TRUE(Has(p, "mission 1 of the first chapter costs no item of the catalogue"));
+}
+
 TEST_F(BrokenPack, ABrokenIndexIsOneProblem) {
   Write("chapters/chapters.json", R"({"chapters": [{"script": "../../etc/passwd"}]})");
   const auto p = Problems();
