@@ -7,35 +7,18 @@
 #include <fstream>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/engine.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/desktop/content_name.h"
 
 namespace mc {
-
-namespace {
-
-// A name below a folder (a clip in the video folder, a picture in the art
-// folder) stays inside it: not absolute, no "..".
-bool StaysInside(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
-  std::size_t from = 0;
-  while (from <= name.size()) {
-    const std::size_t to = std::min(name.find('/', from), name.size());
-    if (name.compare(from, to - from, "..") == 0 && to - from == 2) return false;
-    from = to + 1;
-  }
-  return true;
-}
-
-}  // namespace
 
 FrameVideo::FrameVideo(std::string contentDir, double fallbackSeconds)
     : dir_(std::move(contentDir)), fallback_(fallbackSeconds) {}
 
 std::optional<FrameVideo::Clip> FrameVideo::Parse(const std::string& text, std::string& error) {
-  const auto j = nlohmann::json::parse(text, nullptr, false);
+  const auto j = Json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
     return std::nullopt;
@@ -55,7 +38,7 @@ std::optional<FrameVideo::Clip> FrameVideo::Parse(const std::string& text, std::
   }
   c.frames = static_cast<int>(frames->get<long long>());
   const auto pictures = j.find("pictures");
-  if (pictures == j.end() || !pictures->is_string() || !StaysInside(pictures->get<std::string>())) {
+  if (pictures == j.end() || !pictures->is_string() || !SafeContentName(pictures->get<std::string>())) {
     error = "pictures: the start of the frames' picture names, inside the art folder";
     return std::nullopt;
   }
@@ -65,7 +48,7 @@ std::optional<FrameVideo::Clip> FrameVideo::Parse(const std::string& text, std::
 
 void FrameVideo::Play(const std::string& clip) {
   clip_.reset();
-  if (!StaysInside(clip)) {
+  if (!SafeContentName(clip)) {
     Log::Warn("video \"" + clip + "\" is not a clip name; playing without pictures");
   } else {
     const std::string file = dir_ + "/video/" + clip + ".json";

@@ -18,6 +18,7 @@
 #include "engine/core/input.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/desktop/content_name.h"
 #include "engine/desktop/renderer_iso.h"
 #include "engine/core/text_util.h"
 #include "engine/desktop/sdl_handles.h"
@@ -47,11 +48,6 @@ Vec3 RotateZ(Vec3 v, float degrees) {
 }
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-bool SafeArtName(const std::string& s) {
-  return !s.empty() && s.front() != '/' && s.find("..") == std::string::npos &&
-         s.find('\\') == std::string::npos && s.find('\0') == std::string::npos;
-}
 
 // A rectangle in canvas units before rotation: left, bottom, width, height,
 // and the pivot it turns about.
@@ -138,7 +134,7 @@ struct Renderer::Impl {
     auto it = sprites.find(name);
     if (it != sprites.end()) return it->second;
     Sprite& s = sprites[name];
-    if (!SafeArtName(name)) {
+    if (!SafeContentName(name)) {
       Log::Warn("Renderer: bad sprite name '" + name + "'");
       return s;
     }

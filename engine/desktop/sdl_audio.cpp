@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
+#include "engine/desktop/content_name.h"
 
 namespace mc {
 namespace {
@@ -23,11 +24,6 @@ struct ChunkDeleter {
   }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
-
-bool SafeClipName(const std::string& clip) {
-  return !clip.empty() && clip.front() != '/' && clip.find("..") == std::string::npos &&
-         clip.find('\\') == std::string::npos && clip.find('\0') == std::string::npos;
-}
 
 // Linear resampling of interleaved frames: pitch 2 plays twice as fast.
 template <typename T>
@@ -135,7 +131,7 @@ Mix_Chunk* SdlAudio::Chunk(Clip& c, float pitch) {
 }
 
 int SdlAudio::Play(const std::string& clip, float pitch, float volume, bool loop) {
-  if (!SafeClipName(clip)) {
+  if (!SafeContentName(clip)) {
     Log::Warn("Audio: bad clip name '" + clip + "'");
     return 0;
   }
