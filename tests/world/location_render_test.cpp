@@ -13,29 +13,14 @@
 #include "game/services/backend.h"
 #include "game/world/location.h"
 #include "game/world/location_overlay.h"
-#include "tests/scenarios/game_scenario.h"
+#include "tests/world/location_game.h"
 
 namespace mc::testing {
 namespace {
 
-class LocationPicture : public GameScenario {
+class LocationPicture : public LocationGame {
  protected:
-  LocationPicture() : GameScenario("pic_") {}
-  void SetUp() override {
-    GameScenario::SetUp();
-    AppOptions o = Headless(3);
-    o.memoryStore = true;
-    Launch(o);
-    if (HasFatalFailure()) return;
-    // The locations' tests drive the scene themselves: the story's opening
-    // counts as seen, so the first chapter only restores its location.
-    Run("set chapter00_start 1");
-    Run("wait 3");
-  }
-  void TearDown() override {
-    LocationOverlay::enabled = false;
-    GameScenario::TearDown();
-  }
+  LocationPicture() : LocationGame("pic_", 3) {}
   // The canvas point (y up) of a ground point of the current location.
   static Vec3 ScreenOf(Vec3 ground) {
     Location* loc = Location::Current();

@@ -12,29 +12,14 @@
 #include "engine/device/headless.h"
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
-#include "tests/scenarios/game_scenario.h"
+#include "tests/world/location_game.h"
 
 namespace mc::testing {
 namespace {
 
-class LocationScenario : public GameScenario {
+class LocationScenario : public LocationGame {
  protected:
-  LocationScenario() : GameScenario("loc_") {}
-  void SetUp() override {
-    GameScenario::SetUp();
-    AppOptions o = Headless(5);
-    o.memoryStore = true;
-    Launch(o);
-    if (HasFatalFailure()) return;
-    // The locations' tests drive the scene themselves: the story's opening
-    // counts as seen, so the first chapter only restores its location.
-    Run("set chapter00_start 1");
-    Run("wait 3");
-  }
-  void TearDown() override {
-    hooks::chapterId = nullptr;
-    GameScenario::TearDown();
-  }
+  LocationScenario() : LocationGame("loc_", 5) {}
   // The tree node of a location object, by its name.
   nlohmann::json Node(const std::string& location, const std::string& name) {
     auto t = nlohmann::json::parse(Run("tree " + location));
