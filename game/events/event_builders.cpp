@@ -37,29 +37,6 @@ constexpr Vec3 kRushLocationAt{460, 470, 0};
 constexpr float kButtonSize = 112;
 constexpr float kRungWidth = 860, kRungHeight = 150;
 
-Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
-            float fontSize, Color color = Color::White()) {
-  Text* t = Label(parent, name, pos, size, key, fontSize, color);
-  t->gameObject()->AddComponent<LocalizedString>()->key = key;
-  return t;
-}
-
-// Windows go just below the message box, so its questions stay on top.
-void BelowMessageBox(GameObject* window, GameField& f) {
-  if (f.messageBox && f.messageBox->parent() == window->parent())
-    window->SetSiblingIndex(f.messageBox->GetSiblingIndex());
-}
-
-// Buttons of the screen go below every window of the screen.
-void BelowWindows(GameObject* button, GameField& f) {
-  for (const Ref<GameObject>* w : {&f.storageWindow, &f.itemInfo, &f.messageBox}) {
-    if (*w && (*w)->parent() == button->parent()) {
-      button->SetSiblingIndex((*w)->GetSiblingIndex());
-      return;
-    }
-  }
-}
-
 void BuildRungTemplate(const Window& w, TheFair& fair) {
   GameObject* row = Picture(w.root, "slot", {}, w.u(kRungWidth, kRungHeight), "slot",
                             Color(0.24f, 0.26f, 0.38f, 1))->gameObject();
@@ -83,13 +60,13 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& def) {
   fair->back = w.background;
   const std::string es = def.eventScene;
   Picture(w.frame, "banner", w.u(0, 700), w.u(900, 120), "panel", def.colour);
-  Keyed(w.frame, "title", w.u(0, 700), w.u(860, 100), es + "_title", w.u(60));
+  KeyLabel(w.frame, "title", w.u(0, 700), w.u(860, 100), es + "_title", w.u(60));
   GameObject* points = Rect(w.frame, "points", w.u(0, 585), w.u(600, 90));
   Picture(points, "icon", w.u(-120, 0), w.u(80, 80), "ticket_1", Color::White());
   fair->currency = Label(points, "currency", w.u(60, 0), w.u(260, 80), "0", w.u(56), kGold, TextAlign::Left);
   auto timeRow = [&](const char* name, const char* key, Ref<Text>& label) {
     GameObject* row = Rect(w.frame, name, w.u(0, 495), w.u(860, 70));
-    Keyed(row, "caption", w.u(-140, 0), w.u(400, 70), key, w.u(40));
+    KeyLabel(row, "caption", w.u(-140, 0), w.u(400, 70), key, w.u(40));
     label = Label(row, std::string(name).substr(0, std::string(name).size() - 3), w.u(190, 0), w.u(260, 70), "",
                   w.u(44), kGold, TextAlign::Left);
     row->SetActive(false);
@@ -98,7 +75,7 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& def) {
   fair->startinObj = timeRow("startinObj", "eventstartsin", fair->startin);
   fair->endinObj = timeRow("endinObj", "eventendsin", fair->endin);
   GameObject* needLvl = Rect(w.frame, "needLvlObj", w.u(0, 495), w.u(860, 70));
-  Keyed(needLvl, "text", {}, w.u(860, 70), "eventneedlvl", w.u(40), kGold);
+  KeyLabel(needLvl, "text", {}, w.u(860, 70), "eventneedlvl", w.u(40), kGold);
   needLvl->SetActive(false);
   fair->needLvlObj = needLvl;
 
@@ -133,7 +110,7 @@ TheFair* BuildTheFair(GameObject* parent, const EventSpec& def) {
 
   GameObject* revenue = Picture(w.frame, "revenue", w.u(0, 60), w.u(760, 460), "", Color(0.1f, 0.12f, 0.2f, 0.97f),
                                 true)->gameObject();
-  Keyed(revenue, "caption", w.u(0, 140), w.u(700, 80), "fairrevenue", w.u(44));
+  KeyLabel(revenue, "caption", w.u(0, 140), w.u(700, 80), "fairrevenue", w.u(44));
   Picture(revenue, "icon", w.u(-110, 10), w.u(100, 100), "ticket_1", Color::White());
   fair->earnings = Label(revenue, "earnings", w.u(60, 10), w.u(260, 100), "", w.u(64), kGold, TextAlign::Left);
   fair->closeRevenue = MakeButton(revenue, "closeRevenue", w.u(0, -150), w.u(360, 110), "button", kGreen,
@@ -149,9 +126,9 @@ DeliveryRush* BuildDeliveryRush(GameObject* parent) {
   intro->anim = w.anim;
   intro->back = w.background;
   Picture(w.frame, "banner", w.u(0, 340), w.u(820, 130), "panel", Color(0.85f, 0.45f, 0.2f, 1));
-  Keyed(w.frame, "title", w.u(0, 340), w.u(800, 100), "deliveryrush", w.u(56));
+  KeyLabel(w.frame, "title", w.u(0, 340), w.u(800, 100), "deliveryrush", w.u(56));
   Picture(w.frame, "truck", w.u(0, 110), w.u(260, 260), "rush_truck", kGold);
-  Keyed(w.frame, "text", w.u(0, -120), w.u(800, 180), "deliveryrush_intro", w.u(38));
+  KeyLabel(w.frame, "text", w.u(0, -120), w.u(800, 180), "deliveryrush_intro", w.u(38));
   intro->awesome = MakeButton(w.frame, "awesome", w.u(0, -320), w.u(420, 130), "button", kGreen,
                               "awesome", w.u(48));
   CaptionOf(intro->awesome.get())->gameObject()->AddComponent<LocalizedString>()->key = "awesome";
@@ -164,7 +141,7 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   info->anim = w.anim;
   info->back = w.background;
   Picture(w.frame, "banner", w.u(0, 560), w.u(900, 120), "panel", Color(0.85f, 0.45f, 0.2f, 1));
-  Keyed(w.frame, "title", w.u(0, 560), w.u(860, 100), "deliveryrush", w.u(56));
+  KeyLabel(w.frame, "title", w.u(0, 560), w.u(860, 100), "deliveryrush", w.u(56));
   info->time = Label(w.frame, "time", w.u(0, 450), w.u(400, 70), "", w.u(44), Color(0, 0, 0, 1));
   Picture(w.frame, "timePlate", w.u(0, 450), w.u(300, 70), "", Color(1, 1, 1, 0.85f))->gameObject()
       ->SetSiblingIndex(info->time->gameObject()->GetSiblingIndex());
@@ -194,7 +171,7 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
   info->send->gameObject()->SetActive(false);
   GameObject* claimWindow = Picture(w.frame, "claimWindow", w.u(0, -60), w.u(880, 900), "",
                                     Color(0.12f, 0.14f, 0.22f, 0.98f), true)->gameObject();
-  Keyed(claimWindow, "text", w.u(0, 280), w.u(800, 180), "deliveryrush_done", w.u(40));
+  KeyLabel(claimWindow, "text", w.u(0, 280), w.u(800, 180), "deliveryrush_done", w.u(40));
   Picture(claimWindow, "chest", w.u(0, 0), w.u(300, 300), "treasurechest", Color::White());
   info->claim = MakeButton(claimWindow, "claim", w.u(0, -300), w.u(420, 130), "button", kGreen, "claim",
                            w.u(48));

@@ -183,13 +183,6 @@ namespace {
 
 constexpr float kPictureWidth = 1600, kPictureHeight = 1920;
 
-Text* Keyed(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
-            float fontSize, Color color = Color::White()) {
-  Text* t = Label(parent, name, pos, size, key, fontSize, color);
-  t->gameObject()->AddComponent<LocalizedString>()->key = key;
-  return t;
-}
-
 GameObject* Pill(GameObject* parent, const std::string& name, Vec3 at, Color tint, const std::string& icon,
                  Ref<Text>* label) {
   Button* b = MakeButton(parent, name, at, {130, 52, 0}, "", tint);
@@ -312,7 +305,7 @@ Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationS
   auto* map = w.root->AddComponent<Locations>();
   map->frame = w.frame;
   map->back = w.background;
-  Keyed(w.frame, "title", w.u(0, 500), w.u(860, 100), "locations_title", w.u(56), kGold);
+  KeyLabel(w.frame, "title", w.u(0, 500), w.u(860, 100), "locations_title", w.u(56), kGold);
   for (std::size_t i = 0; i < cafes.size(); ++i) {
     const float x = (i % 2 == 0 ? -215.0f : 215.0f), y = 280 - 280.0f * static_cast<float>(i / 2);
     const float cx = i + 1 == cafes.size() && i % 2 == 0 ? 0 : x;
@@ -325,7 +318,7 @@ Locations* BuildLocationsMap(GameObject* root, const std::vector<const LocationS
     ls->active = Picture(b->gameObject(), "active", w.u(0, 20), w.u(380, 190), "cafe_front", cafes[i]->tint);
     ls->inactive = Picture(b->gameObject(), "inactive", w.u(0, 20), w.u(380, 190), "cafe_front",
                            Color(0.35f, 0.35f, 0.38f, 1));
-    Keyed(b->gameObject(), "title", w.u(0, -100), w.u(380, 50), cafes[i]->title, w.u(34));
+    KeyLabel(b->gameObject(), "title", w.u(0, -100), w.u(380, 50), cafes[i]->title, w.u(34));
     ls->padlock = Picture(b->gameObject(), "padlock", w.u(0, 20), w.u(110, 110), "lock", Color::White())->gameObject();
     map->locations.emplace_back(ls);
   }
@@ -340,7 +333,7 @@ NewCafe* BuildNewCafe(GameObject* root) {
   nc->frame = w.frame;
   Picture(w.frame, "banner", w.u(0, 340), w.u(820, 130), "", Color(0.3f, 0.55f, 0.8f, 1));
   nc->title = Label(w.frame, "title", w.u(0, 340), w.u(800, 100), "", w.u(56));
-  Keyed(w.frame, "text", w.u(0, 170), w.u(800, 120), "newcafe_text", w.u(38));
+  KeyLabel(w.frame, "text", w.u(0, 170), w.u(800, 120), "newcafe_text", w.u(38));
   GameObject* row = Rect(w.frame, "container", w.u(0, -20), w.u(820, 200));
   auto* layout = row->AddComponent<LinearLayout>();
   layout->itemSize = w.u(170);
@@ -376,21 +369,6 @@ LocationCaption* BuildLocationCaption(GameObject* root) {
   cap->tapToContinue->gameObject()->SetActive(false);
   o->SetActive(false);
   return cap;
-}
-
-void BelowMessageBox(GameObject* window, GameField& f) {
-  if (f.messageBox && f.messageBox->parent() == window->parent())
-    window->SetSiblingIndex(f.messageBox->GetSiblingIndex());
-}
-
-// Buttons of the screen go below every window of the screen.
-void BelowWindows(GameObject* button, GameField& f) {
-  for (const Ref<GameObject>* w : {&f.storageWindow, &f.itemInfo, &f.messageBox}) {
-    if (*w && (*w)->parent() == button->parent()) {
-      button->SetSiblingIndex((*w)->GetSiblingIndex());
-      return;
-    }
-  }
 }
 
 }  // namespace
@@ -431,7 +409,7 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   // The renovation view opens from a button of the location view.
   GameObject* renovate = Rect(root, "RenovateButton", {-460, 170, 0}, {112, 112, 0});
   Button* rb = MakeButton(renovate, "button", {}, {112, 112, 0}, "paintbrush", Color::White(), "", 28);
-  Keyed(rb->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "renovate_button", 28);
+  KeyLabel(rb->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "renovate_button", 28);
   Wire(rb, [r] {
     ScreenSfx("btn");
     ScreenSfx("window");
@@ -464,7 +442,7 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   GameObject* opener = Rect(root, "LocationsButton", {-460, 320, 0}, {112, 112, 0});
   BelowWindows(opener, f);
   Button* ob = MakeButton(opener, "button", {}, {112, 112, 0}, "map_button", Color::White(), "", 28);
-  Keyed(ob->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "locations_button", 28);
+  KeyLabel(ob->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "locations_button", 28);
   Ref<Locations> m(map);
   Wire(ob, [m] {
     ScreenSfx("btn");

@@ -18,7 +18,6 @@
 #include "game/customers/new_level.h"
 #include "game/customers/shop.h"
 #include "game/customers/top_bar.h"
-#include "game/localisation/localized_string.h"
 
 namespace mc {
 using namespace widgets;
@@ -33,14 +32,6 @@ constexpr Color kInk{0.2f, 0.16f, 0.12f, 1};
 constexpr float kRowY = 660;
 constexpr float kRowHeight = 240;
 constexpr float kRowScale = 0.66f;
-
-// A label whose text is a key of the text tables.
-Text* KeyLabel(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
-               float fontSize, Color color = Color::White(), TextAlign align = TextAlign::Center) {
-  Text* t = Label(parent, name, pos, size, key, fontSize, color, align);
-  t->gameObject()->AddComponent<LocalizedString>()->key = key;
-  return t;
-}
 
 Button* KeyButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, Color tint,
                   const std::string& key, float fontSize) {

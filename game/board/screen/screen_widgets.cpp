@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/core/input.h"
+#include "game/localisation/localized_string.h"
 
 namespace mc::widgets {
 
@@ -52,6 +53,13 @@ Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
   t->fontSize = fontSize;
   t->color = color;
   t->align = align;
+  return t;
+}
+
+Text* KeyLabel(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
+               float fontSize, Color color, TextAlign align) {
+  Text* t = Label(parent, name, pos, size, key, fontSize, color, align);
+  t->gameObject()->AddComponent<LocalizedString>()->key = key;
   return t;
 }
 

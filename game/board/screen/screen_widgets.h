@@ -31,6 +31,10 @@ Image* Picture(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
 Text* Label(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
             const std::string& text, float fontSize, Color color = Color::White(),
             TextAlign align = TextAlign::Center);
+// A label whose text is a key of the text tables (shown in the player's
+// language once the tables are read).
+Text* KeyLabel(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size, const std::string& key,
+               float fontSize, Color color = Color::White(), TextAlign align = TextAlign::Center);
 // A picture that takes presses, with an optional label child named "label".
 Button* MakeButton(GameObject* parent, const std::string& name, Vec3 pos, Vec3 size,
                    const std::string& sprite, Color tint, const std::string& caption = "",
