@@ -14,25 +14,12 @@
 #include "engine/ui/ui.h"
 #include "game/services/backend.h"
 #include "game/story/script_parser.h"
+#include "tests/game/screen/screen_test_support.h"
 
 namespace mc::testing {
 
-class StoryTest : public ::testing::Test {
+class StoryTest : public ScreenTest {
  protected:
-  StoryTest() {
-    platform_.FillHeadless();
-    Platform::Set(&platform_);
-    Log::SetEcho(false);
-    Log::ClearCaptured();
-    Backend::ResetProcessState();
-    EventSystem::Install();
-    Backend::SetInt("Tutorial", -1);
-  }
-  ~StoryTest() override {
-    engine_.scenes().Clear();
-    Platform::Set(nullptr);
-  }
-
   // A runner with these chapters (each a Lua text) and common code; its Lua
   // state is made at once so tests can run chunks before the first frame.
   ScriptParser* MakeRunner(const std::vector<std::string>& chapterTexts = {}, const std::string& common = "") {
@@ -59,7 +46,6 @@ class StoryTest : public ::testing::Test {
     return out;
   }
 
-  void Step(double dt = 1.0 / 60) { engine_.Step(dt); }
   void Seconds(double s) { engine_.Advance(s); }
   // Steps frames until `done` holds or `limit` seconds pass; the seconds it took.
   template <typename Pred>
@@ -72,8 +58,6 @@ class StoryTest : public ::testing::Test {
     return t;
   }
 
-  Platform platform_;
-  Engine engine_;
   ScriptParser* runner_ = nullptr;
 };
 
