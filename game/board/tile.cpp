@@ -527,6 +527,10 @@ void Tile::Land() {
   cell->Release(this);
   gameObject()->SetParent(cell->gameObject());
   gameObject()->localPosition = offset;
+  // Only now does the item count as the board's: the orders, the
+  // checkmarks and the hints see it from the next frame on, whatever
+  // brought it (a drop, a merge bonus, storage, the inventory, a return).
+  if (GameField* f = board.get()) f->SetUpdateOrders();
 }
 
 void Tile::UpdateScale(float dt) {
