@@ -149,20 +149,27 @@ void CustomerSlot::WireComplete(GameField& gf) {
   });
 }
 
-int CustomerSlot::OtherStoryCards() const {
+void CustomerSlot::MoveToReadyCards() {
   GameObject* row = gameObject()->parent();
-  if (!row) return 0;
-  int story = 0;
-  for (const auto& child : row->children()) {
-    if (child.get() == gameObject()) continue;
-    if (auto* other = child->GetComponent<CustomerSlot>(); other && other->IsStoryCard()) ++story;
+  if (!row) return;
+  // Story cards first, then the ready cards in the order they already stand
+  // in, so that two ready cards never trade places (and their buttons never
+  // jump under the finger) from one matching pass to the next.
+  int story = 0, readyBefore = 0;
+  const int self = gameObject()->GetSiblingIndex();
+  for (std::size_t i = 0; i < row->childCount(); ++i) {
+    GameObject* child = row->GetChild(i);
+    if (child == gameObject()) continue;
+    auto* other = child->GetComponent<CustomerSlot>();
+    if (!other) continue;
+    if (other->IsStoryCard()) {
+      ++story;
+    } else if (!IsStoryCard() && other->animateColor && static_cast<int>(i) < self) {
+      ++readyBefore;
+    }
   }
-  return story;
-}
-
-void CustomerSlot::MoveAfterStoryCards(int others) {
-  if (gameObject()->parent() && gameObject()->GetSiblingIndex() != 1 + others)
-    gameObject()->SetSiblingIndex(1 + others);
+  const int at = 1 + story + readyBefore;
+  if (self != at) gameObject()->SetSiblingIndex(at);
 }
 
 bool CustomerSlot::CheckOrderComplete(GameField& gf) {
@@ -173,12 +180,12 @@ bool CustomerSlot::CheckOrderComplete(GameField& gf) {
   SetShown(completeOrder, true);
   WireComplete(gf);
   // Ready cards come first after the story cards.
-  MoveAfterStoryCards(OtherStoryCards());
+  MoveToReadyCards();
   gf.moveCustomersArea = 2;
   return true;
 }
 
-bool CustomerSlot::Match(GameField& gf, const std::vector<char>& served, int storyCards) {
+bool CustomerSlot::Match(GameField& gf, const std::vector<char>& served) {
   const bool wasReady = animateColor;
   int checked = 0;
   for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -198,7 +205,7 @@ bool CustomerSlot::Match(GameField& gf, const std::vector<char>& served, int sto
   if (!wasReady || !button || button->listenerCount() != 1) WireComplete(gf);
   animateColor = true;
   if (completeOrder && !completeOrder->activeSelf()) completeOrder->SetActive(true);
-  MoveAfterStoryCards(storyCards - (IsStoryCard() ? 1 : 0));
+  MoveToReadyCards();
   gf.moveCustomersArea = 2;
   return true;
 }

@@ -65,9 +65,9 @@ class CustomerSlot : public ComponentOf<CustomerSlot> {
   bool CheckOrderComplete(GameField& gf);
   // ClearOrders, Serve for every order that `served` marks (by order place)
   // and CheckOrderComplete in one go, touching only what changes: the
-  // update-orders frame's matching.
-  // `storyCards`: the story cards of the row (this one included if it is one).
-  bool Match(GameField& gf, const std::vector<char>& served, int storyCards);
+  // update-orders frame's matching. Cards are matched in row order, so the
+  // ready cards before this one are already known.
+  bool Match(GameField& gf, const std::vector<char>& served);
   bool OrderCompleted() const { return animateColor; }
   void Happy() { happy = true; }
   // Starts the fade-out and tells the character its order is done.
@@ -91,8 +91,9 @@ class CustomerSlot : public ComponentOf<CustomerSlot> {
   void Fade(float dt);
   void WireOrderPlace(GameField& gf, std::size_t i, Tile* item);
   void WireComplete(GameField& gf);
-  void MoveAfterStoryCards(int others);
-  int OtherStoryCards() const;
+  // Moves the card directly after the story cards and the ready cards
+  // that stand before it.
+  void MoveToReadyCards();
   GameObject* Check(std::size_t i) const;
   // The "check" child of each order place, looked up once.
   mutable std::vector<Ref<GameObject>> checks_;

@@ -348,14 +348,16 @@ void Customers::UpdateCustomers() {
       }
     } while (regular + story < wanted || storyWaiting);
   }
+  bool moved = false;
   for (CustomerSlot* card : Cards()) {
     if (card->character && card->character->legendary && card->character->GetRemainingOrders() <= 0) {
+      moved = card->gameObject()->GetSiblingIndex() != static_cast<int>(f->customersArea->childCount()) - 1;
       card->gameObject()->SetAsLastSibling();
       break;
     }
   }
   UpdateCustomersArea();
-  if (created) SaveRow();
+  if (created || moved) SaveRow();
 }
 
 void Customers::UpdateOrders() {
@@ -383,8 +385,6 @@ void Customers::UpdateOrders() {
         break;
       }
   }
-  int storyCards = 0;
-  for (CustomerSlot* card : cards) storyCards += card->IsStoryCard();
   std::vector<char> served;
   for (CustomerSlot* card : cards) {
     if (card->completing) {
@@ -405,8 +405,10 @@ void Customers::UpdateOrders() {
           break;
         }
     }
-    card->Match(*f, served, storyCards);
+    card->Match(*f, served);
   }
+  // A ready card moved to the front is where a restart must find it.
+  if (Cards() != cards) SaveRow();
 }
 
 void Customers::ForgetCustomers() {
