@@ -14,6 +14,16 @@
 #include "game/story/tasks.h"
 
 namespace mc {
+namespace {
+// A step or a mission has changed: the row and its orders follow at once.
+void RefreshCustomers() {
+  if (hooks::nextOrder) {
+    hooks::nextOrder();
+  } else if (GameField* f = GameField::instance.get()) {
+    f->SetUpdateOrders();
+  }
+}
+}  // namespace
 
 int ScriptParser::GetCurrentMission() const {
   const int m = Backend::GetInt(GetChapterId(), 0);
@@ -86,6 +96,8 @@ bool ScriptParser::NextMissionNow() {
   const int count = mission ? mission->actionCount : 0;
   if (s >= 100 && s - 99 < count) {
     SetCurrentMissionStatus(s - 99);
+    // The next step is open: the mission customer orders its cost at once.
+    RefreshCustomers();
     return false;
   }
   bool over = true;
@@ -96,13 +108,10 @@ bool ScriptParser::NextMissionNow() {
   const std::string exp = BoardPrefix() + "Exp";
   Backend::SetInt(exp, Backend::GetInt(exp, 0) + 1);
   if (hooks::deleteCollectables) hooks::deleteCollectables();
-  if (hooks::nextOrder) {
-    hooks::nextOrder();
-  } else if (GameField* f = GameField::instance.get()) {
-    f->SetUpdateOrders();
-  }
+  RefreshCustomers();
   return over;
 }
+
 
 void ScriptParser::NextMission() {
   const std::string fnc = GetCurrentMissionFnc();

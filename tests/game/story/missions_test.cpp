@@ -220,10 +220,11 @@ TEST_F(MissionsTest, TheCustomersAndTheStoryCharacterAreServedThroughTheHooks) {
   ASSERT_TRUE(hooks::nextMission);
   hooks::nextMission();
   EXPECT_EQ(deletes, 0);  // the mission goes on: no card leaves
+  EXPECT_EQ(orders, 1);   // but the row takes the open step's order at once
   runner_->SetCurrentMissionStatus(102);
   hooks::nextMission();
   EXPECT_EQ(deletes, 1);
-  EXPECT_EQ(orders, 1);
+  EXPECT_EQ(orders, 2);
   EXPECT_EQ(hooks::chapterId(), "chapter00");
   hooks::initCustomers = nullptr;
   hooks::deleteCollectables = nullptr;
