@@ -103,7 +103,7 @@ Talk* BuildTalk(GameObject* root, const ChapterPack& pack) {
   // Portraits stand above the dialogue frame, the speaker's side by name.
   GameObject* portraits = Rect(window, "portraits", {0, -260, 0}, {Screen::width, 700, 0});
   for (const PortraitSet& set : pack.portraits) {
-    const bool left = set.uid == "vesperin" || set.uid == "pennyworth";
+    const bool left = Talk::SpeaksOnLeft(set.uid);
     GameObject* p = Rect(portraits, set.uid, {left ? -270.0f : 270.0f, 0, 0}, {460, 620, 0});
     for (const std::string& e : set.expressions) {
       Image* img = Picture(p, e, {}, {460, 620, 0}, "Portraits/" + set.uid + "/" + e, Color::White());

@@ -61,7 +61,7 @@ void Talk::Say(const CharacterData* character, const std::string& emotionUid, co
   gameObject()->SetActive(true);
   const std::string speaker = character ? text::ToLower(character->uid) : std::string();
   const std::string listener = text::ToLower(collocutorUid);
-  const bool left = speaker == "vesperin" || speaker == "pennyworth";
+  const bool left = SpeaksOnLeft(speaker);
   const std::string emotion = text::ToLower(text::ReplaceAll(emotionUid, "spec:", ""));
   const std::string animated = text::ToLower(emotionAnimationUid);
 
@@ -89,29 +89,51 @@ void Talk::Say(const CharacterData* character, const std::string& emotionUid, co
   SetShown(nameLeftObject, left);
   SetShown(nameRightObject, !left);
 
+  // The speaker's own face stands with its name. Each side has one place:
+  // on the speaker's side no one else stays, and the listener (or else the
+  // detective, who is there whenever someone else speaks) takes the other
+  // side when that is their own side. A portrait of the other side that no
+  // line asks for stays as an earlier line left it.
+  auto has = [&](const std::string& uid) {
+    return std::any_of(characters.begin(), characters.end(),
+                       [&](const Ref<GameObject>& p) { return p && p->name == uid; });
+  };
+  std::string across;  // who stands on the other side for this line
+  if (!listener.empty() && SpeaksOnLeft(listener) != left && has(listener)) {
+    across = listener;
+  } else if (speaker != "vesperin" && !left && has("vesperin")) {
+    across = "vesperin";
+  }
   for (auto& portrait : characters) {
     if (!portrait) continue;
     const std::string& pname = portrait->name;
-    const bool match = pname == speaker || (!listener.empty() && pname == listener) ||
-                       (pname == "vesperin" && speaker != "vesperin");
-    if (!match) continue;
-    portrait->SetActive(true);
-    GameObject* chosen = nullptr;
-    for (auto& child : portrait->children()) {
-      if (!chosen && (child->name == emotion || (!animated.empty() && child->name == animated))) {
-        chosen = child.get();
-        child->SetActive(true);
-      } else {
-        child->SetActive(false);
-      }
+    if (pname == speaker || pname == across) {
+      ShowPortrait(*portrait, emotion, animated);
+      // Drawn over whatever else stands in its place.
+      portrait->SetAsLastSibling();
+    } else if (SpeaksOnLeft(pname) == left || !across.empty()) {
+      if (portrait->activeSelf()) portrait->SetActive(false);
     }
-    if (!chosen)
-      for (auto& child : portrait->children())
-        if (child->name == "default") {
-          child->SetActive(true);
-          break;
-        }
   }
+}
+
+void Talk::ShowPortrait(GameObject& portrait, const std::string& emotion, const std::string& animated) {
+  portrait.SetActive(true);
+  GameObject* chosen = nullptr;
+  for (auto& child : portrait.children()) {
+    if (!chosen && (child->name == emotion || (!animated.empty() && child->name == animated))) {
+      chosen = child.get();
+      child->SetActive(true);
+    } else {
+      child->SetActive(false);
+    }
+  }
+  if (!chosen)
+    for (auto& child : portrait.children())
+      if (child->name == "default") {
+        child->SetActive(true);
+        break;
+      }
 }
 
 void Talk::Apply() {

@@ -30,6 +30,10 @@ class Talk : public ComponentOf<Talk> {
   bool closeWindow = true;
   bool skipAll = false;
 
+  // The detective and his butler speak from the left, everyone else from
+  // the right; each side has one place for a portrait.
+  static bool SpeaksOnLeft(const std::string& uid) { return uid == "vesperin" || uid == "pennyworth"; }
+
   // Starts a conversation (ends the skip mode of the previous one).
   void Show();
   void Close();
@@ -47,6 +51,7 @@ class Talk : public ComponentOf<Talk> {
 
  private:
   void Apply();
+  void ShowPortrait(GameObject& portrait, const std::string& emotion, const std::string& animated);
 };
 
 }  // namespace mc
