@@ -292,7 +292,11 @@ void GameField::UpdateBars(float dt) {
     basesKnown_ = true;
   }
   const bool storyPlays = StoryPlays();
-  const bool hide = TutorialStep() != -1 || storyPlays;
+  // The tutorial keeps the bars away while it hides their buttons (steps 0
+  // to 6); from the step that sends the player to the inventory button on,
+  // they are back.
+  const int step = TutorialStep();
+  const bool hide = (step >= 0 && step <= 6) || storyPlays;
   auto fade = [&](const Ref<GameObject>& bar, Vec3 base, float slide) {
     if (!bar) return;
     auto* g = bar->GetComponent<CanvasGroup>();

@@ -78,6 +78,8 @@ void BoardTutorial::Tick() {
   }
   const int step = f->TutorialStep();
   if ((step >= 0 && step <= 6) || step == 9) ShowStep(*f, step);
+  if (step != 7) inventoryHelpDue_ = false;
+  if (inventoryHelpDue_) ShowInventoryHelp(*f);
   if (step >= 0 && step <= 6)
     for (const Ref<GameObject>* o : {&f->shop, &f->map, &f->inventory, &f->storage, &f->topUI, &f->infoWindow})
       if (*o && (*o)->activeSelf()) (*o)->SetActive(false);
@@ -188,15 +190,24 @@ void BoardTutorial::InventoryHelp() {
   GameField* f = Field();
   // Only the step that waits for it: a later reward opens nothing.
   if (!f || f->TutorialStep() != 7) return;
+  inventoryHelpDue_ = true;
+  ShowInventoryHelp(*f);
+}
+
+void BoardTutorial::ShowInventoryHelp(GameField& f) {
+  // The button it points at must be where the player sees it: on the board
+  // (the overlay leaves with it and comes back with it), its bar slid in.
+  if (f.mode != 0) return;
+  const CanvasGroup* bar = f.bottomUI ? f.bottomUI->GetComponent<CanvasGroup>() : nullptr;
+  if (bar && bar->alpha < 1) return;
   RectTransform::Box box{};
-  if (!BoxOf(f->inventory.get(), box)) {
-    Log::Info("Tutorial: no inventory button for the inventory help");
-    return;
-  }
-  const Vec3 to = Marker(*f, "inv1", box.center());
-  const Vec3 from = Marker(*f, "inv2", to + kFromAbove);
-  Ref<GameField> board(f);
-  Tutorial::Show("tutorial7", [board] {
+  if (!BoxOf(f.inventory.get(), box)) return;
+  const Vec3 to = Marker(f, "inv1", box.center());
+  const Vec3 from = Marker(f, "inv2", to + kFromAbove);
+  Ref<GameField> board(&f);
+  Ref<BoardTutorial> self(this);
+  Tutorial::Show("tutorial7", [board, self] {
+    if (self) self->inventoryHelpDue_ = false;
     Tutorial::Close(false);
     GameField* g = board.get();
     if (!g) return;

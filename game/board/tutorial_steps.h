@@ -36,6 +36,10 @@ class BoardTutorial : public ComponentOf<BoardTutorial> {
   // Puts marker `name` at `at` (world) and returns its position.
   Vec3 Marker(GameField& f, const std::string& name, Vec3 at);
   void SetFlag(const std::string& key);
+  // The inventory help, once it is due: shown whenever the board and its
+  // bottom bar are on the screen, until the player follows it.
+  void ShowInventoryHelp(GameField& f);
+  bool inventoryHelpDue_ = false;
 };
 
 }  // namespace mc
