@@ -29,6 +29,7 @@ const char* const kId = "DeliveryRushId";
 const char* const kNumber = "DeliveryRushOrderNumber";
 const char* const kOrder = "DeliveryRushOrder";
 const char* const kReward = "DeliveryRushOrderReward";
+const char* const kClaim = "DeliveryRushClaim";
 constexpr int kPricePerItem = 10;
 constexpr int kHighestLowCut = 5;  // later deliveries skip at most the first four places
 constexpr int kMostItems = 6;
@@ -93,8 +94,10 @@ bool DeliveryRushInfo::HasTileInOrder(const std::string& name) {
   return false;
 }
 
+bool DeliveryRushInfo::ClaimPending() { return Backend::GetInt(kClaim, 0) == 1; }
+
 bool DeliveryRushInfo::StartConditions() {
-  if (Backend::GetInt(kInfo, 0) != 0 || Backend::HasKey(kCooldown)) return false;
+  if (Backend::GetInt(kInfo, 0) != 0 || Backend::HasKey(kCooldown) || ClaimPending()) return false;
   if (Backend::GetInt("Lvl", 0) < Backend::GetInt("DeliveryRushLvl", 4)) return false;
   auto first = ReadStoredTime("GameStart");
   if (!first) return false;
@@ -149,6 +152,9 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
         UpdateStatus(field);
       }
     }
+  } else if (ClaimPending() && !renovating) {
+    // The chest of a finished rush waits: its buttons lead to the claim.
+    ShowClaimButtons(field);
   } else {
     // 3. No rush (or the renovation view): no rush buttons.
     SetShown(field.deliveryRushPlay, false);
@@ -174,6 +180,19 @@ void DeliveryRushInfo::ShowButtons(GameField& field) {
   GameObject* container = field.deliveryRushPlay ? field.deliveryRushPlay->parent() : nullptr;
   if (container && !containerShown_) container->SetActive(true);
   containerShown_ = true;
+}
+
+void DeliveryRushInfo::ShowClaimButtons(GameField& field) {
+  ShowButtons(field);
+  const std::string label = Localized("claim");
+  for (GameObject* o : {field.deliveryRushPlay.get(), field.deliveryRushMainScreen.get()}) {
+    Text* t = o ? widgets::CaptionOf(o->GetComponent<Button>()) : nullptr;
+    if (t && t->text != label) {
+      t->text = label;
+      t->color = Color(0, 0, 0, 1);
+    }
+  }
+  UpdateStatus(field);
 }
 
 void DeliveryRushInfo::WriteTimers(GameField& field, double left) {
@@ -270,6 +289,8 @@ void DeliveryRushInfo::UpdateStatus(GameField& field) {
   const auto order = GetOrder();
   bool ready = !order.empty();
   for (const auto& name : order) ready = ready && field.HasTileOnBoard(name);
+  // A chest waiting for its claim is always ready.
+  if (ClaimPending()) ready = true;
   for (GameObject* b : {field.deliveryRushPlay.get(), field.deliveryRushMainScreen.get()}) {
     if (!b) continue;
     SetShown(b->FindChild("checkmark"), ready);
@@ -332,8 +353,8 @@ void DeliveryRushInfo::UpdateInfo(GameField& field) {
   if (rewardCount) SetShown(rewardCount->gameObject(), k < kDeliveries);
   SetShown(rewardIcon, k < kDeliveries);
   if (stage) SetShown(stage->gameObject(), k < kDeliveries);
-  SetShown(claimWindow, k == kDeliveries);
-  if (claim) SetShown(claim->gameObject(), k == kDeliveries && !claimed_);
+  SetShown(claimWindow, k == kDeliveries || ClaimPending());
+  if (claim) SetShown(claim->gameObject(), ClaimPending() && !claimed_);
 }
 
 void DeliveryRushInfo::Send() {
@@ -368,6 +389,8 @@ void DeliveryRushInfo::Send() {
     Backend::DeleteKey(kEnd);
     Backend::DeleteKey(kInfo);
     Backend::DeleteKey(kOrder);
+    // The chest is the player's from now on, whenever it is claimed.
+    Backend::SetInt(kClaim, 1);
   }
 
   // The star flies to the counter; the window shows the next delivery when it lands.
@@ -393,8 +416,9 @@ void DeliveryRushInfo::Send() {
 }
 
 void DeliveryRushInfo::Claim() {
-  if (claimed_) return;
+  if (claimed_ || !ClaimPending()) return;
   claimed_ = true;
+  Backend::DeleteKey(kClaim);
   if (claim) SetShown(claim->gameObject(), false);
   Close(anim.get(), gameObject());
   if (GameField* f = board.get()) {

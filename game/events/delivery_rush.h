@@ -7,8 +7,13 @@
 //   "DeliveryRushCooldown" the end of the pause, "DeliveryRushId" rushes
 //   started, "DeliveryRushOrderNumber" deliveries done (0..5),
 //   "DeliveryRushOrder" ",name,name" the current delivery,
-//   "DeliveryRushOrderReward" its stars; read only: "DeliveryRushLvl"
+//   "DeliveryRushOrderReward" its stars, "DeliveryRushClaim" 1 from the
+//   fifth delivery until its chest is claimed; read only: "DeliveryRushLvl"
 //   (default 4) and "DeliveryRushStart" (hours since "GameStart", default 24).
+//
+// The chest waits for its claim across closed windows and restarts: while it
+// does, the rush buttons stay (ready, reading "Claim") and open the rush
+// window on its claim, and no new rush starts.
 //
 // Sending commits the delivery at once (items off the board, stars paid,
 // the next delivery made); the star that flies to the counter only shows
@@ -64,6 +69,8 @@ class DeliveryRushInfo : public ComponentOf<DeliveryRushInfo> {
   // The board's every-frame rush step.
   void UpdateEvent(GameField& field);
   static std::vector<std::string> GetOrder();
+  // The fifth delivery is sent and its chest not yet claimed.
+  static bool ClaimPending();
   static bool HasTileInOrder(const std::string& name);
   // Marks the rush buttons of `field` ready when the delivery lies on the board.
   static void UpdateStatus(GameField& field);
@@ -94,6 +101,7 @@ class DeliveryRushInfo : public ComponentOf<DeliveryRushInfo> {
   void EndRush(const char* why);
   void WriteTimers(GameField& field, double left);
   void ShowButtons(GameField& field);
+  void ShowClaimButtons(GameField& field);
   bool claimed_ = false;
   bool containerShown_ = false;
   bool started_ = false;

@@ -274,6 +274,11 @@ void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
     s.buttons->openDeliveryRush = [window, first, field] {
       ScreenSfx("btn");
       if (!window || !first || !field) return;
+      // A chest waiting for its claim needs no introduction.
+      if (DeliveryRushInfo::ClaimPending()) {
+        window->Show(*field);
+        return;
+      }
       first->Show(*field, [window, field] { if (window && field) window->Show(*field); });
     };
   }

@@ -157,13 +157,17 @@ TEST_F(RushTest, FiveDeliveriesThenTheChestThenThePause) {
   EXPECT_EQ(ReadStoredTime("DeliveryRushCooldown")->ToString(), kNow.AddHours(12).ToString());
   ASSERT_TRUE(ShownAt(kInfo + "/frame/claimWindow"));
   EXPECT_FALSE(ShownAt(kInfo + "/frame/reward/rewardCount"));
-  EXPECT_FALSE(IsShown(f->deliveryRushPlay.get()));
+  // The rush is over, but its button stays to lead back to the unclaimed chest.
+  EXPECT_TRUE(IsShown(f->deliveryRushPlay.get()));
+  EXPECT_EQ(Backend::GetInt("DeliveryRushClaim", 0), 1);
   auto* claim = Find<Button>(kInfo + "/frame/claimWindow/claim");
   claim->Click();
   claim->Click();
   Frames(60);
   EXPECT_EQ(Backend::GetString("Inventory", ""), ",treasurechest");
+  EXPECT_FALSE(Backend::HasKey("DeliveryRushClaim"));
   EXPECT_FALSE(rush->visible());
+  EXPECT_FALSE(IsShown(f->deliveryRushPlay.get()));
   // No rush during the pause; the next one after it.
   Later(11.9 * 3600);
   Frames(10);
