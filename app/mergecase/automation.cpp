@@ -58,6 +58,53 @@ Vec3 ScreenPoint(const GameObject& obj) {
   return obj.position();
 }
 
+bool OnScreen(Vec3 p) {
+  return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(Screen::width) &&
+         p.y <= static_cast<float>(Screen::height);
+}
+
+bool Handles(const GameObject& o) {
+  for (auto& c : o.components())
+    if (c->isActiveAndEnabled() && dynamic_cast<const PointerHandler*>(c.get())) return true;
+  return false;
+}
+
+// The object whose handlers a press on `hit` reaches: the first one from
+// the hit upwards that has any, as the pointer phase finds it.
+GameObject* Receiver(GameObject* hit) {
+  for (GameObject* o = hit; o; o = o->parent())
+    if (Handles(*o)) return o;
+  return nullptr;
+}
+
+bool Within(const GameObject* o, const GameObject* root) { return o && (o == root || o->IsChildOf(root)); }
+
+// Whether the receiver acts on presses now: a button that is not
+// interactable, or anything under a fading group that is not, ignores them.
+bool TakesPresses(const GameObject& receiver) {
+  if (auto* b = receiver.GetComponent<Button>(); b && b->enabled && !b->IsInteractable()) return false;
+  for (const GameObject* o = &receiver; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+// Why a press at `p` would not reach the object at `path`, or nothing when
+// it would. It reaches it when the topmost object there is the target or
+// lies inside it, or is what holds the target (a button around its label),
+// and that object takes presses now. `receiver` is what takes the press.
+std::optional<std::string> PressProblem(const std::string& path, GameObject& target, Vec3 p,
+                                        GameObject*& receiver) {
+  receiver = nullptr;
+  if (!OnScreen(p)) return path + " is off the screen";
+  GameObject* hit = EventSystem::HitTest(p);
+  receiver = Receiver(hit);
+  const bool inside = Within(hit, &target) || Within(receiver, &target);
+  const bool holds = hit && receiver && target.IsChildOf(hit) && (receiver == hit || hit->IsChildOf(receiver));
+  if (!inside && !holds && hit) return path + " is covered by " + (receiver ? receiver : hit)->Path();
+  if (!receiver || !TakesPresses(*receiver)) return path + " takes no presses now";
+  return std::nullopt;
+}
+
 void SplitFirst(const std::string& line, std::string& head, std::string& rest) {
   auto sp = line.find(' ');
   head = line.substr(0, sp);
@@ -247,14 +294,23 @@ std::string Automation::Tap(const std::string& path) {
   GameObject* obj = Find(path, error);
   if (!obj) return "error: " + error;
   if (!obj->activeInHierarchy()) return "error: " + path + " is hidden";
-  Vec3 p = ScreenPoint(*obj);
   Input& in = engine_.input();
-  in.SetPointer(p, false);
+  in.SetPointer(ScreenPoint(*obj), false);
   Frame();
+  // The frame may have moved, covered or taken the target away.
+  if (!obj->alive() || !obj->activeInHierarchy()) return "error: " + path + " went away before the press";
+  const Vec3 p = ScreenPoint(*obj);
+  GameObject* receiver = nullptr;
+  if (auto problem = PressProblem(path, *obj, p, receiver)) return "error: " + *problem;
+  Ref<GameObject> expected(receiver);
   in.SetPointer(p, true);
   Frame();
+  // The press is the target's only if the pointer phase gave it to it.
+  GameObject* took = EventSystem::pressed();
+  const bool received = expected && took == expected.get();
   in.SetPointer(p, false);
   Frame();
+  if (!received) return "error: " + path + " is covered by " + (took ? took->Path() : std::string("nothing"));
   return "ok";
 }
 
@@ -265,12 +321,29 @@ std::string Automation::Drag(const std::string& from, const std::string& to) {
   if (!a->activeInHierarchy()) return "error: " + from + " is hidden";
   GameObject* b = Find(to, error);
   if (!b) return "error: " + error;
-  Vec3 pa = ScreenPoint(*a), pb = ScreenPoint(*b);
+  if (!b->activeInHierarchy()) return "error: " + to + " is hidden";
   Input& in = engine_.input();
-  in.SetPointer(pa, false);
+  in.SetPointer(ScreenPoint(*a), false);
   Frame();
+  if (!a->alive() || !b->alive()) return "error: " + from + " or " + to + " went away before the press";
+  const Vec3 pa = ScreenPoint(*a), pb = ScreenPoint(*b);
+  // Both ends as they are before anything is lifted: the dragged item
+  // itself will lie over the end while it is carried there.
+  GameObject* receiver = nullptr;
+  GameObject* atEnd = nullptr;
+  if (auto problem = PressProblem(from, *a, pa, receiver)) return "error: " + *problem;
+  Ref<GameObject> expected(receiver);
+  // The drop needs the pointer to reach the end, not the end to take presses.
+  if (auto problem = PressProblem(to, *b, pb, atEnd); problem && !text::EndsWith(*problem, "takes no presses now"))
+    return "error: " + *problem;
   in.SetPointer(pa, true);
   Frame();
+  GameObject* took = EventSystem::pressed();
+  if (!expected || took != expected.get()) {
+    in.SetPointer(pa, false);
+    Frame();
+    return "error: " + from + " is covered by " + (took ? took->Path() : std::string("nothing"));
+  }
   // Small steps, so every cell on the way sees the pointer enter.
   const int steps = std::max(4, static_cast<int>(Vec3::Distance(pa, pb) / 20));
   for (int i = 1; i <= steps; ++i) {

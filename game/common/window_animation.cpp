@@ -48,6 +48,12 @@ void WindowAnimation::Apply() {
   if (!g) g = f->GetComponent<CanvasGroup>();
   if (!g) g = gameObject()->GetComponent<CanvasGroup>();
   if (g) g->alpha = std::clamp(2 * t, 0.0f, 1.0f);
+  // A window on its way out lets presses through to what comes up beneath
+  // it (the next line of a conversation, the board): nothing of it can be
+  // pressed once it closes, and it would otherwise swallow them while it fades.
+  CanvasGroup* root = gameObject()->GetComponent<CanvasGroup>();
+  if (!root && closeWindow) root = gameObject()->AddComponent<CanvasGroup>();
+  if (root && root->blocksRaycasts == closeWindow) root->blocksRaycasts = !closeWindow;
 }
 
 void WindowAnimation::Update() {

@@ -6,6 +6,7 @@
 // factor × (base + 1.5 × easeInOutBack(t)), base 1.1 unless a window sets
 // another, and its fading group's opacity is 2t.
 // The back key starts closing (with the "window" sound) unless disabled.
+// While it closes the window takes no presses: they reach what lies beneath.
 #pragma once
 #include <functional>
 

@@ -109,10 +109,11 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
     return game->Ask("tree GameField/Board/Field/31").value_or("error").rfind("{", 0) == 0 &&
            LoadingGone(*game);
   }));
+  // A board change: select the starting generator, then use it (before
+  // the experience below brings a level-up window over the board).
+  ASSERT_EQ(game->Ask("tap GameField/Board/Field/31"), "ok");
+  ASSERT_EQ(game->Ask("tap GameField/Board/Field/31"), "ok");
   ASSERT_EQ(game->Ask("set Exp 10"), "ok");
-  // A board change: select the starting generator, then use it.
-  ASSERT_EQ(game->Ask("tap GameField/Board/Field/31"), "ok");
-  ASSERT_EQ(game->Ask("tap GameField/Board/Field/31"), "ok");
   ASSERT_EQ(game->Ask("wait 4.5"), "ok");
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(CloudCopy(server.port, id).find("Exp=!10"), std::string::npos)

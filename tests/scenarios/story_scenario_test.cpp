@@ -111,7 +111,8 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   EXPECT_EQ(Run("get chapter00"), "1");
   EXPECT_EQ(Run("get TutorialStars"), "1");
   EXPECT_EQ(Run("get Exp"), "1");
-  EXPECT_GE(TalkThrough(), 3);
+  // Two lines, the detective's walk to the cabinet, the third line.
+  EXPECT_GE(TalkThrough(10), 3);
   // Mission 2 takes two steps: 0 -> 100 -> 1 -> 101 -> the next mission.
   PayStep(1);
   EXPECT_EQ(Run("get chapter00_status_1"), "1");
