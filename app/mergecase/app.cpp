@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/mergecase/game_activity.h"
 #include "app/mergecase/in_process_web.h"
 #include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
@@ -190,6 +191,7 @@ bool App::Init() {
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
   RegisterLocationAutomation(*engine_);
+  RegisterGameActivity();
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 

@@ -2,7 +2,9 @@
 #include "app/mergecase/automation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -117,6 +119,16 @@ std::vector<Automation::TreeFields>& TreeFieldMakers() {
   return makers;
 }
 
+std::vector<Automation::BusyCheck>& BusyChecks() {
+  static std::vector<Automation::BusyCheck> checks;
+  return checks;
+}
+
+std::size_t WebInFlight() {
+  Platform& p = Platform::Get();
+  return p.web ? p.web->inFlight() : 0;
+}
+
 std::map<std::string, Automation::Command>& ExtraCommands() {
   static std::map<std::string, Automation::Command> commands;
   return commands;
@@ -165,6 +177,42 @@ GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
 void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
 
 void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
+
+void Automation::AddBusyCheck(BusyCheck fn) { BusyChecks().push_back(std::move(fn)); }
+
+std::string Automation::Busy() {
+  std::string out;
+  auto add = [&](const std::string& what) {
+    if (what.empty()) return;
+    if (!out.empty()) out += ", ";
+    out += what;
+  };
+  if (const std::size_t n = WebInFlight())
+    add(n == 1 ? std::string("a web request") : std::to_string(n) + " web requests");
+  for (auto& check : BusyChecks()) add(check());
+  return out;
+}
+
+bool Automation::FramesUntil(const std::function<bool()>& done, double seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto next = start;
+  double played = 0;
+  while (!done()) {
+    const double real = std::chrono::duration<double>(Clock::now() - start).count();
+    if (played >= seconds || real >= seconds) return false;
+    if (WebInFlight() > 0) {
+      // Keep pace with the clock on the wall: one frame per frame time.
+      next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+      std::this_thread::sleep_until(next);
+    } else {
+      next = Clock::now();
+    }
+    Frame();
+    played += kFrame;
+  }
+  return true;
+}
 
 GameObject* Automation::Find(const std::string& path, std::string& error) {
   error.clear();
@@ -270,6 +318,7 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     std::string err = shot_(rest);
     return err.empty() ? "ok" : "error: " + err;
   }
+  if (cmd == "settle") return Settle(rest);
   if (cmd == "quit") {
     quit_ = true;
     return "ok";
@@ -286,6 +335,27 @@ std::string Automation::Wait(const std::string& arg) {
            " seconds (7 days); split a longer wait";
   engine_.Advance(*v, kFrame);
   return "ok";
+}
+
+std::string Automation::Settle(const std::string& arg) {
+  double seconds = 10;
+  if (!arg.empty()) {
+    auto v = text::ParseDouble(arg);
+    if (!v || !std::isfinite(*v) || *v < 0 || *v > kMaxSettle)
+      return "error: settle takes a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSettle));
+    seconds = *v;
+  }
+  // Settled once nothing has been under way for two frames running: what
+  // ends in one frame may start the next thing in the next.
+  int quiet = 0;
+  const bool settled = FramesUntil([&] {
+    quiet = Busy().empty() ? quiet + 1 : 0;
+    return quiet >= 2;
+  }, seconds);
+  if (settled) return "ok";
+  char n[32];
+  std::snprintf(n, sizeof n, "%g", seconds);
+  return std::string("error: still busy after ") + n + " s: " + Busy();
 }
 
 std::string Automation::Tap(const std::string& path) {

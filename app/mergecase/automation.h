@@ -12,7 +12,14 @@
 //   keys                every stored key, as a JSON array
 //   tree [PATH]         the subtree (all scenes when no PATH) as one line of JSON
 //   shot FILE.png       an off-screen picture of the frame
+//   settle [SECONDS]    frames until no web request is outstanding and nothing
+//                       flies or fades (at most SECONDS, default 10)
 //   quit
+//
+// A press answers "ok" only when the object at PATH took it; otherwise it
+// says why not: "PATH is covered by OTHER" (the object that would take the
+// press), "PATH takes no presses now" (a bar during a story scene, a
+// disabled button) or "PATH is off the screen".
 //
 // PATH is object names joined by "/" from a scene root; a name takes the
 // first object of that name, and "Name[n]" the n-th (counting from 1), so
@@ -39,6 +46,8 @@ class Automation {
   static constexpr double kFrame = 1.0 / 60.0;
   // The longest `wait`: a week of game time.
   static constexpr double kMaxWait = 7 * 24 * 3600.0;
+  // The longest `settle`.
+  static constexpr double kMaxSettle = 600;
 
   // The object at PATH, or none with `error` saying why.
   static GameObject* Find(const std::string& path, std::string& error);
@@ -55,6 +64,16 @@ class Automation {
   static void AddCommand(const std::string& name, Command fn);
   // Runs one frame of 1/60 s (commands that press or wait use it).
   void Frame();
+  // What keeps the game from being settled: each check names what is still
+  // under way ("a web request", "the item optic_1 flies"), or gives nothing.
+  using BusyCheck = std::function<std::string()>;
+  static void AddBusyCheck(BusyCheck fn);
+  // Everything under way now, joined by ", "; empty when settled.
+  static std::string Busy();
+  // Runs frames until `done` holds, at most `seconds` of game time and of
+  // real time. While a web request is outstanding the frames keep to real
+  // time, so that game time does not run ahead of a real server's answer.
+  bool FramesUntil(const std::function<bool()>& done, double seconds);
   Engine& engine() { return engine_; }
 
  private:
@@ -66,6 +85,7 @@ class Automation {
   std::string Get(const std::string& key);
   std::string Set(const std::string& rest);
   std::string Keys();
+  std::string Settle(const std::string& arg);
 
   Engine& engine_;
   ShotFn shot_;

@@ -34,6 +34,7 @@ class InProcessWeb : public WebClient {
   std::shared_ptr<WebRequest> PostForm(
       const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
   void Pump() override;
+  std::size_t inFlight() const override { return pending_.size(); }
   // Tests: requests for which `fault` returns true get no reply (a network error).
   void SetFault(std::function<bool(const WebRequest&)> fault) { fault_ = std::move(fault); }
 

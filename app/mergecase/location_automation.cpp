@@ -16,6 +16,7 @@
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/services/backend.h"
+#include "game/services/loading.h"
 #include "game/world/interactive_object.h"
 #include "game/world/location.h"
 #include "game/world/location_camera.h"
@@ -54,11 +55,32 @@ std::string Str(const std::string& s) {
 
 std::vector<std::string> Words(const std::string& s) { return text::Split(s, ' '); }
 
-std::optional<float> Float(const std::string& s) {
+// Ground coordinates, speeds and glides the commands take: beyond these the
+// world's single-precision positions lose their meaning.
+constexpr double kMaxGround = 1e6;
+constexpr double kMaxSpeed = 1e6;
+constexpr double kMaxGlide = 60;
+
+// A number within [lo, hi]; none when the text is no number or lies outside.
+std::optional<float> Number(const std::string& s, double lo, double hi) {
   auto d = text::ParseDouble(s);
-  if (!d || !std::isfinite(*d) || std::fabs(*d) > 1e6) return std::nullopt;
+  if (!d || !std::isfinite(*d) || *d < lo || *d > hi) return std::nullopt;
   return static_cast<float>(*d);
 }
+
+std::optional<float> Ground(const std::string& s) { return Number(s, -kMaxGround, kMaxGround); }
+
+std::string GroundRange(const char* cmd) {
+  return std::string("error: ") + cmd + " takes ground coordinates from -1000000 to 1000000";
+}
+
+// The board screen is up and takes the player: the board controller, the
+// server's time, and no loading overlay (which also covers the story
+// bringing in its first location).
+bool BoardUp() { return GameField::instance && Backend::timeRecieved() && !Loading::Visible(); }
+
+// How long `location` waits for the board to come up.
+constexpr double kBoardWait = 60;
 
 void TreeFields(const GameObject& o, std::string& out) {
   if (!IsoWorld::Of(&o) || o.GetComponent<IsoWorld>()) return;
@@ -88,6 +110,11 @@ std::string LocationCmd(Automation& a, const std::string& args) {
   if (args.empty()) return "error: location needs a name";
   Engine& e = a.engine();
   if (!e.scenes().Exists(args)) return "error: no location " + args;
+  // Before the board is up the story would bring its own location over
+  // this one: the command waits for it.
+  if (!a.FramesUntil(BoardUp, kBoardWait))
+    return "error: the board is not up after " + std::to_string(static_cast<int>(kBoardWait)) + " s; " + args +
+           " not loaded";
   auto op = e.scenes().LoadSceneAsync(args);
   for (int i = 0; i < 10 && op && !op->isDone; ++i) a.Frame();
   if (!op || !op->isDone) return "error: " + args + " did not load";
@@ -120,8 +147,8 @@ std::string Press(Automation& a, Vec3 from, Vec3 to) {
 std::string WTap(Automation& a, const std::string& args) {
   auto w = Words(args);
   if (w.size() != 2) return "error: wtap needs X Y";
-  auto x = Float(w[0]), y = Float(w[1]);
-  if (!x || !y) return "error: wtap needs two numbers";
+  auto x = Ground(w[0]), y = Ground(w[1]);
+  if (!x || !y) return GroundRange("wtap");
   auto p = ScreenOf(*x, *y);
   if (!p) return "error: no location";
   return Press(a, *p, *p);
@@ -132,7 +159,7 @@ std::string WDrag(Automation& a, const std::string& args) {
   if (w.size() != 4) return "error: wdrag needs X1 Y1 X2 Y2";
   std::optional<float> v[4];
   for (int i = 0; i < 4; ++i)
-    if (!(v[i] = Float(w[static_cast<std::size_t>(i)]))) return "error: wdrag needs four numbers";
+    if (!(v[i] = Ground(w[static_cast<std::size_t>(i)]))) return GroundRange("wdrag");
   auto p = ScreenOf(*v[0], *v[1]), q = ScreenOf(*v[2], *v[3]);
   if (!p || !q) return "error: no location";
   return Press(a, *p, *q);
@@ -148,8 +175,8 @@ std::string Walk(Automation&, const std::string& args) {
   if (!point) return "error: no move point " + w[1];
   float speed = 1;
   if (w.size() == 3) {
-    auto s = Float(w[2]);
-    if (!s || *s <= 0) return "error: speed must be a number above 0";
+    auto s = Number(w[2], 0, kMaxSpeed);
+    if (!s || *s <= 0) return "error: walk takes a speed above 0 and at most 1000000";
     speed = *s;
   }
   // As the story's Walk: walking pictures on the way, idle ones on arrival.
@@ -187,8 +214,8 @@ std::string CameraCmd(Automation& a, const std::string& args) {
   if (w.empty() || w.size() > 2) return "error: camera needs NAME [SECONDS]";
   float seconds = 1;
   if (w.size() == 2) {
-    auto s = Float(w[1]);
-    if (!s) return "error: seconds must be a number";
+    auto s = Number(w[1], 0, kMaxGlide);
+    if (!s) return "error: camera takes a glide of 0 to 60 seconds";
     seconds = *s;
   }
   LocationCameraBehaviour* cam = LocationCameraBehaviour::Current();
@@ -215,7 +242,7 @@ std::string PathCmd(Automation& a, const std::string& args) {
   if (w.size() != 4) return "error: path needs X1 Y1 X2 Y2";
   std::optional<float> v[4];
   for (int i = 0; i < 4; ++i)
-    if (!(v[i] = Float(w[static_cast<std::size_t>(i)]))) return "error: path needs four numbers";
+    if (!(v[i] = Ground(w[static_cast<std::size_t>(i)]))) return GroundRange("path");
   Location* loc = Location::Current();
   if (!loc || !loc->navigation) return "error: no walkable grid";
   auto path = loc->navigation->GetPath({*v[0], *v[1], 0}, {*v[2], *v[3], 0});
@@ -246,7 +273,9 @@ void StartInLocation(Engine& engine, const std::string& name) {
     if (start->done) return;
     GameField* f = GameField::instance.get();
     if (!start->load) {
-      if (f && Backend::timeRecieved()) start->load = e->scenes().LoadSceneAsync(start->name);
+      // Once the story has brought its own location, so that it does not
+      // replace this one.
+      if (BoardUp()) start->load = e->scenes().LoadSceneAsync(start->name);
       return;
     }
     if (!start->load->isDone || !f) return;

@@ -3,6 +3,7 @@
 // object state; commands switch to a location and act in world coordinates.
 //
 //   location NAME            load the location scene and switch the board screen to location mode
+//                            (waits for the board to be up first)
 //   board                    back to board mode
 //   wtap X Y                 tap the ground point (x, y) of the location
 //   wdrag X1 Y1 X2 Y2        drag from one ground point to another (pans the camera)
@@ -20,7 +21,7 @@ class Engine;
 
 void RegisterLocationAutomation(Engine& engine);
 
-// Once the board screen is up, loads the location NAME and switches to location
+// Once the board screen is up (the story's own location loaded), loads the location NAME and switches to location
 // mode (the --location option: a developer's look at a location).
 void StartInLocation(Engine& engine, const std::string& name);
 

@@ -33,7 +33,7 @@ class CurlWeb : public WebClient {
   // Moves every transfer along and fills in the requests that finished.
   void Pump() override;
 
-  std::size_t inFlight() const;
+  std::size_t inFlight() const override;
   const Settings& settings() const { return settings_; }
 
   // "a=1&b=x%20y": fields escaped for application/x-www-form-urlencoded.

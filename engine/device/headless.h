@@ -38,6 +38,7 @@ class HeadlessWeb : public WebClient {
   std::shared_ptr<WebRequest> PostForm(
       const std::string& url, std::vector<std::pair<std::string, std::string>> fields) override;
   void Pump() override;
+  std::size_t inFlight() const override { return pending_.size(); }
   // Every request made, in order.
   std::vector<std::shared_ptr<WebRequest>> log;
   // Requests stay unanswered while held (to test replies in flight).

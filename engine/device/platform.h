@@ -70,6 +70,8 @@ class WebClient {
       const std::string& url, std::vector<std::pair<std::string, std::string>> fields) = 0;
   // Delivers finished replies; called once a frame on the main thread.
   virtual void Pump() = 0;
+  // Requests made and not yet answered (tools wait for none to be left).
+  virtual std::size_t inFlight() const = 0;
 };
 
 class DeviceInfo {
