@@ -96,33 +96,83 @@ int LineOf(const std::string& source, const std::string& literal) {
   return 0;
 }
 
-std::set<std::string> CatalogueItems(const std::string& contentDir, std::vector<LintProblem>& problems) {
+// What the checker knows of the catalogue: its item names, each item's
+// chain and level, and the lowest level of each chain that a generator of
+// the main board drops (its `container` and `containerOnEndEnergy`).
+struct Catalogue {
   std::set<std::string> items;
+  std::map<std::string, std::pair<std::string, int>> places;  // item -> chain, level from 1
+  std::map<std::string, int> lowestDrop;                      // chain -> lowest level dropped
+  bool read = false;
+  bool count(const std::string& item) const { return items.count(item) > 0; }
+  // Some generator of the main board drops the item or a lower level of its chain.
+  bool MainBoardMakes(const std::string& item) const {
+    auto at = places.find(item);
+    if (at == places.end()) return false;
+    auto drop = lowestDrop.find(at->second.first);
+    return drop != lowestDrop.end() && drop->second <= at->second.second;
+  }
+};
+
+// The chains the main board plays with: boards.json's "boardChains" of
+// "main", or every chain when it names none.
+std::set<std::string> MainBoardChains(const std::string& contentDir) {
+  std::set<std::string> chains;
+  std::string text;
+  if (!ReadText(std::filesystem::path(contentDir) / "catalogue/boards.json", text)) return chains;
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("boards") || !doc["boards"].is_object()) return chains;
+  const Json& boards = doc["boards"];
+  if (!boards.contains("main") || !boards["main"].is_object()) return chains;
+  const Json& main = boards["main"];
+  if (!main.contains("boardChains") || !main["boardChains"].is_array()) return chains;
+  for (const Json& c : main["boardChains"])
+    if (c.is_string()) chains.insert(c.get<std::string>());
+  return chains;
+}
+
+Catalogue ReadCatalogue(const std::string& contentDir, std::vector<LintProblem>& problems) {
+  Catalogue cat;
   std::string text;
   const std::string file = "catalogue/chains.json";
   if (!ReadText(std::filesystem::path(contentDir) / file, text)) {
     problems.push_back({file, 0, "cannot be read: mission costs are not checked"});
-    return items;
+    return cat;
   }
   Json doc = Json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.contains("chains") || !doc["chains"].is_array()) {
     problems.push_back({file, 0, "is not a chain list: mission costs are not checked"});
-    return items;
+    return cat;
   }
+  cat.read = true;
+  const std::set<std::string> mainChains = MainBoardChains(contentDir);
+  std::vector<std::string> drops;  // of the main board's generators, resolved once every name is known
   for (const Json& chain : doc["chains"]) {
     if (!chain.is_object() || !chain.contains("tiles") || !chain["tiles"].is_array()) continue;
     const std::string cname = chain.value("name", "");
+    const bool onMainBoard = mainChains.empty() || mainChains.count(cname) > 0;
     int level = 0;
     for (const Json& t : chain["tiles"]) {
       ++level;
-      if (t.is_object() && t.contains("name") && t["name"].is_string()) {
-        items.insert(t["name"].get<std::string>());
-      } else {
-        items.insert(cname + "_" + std::to_string(level));
-      }
+      const std::string name = t.is_object() && t.contains("name") && t["name"].is_string()
+                                   ? t["name"].get<std::string>()
+                                   : cname + "_" + std::to_string(level);
+      cat.items.insert(name);
+      cat.places.emplace(name, std::make_pair(cname, level));
+      if (!onMainBoard || !t.is_object() || !t.value("energy", false)) continue;
+      for (const char* list : {"container", "containerOnEndEnergy"})
+        if (t.contains(list) && t[list].is_array())
+          for (const Json& d : t[list])
+            if (d.is_string()) drops.push_back(d.get<std::string>());
     }
   }
-  return items;
+  for (const std::string& d : drops) {
+    auto at = cat.places.find(d);
+    if (at == cat.places.end()) continue;
+    auto [it, fresh] = cat.lowestDrop.emplace(at->second.first, at->second.second);
+    if (!fresh) it->second = std::min(it->second, at->second.second);
+  }
+  return cat;
 }
 
 std::set<std::string> MainTableKeys(const std::string& contentDir) {
@@ -169,10 +219,11 @@ void LoadPlaces(const std::string& contentDir, Places& places, std::vector<LintP
 class ChapterCheck {
  public:
   ChapterCheck(const std::string& contentDir, const ChapterPack& pack, const GameChapterScript& chapter,
-               const Places& places, const std::set<std::string>& items, const std::set<std::string>& mainKeys,
-               std::vector<LintProblem>& problems)
+               const Places& places, const Catalogue& items, const std::set<std::string>& mainKeys,
+               std::vector<LintProblem>& problems, std::vector<LintMission>& missions, int chapterIndex)
       : pack_(pack), chapter_(chapter), places_(places), items_(items), mainKeys_(mainKeys),
-        problems_(problems), chapterKeys_(ChapterTableKeys(chapter)) {
+        problems_(problems), missions_(missions), chapterIndex_(chapterIndex),
+        chapterKeys_(ChapterTableKeys(chapter)) {
     (void)contentDir;
   }
 
@@ -361,10 +412,19 @@ class ChapterCheck {
         Report(0, "mission " + std::to_string(m + 1) + " is nil");
         continue;
       }
-      for (const std::string& item : mission->actionCost)
-        if (!items_.count(item))
+      for (const std::string& item : mission->actionCost) {
+        if (!items_.read) break;
+        if (!items_.count(item)) {
           Report(LineOf(chapter_.script, item),
                  "mission " + std::to_string(m + 1) + " costs \"" + item + "\", which is not an item of the catalogue");
+        } else if (!items_.MainBoardMakes(item)) {
+          Report(LineOf(chapter_.script, item),
+                 "mission " + std::to_string(m + 1) + " costs \"" + item +
+                     "\", which the main board can never make: no generator of its chains drops it or a lower "
+                     "level of its chain");
+        }
+      }
+      missions_.push_back({chapterIndex_, static_cast<int>(m), mission->actionCount, mission->actionCost});
       const std::string n = std::to_string(m + 1);
       const std::string a = id + "_mission_" + n, b = id + "_new_mission_" + n;
       if (!chapterKeys_.count(a) && !chapterKeys_.count(b) && !mainKeys_.count(a) && !mainKeys_.count(b))
@@ -407,9 +467,11 @@ class ChapterCheck {
   const ChapterPack& pack_;
   const GameChapterScript& chapter_;
   const Places& places_;
-  const std::set<std::string>& items_;
+  const Catalogue& items_;
   const std::set<std::string>& mainKeys_;
   std::vector<LintProblem>& problems_;
+  std::vector<LintMission>& missions_;
+  int chapterIndex_ = 0;
   std::set<std::string> chapterKeys_;
   std::set<std::string> checkedKeys_;
   script::State state_;
@@ -438,10 +500,11 @@ LintReport LintContent(const std::string& contentDir) {
     Places places;
     LoadPlaces(contentDir, places, report.problems);
     report.locations = static_cast<int>(places.scenes.size());
-    const auto items = CatalogueItems(contentDir, report.problems);
+    const Catalogue items = ReadCatalogue(contentDir, report.problems);
     const auto mainKeys = MainTableKeys(contentDir);
     for (const GameChapterScript& c : pack.chapters) {
-      ChapterCheck check(contentDir, pack, c, places, items, mainKeys, report.problems);
+      ChapterCheck check(contentDir, pack, c, places, items, mainKeys, report.problems, report.missions,
+                         report.chapters);
       check.Run();
       ++report.chapters;
     }

@@ -2,15 +2,19 @@
 // chapter contract) and on a pack with a fault of every kind it reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/device/headless.h"
+#include "game/customers/player_level.h"
 #include "game/story/chapter_lint.h"
 #include "game/story/chapter_pack.h"
 #include "game/story/data_factory.h"
@@ -80,6 +84,52 @@ TEST_F(LintTest, TheSampleStoryUsesTheWholeContract) {
             std::string::npos);
 }
 
+// Every cost of the sample story can be made at the level a player has
+// when its step opens, counting only the one experience point each finished
+// mission gives: some generator of the main board drops the item, or a
+// lower level of its chain, at that level (a drop needs the player's level
+// to reach the dropped item's minLvlForOrder).
+TEST_F(LintTest, TheSampleStorysCostsCanBeMadeAtTheLevelTheirStepsOpenAt) {
+  const LintReport r = LintContent(MC_CONTENT_DIR);
+  ASSERT_FALSE(r.missions.empty());
+  std::ifstream chainsFile(std::string(MC_CONTENT_DIR) + "/catalogue/chains.json");
+  std::ifstream boardsFile(std::string(MC_CONTENT_DIR) + "/catalogue/boards.json");
+  const Json chains = Json::parse(chainsFile), boards = Json::parse(boardsFile);
+  std::set<std::string> mainChains;
+  for (const auto& c : boards["boards"]["main"]["boardChains"]) mainChains.insert(c.get<std::string>());
+  struct Place { std::string chain; int level; int minLvl; };
+  std::map<std::string, Place> places;
+  std::vector<std::string> drops;
+  for (const auto& c : chains["chains"]) {
+    const std::string chain = c["name"];
+    int level = 0;
+    for (const auto& t : c["tiles"]) {
+      ++level;
+      const std::string name = t.value("name", chain + "_" + std::to_string(level));
+      places[name] = {chain, level, t.value("minLvlForOrder", 0)};
+      if (mainChains.count(chain) && t.value("energy", false) && t.contains("container"))
+        for (const auto& d : t["container"]) drops.push_back(d.get<std::string>());
+    }
+  }
+  auto makes = [&](const std::string& item, int lvl) {
+    const Place& want = places.at(item);
+    return std::any_of(drops.begin(), drops.end(), [&](const std::string& d) {
+      const Place& p = places.at(d);
+      return p.chain == want.chain && p.level <= want.level && p.minLvl <= lvl;
+    });
+  };
+  int exp = 0;
+  for (const LintMission& m : r.missions) {
+    int lvl = 0;
+    while (GetLvlExp(lvl + 1, {}, false) <= exp) ++lvl;
+    for (const std::string& item : m.cost)
+      EXPECT_TRUE(makes(item, lvl)) << "chapter " << m.chapter + 1 << ", mission " << m.mission + 1 << ": "
+                                    << item << " at level " << lvl;
+    ++exp;
+  }
+  EXPECT_EQ(r.missions.size(), 6u);
+}
+
 // A pack with the built-in catalogue, texts and locations and chapters of
 // our own.
 class BrokenPack : public LintTest {
@@ -118,7 +168,7 @@ TEST_F(BrokenPack, EveryFaultIsReportedWithItsFileAndLine) {
 function CreateInvestigation(df)
   return df:Investigation(1, {
     df:Mission(0, 's00c00_mission_1', {}, {}, 2, {'optic_3', 'golden_lens'}, {}),
-    df:Mission(1, 's00c00_mission_2', {}, {}, 1, {'optic_1'}, {}),
+    df:Mission(1, 's00c00_mission_2', {}, {}, 1, {'optic_1', 'balloon_2', 'bag_3'}, {}),
   })
 end
 function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
@@ -149,6 +199,9 @@ function ApplyMission2Action0() MoveTo('anna', 'office_window', 0) end
            "chapters/one.lua:19: Play: no location has an animated object named \"lamp_of_aladdin\"",
            "chapters/one.lua:20: CameraTo: no location has an object named \"ghost\"",
            "chapters/one.lua:4: mission 1 costs \"golden_lens\", which is not an item of the catalogue",
+           // The fair's tents drop balloons, and nothing drops a bag below the bag generators.
+           "chapters/one.lua:5: mission 2 costs \"balloon_2\", which the main board can never make",
+           "chapters/one.lua:5: mission 2 costs \"bag_3\", which the main board can never make",
            "chapters/one.lua: mission 1 step 1: ApplyMission1Action1 is not defined",
            "chapters/two.lua:3: Script error loading chapters/two.lua",
        }) {
@@ -159,7 +212,8 @@ function ApplyMission2Action0() MoveTo('anna', 'office_window', 0) end
   EXPECT_FALSE(Has(p, "key_ok"));
   EXPECT_FALSE(Has(p, "\"anna\""));
   EXPECT_FALSE(Has(p, "optic_3"));
-  EXPECT_EQ(p.size(), 12u) << [&] {
+  EXPECT_FALSE(Has(p, "optic_1"));
+  EXPECT_EQ(p.size(), 14u) << [&] {
     std::string all;
     for (const auto& l : p) all += l + "\n";
     return all;
@@ -167,7 +221,7 @@ function ApplyMission2Action0() MoveTo('anna', 'office_window', 0) end
   int status = -1;
   const std::string out = RunLint(dir_.string(), status);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(out.find("12 problems in 2 chapters and 2 locations"), std::string::npos) << out;
+  EXPECT_NE(out.find("14 problems in 2 chapters and 2 locations"), std::string::npos) << out;
 }
 
 TEST_F(BrokenPack, TheStorysFirstStepNeedsAnItemCost) {
