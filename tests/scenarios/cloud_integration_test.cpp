@@ -97,6 +97,10 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   auto game = StartGame(a, server.port);
   // Straight to the board: the story's opening counts as seen.
   ASSERT_EQ(game->Ask("set chapter00_start 1"), "ok");
+  // A real server answers in real time, however fast the game's frames run:
+  // settling waits for its answers (the time, the configuration, the copy).
+  EXPECT_EQ(game->Ask("settle 20", 30000), "ok");
+  EXPECT_FALSE(game->Ask("get GameStart").value_or("").empty()) << "settled before the server time arrived";
   ASSERT_TRUE(PollGame(*game, [&] { return !game->Ask("get GameStart").value_or("").empty(); }))
       << "the server time never arrived\n" << ReadFile(a + "/game.log");
   std::string id = ReadFile(a + "/device_id");

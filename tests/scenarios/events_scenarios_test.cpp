@@ -303,6 +303,60 @@ TEST_F(EventScenario, ADeliveryRushFromStartToChest) {
   EXPECT_EQ(Run("get DeliveryRushOrderNumber"), "0");
 }
 
+TEST_F(EventScenario, TheRushChestWaitsForItsClaimAcrossARestart) {
+  const DateTime first = On(2027, 2, 1, 9);
+  Start(first);
+  Run("set Lvl 4");
+  DateTime now = first.AddHours(25);
+  Start(now);
+  Run("wait 3");
+  ASSERT_EQ(Run("get DeliveryRushInfo"), "1");
+  Run("tap GameField/DeliveryRush/frame/awesome");
+  Run("wait 1");
+  for (int k = 0; k < 5; ++k) {
+    const auto order = text::Split(Run("get DeliveryRushOrder"), ',');
+    std::string board;
+    for (std::size_t i = 0; i < order.size(); ++i) board += std::to_string(i) + ",0," + order[i] + ",0,0,;";
+    Run("set Board " + board);
+    now = now.AddMinutes(10);
+    Start(now);
+    Run("wait 1");
+    const std::string rush = PathOf("deliveryRushPlay");
+    ASSERT_NE(rush, "") << k;
+    ASSERT_EQ(Run("tap " + rush), "ok");
+    Run("wait 1");
+    ASSERT_EQ(Run("tap GameField/DeliveryRushInfo/frame/send"), "ok") << k;
+    Run("wait 1");
+  }
+  ASSERT_TRUE(Shown("GameField/DeliveryRushInfo/frame/claimWindow/claim"));
+  // The game closes before the claim; the chest waits for it.
+  Start(now.AddMinutes(30));
+  Run("wait 1");
+  const std::string rush = PathOf("deliveryRushPlay");
+  ASSERT_NE(rush, "");
+  EXPECT_TRUE(Shown(rush + "/checkmark"));
+  EXPECT_EQ(TextAt(rush + "/label"), EnglishText("claim"));
+  ASSERT_EQ(Run("tap " + rush), "ok");
+  Run("wait 1");
+  ASSERT_TRUE(Shown("GameField/DeliveryRushInfo/frame/claimWindow/claim"));
+  // Closing without claiming gives nothing yet and keeps the chest waiting.
+  ASSERT_EQ(Run("tap GameField/DeliveryRushInfo/frame/close"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Inventory"), "");
+  ASSERT_EQ(Run("tap " + rush), "ok");
+  Run("wait 1");
+  ASSERT_EQ(Run("tap GameField/DeliveryRushInfo/frame/claimWindow/claim"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Inventory"), ",treasurechest");
+  EXPECT_EQ(Run("get DeliveryRushClaim"), "");
+  EXPECT_EQ(PathOf("deliveryRushPlay"), "");
+  // No second chest from the same rush.
+  Start(now.AddHours(1));
+  Run("wait 1");
+  EXPECT_EQ(PathOf("deliveryRushPlay"), "");
+  EXPECT_EQ(Run("get Inventory"), ",treasurechest");
+}
+
 TEST_F(EventScenario, ACafeRenovationSurvivesARestart) {
   const DateTime day = On(2027, 3, 3, 10);
   Start(day);

@@ -1,6 +1,7 @@
 // Seeded random play on a busy board: taps, drags, served orders and
-// character windows in any order. After every burst the row, the store and
-// the balances must agree.
+// character windows in any order. After every burst, once the board has
+// settled, the row, the board, the store and the balances must agree.
+#include <algorithm>
 #include <set>
 
 #include "customers_test_support.h"
@@ -59,13 +60,44 @@ TEST_P(RandomPlay, TheRowTheStoreAndTheBalancesStayConsistent) {
         default: Frames(Random::Range(1, 40)); break;
       }
     }
+    // The burst ends with a drop still in the air, every eighth burst with
+    // no other item of its kind on the board (every generator here drops
+    // optic_1): the matching must see it once it has landed, with nothing
+    // else changing the board after it.
+    if (burst % 8 == 7) f->RemoveTileFromBoard("optic_1");
+    Frames(2);
+    for (int i = 0; i < GameField::kCells; ++i) {
+      Tile* g = f->TileAt(i);
+      if (!g || !g->energy || g->currentEnergy < 1 || g->InBubble()) continue;
+      Backend::SetInt("Energy", std::max(Backend::GetInt("Energy", 0), 1));
+      TapCell(i);
+      TapCell(i);
+      break;
+    }
     Frames(150);  // every flight and fade is over
     SCOPED_TRACE("burst " + std::to_string(burst));
-    // The stored row holds the cards on the row (ready cards move to the
-    // front without a rewrite: the order is the screen's, the cards the store's).
-    std::multiset<std::string> row;
+    // The stored row is the row, card for card in the screen's order.
+    std::vector<std::string> row;
     std::set<const SpriteCharacter*> seen;
     int story = 0;
+    // Every card whose ordered items all lie on the board (outside bubbles,
+    // one each) shows its serve button, and no other card does.
+    std::multiset<std::string> onBoard;
+    for (int i = 0; i < GameField::kCells; ++i)
+      if (Tile* t = f->TileAt(i); t && !t->InBubble()) onBoard.insert(t->gameObject()->name);
+    for (CustomerSlot* c : Cards()) {
+      std::multiset<std::string> left = onBoard;
+      bool all = !c->orders.empty();
+      for (const auto& o : c->orders) {
+        auto at = left.find(o->gameObject()->name);
+        if (at == left.end()) {
+          all = false;
+          break;
+        }
+        left.erase(at);
+      }
+      EXPECT_EQ(Ready(c), all) << Who(c) << " orders " << Orders(c).size() << " items";
+    }
     for (CustomerSlot* c : Cards()) {
       ASSERT_TRUE(c->character);
       EXPECT_TRUE(seen.insert(c->character.get()).second) << "two cards of " << Who(c);
@@ -74,11 +106,10 @@ TEST_P(RandomPlay, TheRowTheStoreAndTheBalancesStayConsistent) {
       story += c->IsStoryCard();
       std::string entry = Who(c);
       for (std::size_t i = 0; i < c->orders.size() && i < 2; ++i) entry += "," + c->orders[i]->gameObject()->name;
-      row.insert(entry);
+      row.push_back(entry);
     }
     EXPECT_LE(story, 1);
-    const auto stored = text::Split(Backend::GetString("Customers"), ';');
-    EXPECT_EQ(std::multiset<std::string>(stored.begin(), stored.end()), row);
+    EXPECT_EQ(text::Split(Backend::GetString("Customers"), ';'), row);
     EXPECT_GE(Backend::GetInt("Coins"), 0);
     EXPECT_GE(Backend::GetInt("Gems"), gems);
     EXPECT_EQ(topBar()->heldStars, 0);
