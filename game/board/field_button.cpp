@@ -15,22 +15,34 @@ static GameField* BoardOf(FieldCell* c) {
   return GameField::instance.get();
 }
 
+// The board, when the cell takes presses now: a fading group above it that
+// is not interactable (the board on its way out to the location) lets none
+// through. A drag under way still ends, wherever the board is going.
+static GameField* PressableBoardOf(FieldCell* c) {
+  if (!c) return nullptr;
+  for (const GameObject* o = c->gameObject(); o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->interactable) return nullptr;
+  return BoardOf(c);
+}
+
 void FieldButton::OnPointerEnter(const PointerEvent&) {
   FieldCell* c = cell();
   if (GameField* f = BoardOf(c)) f->Enter(c);
 }
 
 void FieldButton::OnPointerDown(const PointerEvent& ev) {
+  FieldCell* c = cell();
+  GameField* f = PressableBoardOf(c);
+  if (!f) return;
   touchPos = ev.position;
   touch = true;
-  FieldCell* c = cell();
-  if (GameField* f = BoardOf(c)) f->Info(c);
+  f->Info(c);
 }
 
 void FieldButton::OnPointerUp(const PointerEvent&) {
-  if (drag) return;
+  if (drag || !touch) return;
   FieldCell* c = cell();
-  if (GameField* f = BoardOf(c)) f->Tap(c);
+  if (GameField* f = PressableBoardOf(c)) f->Tap(c);
 }
 
 void FieldButton::Update() {

@@ -362,6 +362,8 @@ void GameField::UpdateEnergy() {
 void GameField::UpdateModeFade(float dt) {
   if (!fieldCG) return;
   GameObject* area = fieldCG->gameObject();
+  // The board fading out towards the location takes no more presses.
+  fieldCG->interactable = mode == 0;
   if (mode == 1) {
     fieldCG->alpha = std::max(0.0f, fieldCG->alpha - 2 * dt);
     if (fieldCG->alpha <= 0) area->SetActive(false);

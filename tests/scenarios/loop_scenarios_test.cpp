@@ -242,6 +242,11 @@ TEST_F(LoopScenario, AtLevelOneTheBagDropsWhatTheFirstChaptersSecondMissionCosts
   }
   EXPECT_TRUE(Items().count("book_1")) << Run("get Board");
   ExpectTheRowMatchesTheBoard("after the drops");
+  // On its way out to the location the board takes no more presses.
+  const std::string before = Run("get Board");
+  ASSERT_EQ(Run("tap GameField/BottomBar/map"), "ok");
+  EXPECT_EQ(Run("tap " + Cell(31)), "error: " + Cell(31) + " takes no presses now");
+  EXPECT_EQ(Run("get Board"), before);
 }
 
 TEST_F(LoopScenario, AFreshGameShowsThePennyworthsFaceAndTheInventoryButtonTheTutorialPointsAt) {
