@@ -51,9 +51,11 @@ void WindowAnimation::Apply() {
   // A window on its way out lets presses through to what comes up beneath
   // it (the next line of a conversation, the board): nothing of it can be
   // pressed once it closes, and it would otherwise swallow them while it fades.
+  if (closeWindow == passThrough_) return;
   CanvasGroup* root = gameObject()->GetComponent<CanvasGroup>();
-  if (!root && closeWindow) root = gameObject()->AddComponent<CanvasGroup>();
-  if (root && root->blocksRaycasts == closeWindow) root->blocksRaycasts = !closeWindow;
+  if (!root) root = gameObject()->AddComponent<CanvasGroup>();
+  root->blocksRaycasts = !closeWindow;
+  passThrough_ = closeWindow;
 }
 
 void WindowAnimation::Update() {

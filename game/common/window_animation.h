@@ -48,6 +48,9 @@ class WindowAnimation : public ComponentOf<WindowAnimation> {
   void Update() override;
   void Apply();
   void RemapRefs(const RefRemapper& r) override { r(frame); r(group); }
+
+ private:
+  bool passThrough_ = false;  // closing: the window's own group lets presses through
 };
 
 }  // namespace mc
