@@ -339,6 +339,12 @@ TEST_F(LoopScenario, APressAnswersWhatBecameOfIt) {
   TapTwice(31);
   ASSERT_EQ(Run("settle"), "ok");
   EXPECT_EQ(Items().size(), 2u);
+  // An open window covers the board; one on its way out lets presses through.
+  ASSERT_EQ(Run("tap GameField/BottomBar/shop"), "ok");
+  ASSERT_EQ(Run("settle"), "ok");
+  EXPECT_TRUE(text::StartsWith(Run("tap " + Cell(31)), "error: " + Cell(31) + " is covered by GameField/Shop"));
+  ASSERT_EQ(Run("tap GameField/Shop/frame/close"), "ok");
+  EXPECT_EQ(Run("tap " + Cell(31)), "ok");
   EXPECT_EQ(Run("settle 1e9"), "error: settle takes a number of seconds from 0 to 600");
 }
 
