@@ -203,7 +203,6 @@ HttpResponse WebFront::ServeFile(const HttpRequest& request, std::string_view pa
     return TextResponse(404, "not found");
   }
   r.headers.emplace_back("Vary", "Accept-Encoding");
-  r.headers.emplace_back("Cache-Control", "no-cache");
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
   return r;
 }

@@ -35,7 +35,10 @@
 #include "engine/web/web_prefs.h"
 #include "engine/web/web_vibration.h"
 #include "engine/web/web_window.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/ui.h"
 #include "game/services/backend.h"
+#include "game/world/location_camera.h"
 
 namespace mc {
 namespace {
@@ -205,6 +208,9 @@ bool Init(WebApp& a, const std::string& serverArg, std::optional<std::uint64_t> 
 
 // The page's read-only view of the running game, for its tests:
 //   tree [PATH] | get KEY | keys     as the automation commands answer them
+//   point PATH                       where a press on the object lands, in canvas units
+//                                    (y up), and whether it is shown
+//   camera                           the location camera's size and target, when a location is up
 //   stats                            script time of the recent frames (ms) and the first frame's time
 //   stats reset                      forgets the frames so far
 //   info                             renderer, offline, audio, store synchronisations
@@ -217,6 +223,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mc_web_query(const char* line) {
   const std::string word = cmd.substr(0, cmd.find(' '));
   if (word == "tree" || word == "get" || word == "keys") {
     answer = g_app->automation->Run(cmd).value_or("");
+  } else if (word == "point") {
+    std::string error;
+    GameObject* o = Automation::Find(cmd.size() > 6 ? cmd.substr(6) : "", error);
+    if (!o) {
+      answer = "error: " + error;
+    } else {
+      Vec3 at = o->position();
+      if (auto* rt = o->GetComponent<RectTransform>()) at = rt->WorldBox().center();
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "{\"x\":%.1f,\"y\":%.1f,\"shown\":%s}", at.x, at.y,
+                    o->activeInHierarchy() ? "true" : "false");
+      answer = buf;
+    }
+  } else if (cmd == "camera") {
+    if (auto* cam = LocationCameraBehaviour::Current()) {
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "{\"size\":%.4f,\"x\":%.3f,\"y\":%.3f}", cam->orthographicSize(),
+                    cam->target.x, cam->target.y);
+      answer = buf;
+    } else {
+      answer = "error: no location";
+    }
   } else if (cmd == "stats") {
     answer = g_app->stats.Json();
   } else if (cmd == "stats reset") {
@@ -229,7 +257,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mc_web_query(const char* line) {
              std::to_string(WebPrefs::persisted()) + ",\"paused\":" + (g_app->window->paused() ? "true" : "false") +
              ",\"broken\":" + (g_app->broken ? "true" : "false") + "}";
   } else {
-    answer = "error: the page answers only tree, get, keys, stats and info";
+    answer = "error: the page answers only tree, get, keys, point, camera, stats and info";
   }
   return answer.c_str();
 }

@@ -116,7 +116,8 @@ void WebFetch::Finish(WebRequest& r) {
     r.error = "reply larger than " + std::to_string(settings_.maxReplyBytes) + " bytes from " + r.url;
   }
   if (Endpoint(r.url) == "time.php" && settings_.offlineClock) {
-    if (!r.ok()) {
+    const bool usable = !r.networkError && r.status >= 200 && r.status < 300;
+    if (!usable) {
       if (!offline_)
         Log::Warn("No save server answers (" + (r.error.empty() ? "status " + std::to_string(r.status) : r.error) +
                   "): playing offline on the device clock");
