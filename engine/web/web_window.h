@@ -8,8 +8,8 @@
 // camera. The mouse events browsers make up from touches are dropped, so a
 // touch counts once. The mouse is the pointer as on the desktop, its wheel
 // zooms, Escape is the back key, Space is Space. The canvas fills the page in
-// the game's portrait shape (its size is set by the page's style); its
-// pixels follow the device's pixel ratio up to the canvas's own resolution.
+// the game's portrait shape (its size is set by the page's style, and SDL
+// follows it); its pixels follow the device's pixel ratio.
 // A hidden or minimised page pauses the engine.
 #pragma once
 #include <map>
