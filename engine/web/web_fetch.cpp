@@ -17,6 +17,9 @@ struct WebFetch::Flight {
   std::shared_ptr<WebRequest> request;
   std::string body;  // kept until the browser has sent it
   emscripten_fetch_t* fetch = nullptr;
+  // Its reply has been taken (or it is being cancelled): a second call of
+  // the callbacks, which closing a fetch makes, finds nothing to do.
+  bool finished = false;
 };
 
 namespace {
@@ -30,6 +33,8 @@ std::string Endpoint(const std::string& url) {
 
 void Done(emscripten_fetch_t* f, bool success) {
   auto* flight = static_cast<WebFetch::Flight*>(f->userData);
+  if (!flight || flight->finished) return;
+  flight->finished = true;
   WebRequest& r = *flight->request;
   r.status = f->status;
   r.networkError = f->status == 0;
@@ -54,6 +59,7 @@ WebFetch::WebFetch(Settings settings) : settings_(std::move(settings)) {}
 
 WebFetch::~WebFetch() {
   for (Flight* f : flying_) {
+    f->finished = true;  // closing calls its error callback at once: nothing more to hand over
     if (f->fetch) emscripten_fetch_close(f->fetch);
     delete f;
   }
@@ -99,7 +105,10 @@ std::shared_ptr<WebRequest> WebFetch::Start(std::shared_ptr<WebRequest> request,
     attr.requestDataSize = flight->body.size();
   }
   flying_.insert(flight);
-  flight->fetch = emscripten_fetch(&attr, request->url.c_str());
+  emscripten_fetch_t* fetch = emscripten_fetch(&attr, request->url.c_str());
+  // A request the browser refuses at once (a malformed address) has already
+  // been answered, and its flight is gone.
+  if (flying_.count(flight)) flight->fetch = fetch;
   return request;
 }
 
