@@ -216,7 +216,7 @@ HttpResponse WebFront::Handle(const HttpRequest& request) {
   if (request.method == "OPTIONS" && save && !request.origin.empty()) {
     if (!allowed) return TextResponse(403, "origin not allowed");
     HttpResponse r;
-    r.status = 204;
+    r.status = 200;  // an empty 200: every browser takes it as the preflight's yes
     r.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
     r.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST");
     r.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");

@@ -5,10 +5,10 @@
 //   Cross-origin requests: a request whose Origin is one of the configured
 //   origins (exactly "scheme://host[:port]") gets
 //   Access-Control-Allow-Origin with that origin on its reply, and its
-//   preflight (OPTIONS with Access-Control-Request-Method) is answered with
-//   the methods and the one header the game sends. Any other origin gets no
-//   such header, so the browser keeps the reply from that page; its
-//   preflight is refused with 403.
+//   preflight (an OPTIONS request) is answered with an empty 200 naming the
+//   methods and the one header the game sends. Any other origin gets no such
+//   header, so the browser keeps the reply from that page; its preflight is
+//   refused with 403.
 //
 //   The page (--web DIR): a GET for any path that is not one of the save
 //   exchange's (matched on the last path segment, as the service does)

@@ -90,7 +90,8 @@ TEST_F(WebFrontTest, PreflightsAreAnsweredForAllowedOriginsOnly) {
   HttpRequest pre = Get("/vesperin/addScore.php", "http://127.0.0.1:8080");
   pre.method = "OPTIONS";
   HttpResponse ok = front_->Handle(pre);
-  EXPECT_EQ(ok.status, 204);
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, "");
   EXPECT_EQ(Header(ok, "Access-Control-Allow-Origin"), "http://127.0.0.1:8080");
   EXPECT_EQ(Header(ok, "Access-Control-Allow-Methods"), "GET, POST");
   pre.origin = "http://127.0.0.1:9999";
