@@ -10,7 +10,14 @@ WERROR := $(if $(CI),ON,OFF)
 # Extra options of `make play` (for example --skip-tutorial).
 PLAY_ARGS ?=
 
-.PHONY: play test setup configure build bench clean
+# The browser build (make web): its own folder, one optimisation level.
+WEB_BUILD_DIR ?= build-web
+WEB_PORT ?= 8626
+# Debian's emscripten runs its JavaScript tools with the machine's node,
+# which must find Debian's node modules (acorn) too.
+WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
+
+.PHONY: play test setup configure build bench clean web web-play web-test
 
 setup:
 	@bash tools/setup.sh
@@ -33,5 +40,29 @@ bench:
 	@cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/*/bench_*; do echo "== $$b"; $$b; done
 
+# The game as a web page in $(WEB_BUILD_DIR)/page (README: The game in the browser).
+web:
+	@bash tools/setup.sh web
+	@bash tools/web/fetch_sources.sh $(WEB_BUILD_DIR)/sources
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DMC_WEB_SOURCES=$(CURDIR)/$(WEB_BUILD_DIR)/sources >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS) --target mergecase_web
+	@echo "web: the page is in $(WEB_BUILD_DIR)/page"
+
+# Serves the page and the save server on one local port.
+web-play: web configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target mergecase-server
+	@mkdir -p "$(DATA_DIR)"
+	@echo "web: open http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@$(BUILD_DIR)/app/server/mergecase-server --listen 127.0.0.1:$(WEB_PORT) \
+	  --db "$(DATA_DIR)/web-saves.db" --config content/config/config.txt --web $(WEB_BUILD_DIR)/page
+
+# The browser test: the page in headless Chromium, against the desktop renderer.
+web-test: web configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target mergecase mergecase-server
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@cd tests/web && MC_WEB_PAGE=$(CURDIR)/$(WEB_BUILD_DIR)/page MC_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) \
+	  node --test --test-reporter=spec browser.test.mjs
+
 clean:
-	@rm -rf $(BUILD_DIR) build-release
+	@rm -rf $(BUILD_DIR) build-release $(WEB_BUILD_DIR)

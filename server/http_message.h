@@ -14,6 +14,9 @@ struct HttpRequest {
   std::string target;  // path?query, exactly as sent
   std::string contentType;
   std::string body;
+  // Headers the web front reads (server/web_front.h); empty when not sent.
+  std::string origin = {};
+  std::string acceptEncoding = {};
 };
 
 struct HttpResponse {

@@ -165,6 +165,8 @@ int ParseHeaderLine(std::string_view line, ParsedRequest& parsed, HeaderFacts& f
   if (EqualsNoCase(name, "Transfer-Encoding")) facts.hasTransferEncoding = true;
   if (EqualsNoCase(name, "Connection")) ParseConnection(value, facts);
   if (EqualsNoCase(name, "Content-Type")) parsed.request.contentType.assign(value);
+  if (EqualsNoCase(name, "Origin")) parsed.request.origin.assign(value);
+  if (EqualsNoCase(name, "Accept-Encoding")) parsed.request.acceptEncoding.assign(value);
   if (EqualsNoCase(name, "Expect")) {
     if (EqualsNoCase(value, "100-continue")) {
       facts.expectContinue = true;

@@ -476,7 +476,7 @@ void HttpServer::Impl::Process(Connection& c) {
       Respond(c, response, true);
     } else {
       auto start = std::chrono::steady_clock::now();
-      HttpResponse response = service.Handle(parsed.request);
+      HttpResponse response = options.handler ? options.handler(parsed.request) : service.Handle(parsed.request);
       c.in.erase(0, parsed.consumed);
       c.continueSent = false;
       Respond(c, response, !parsed.keepAlive);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct HttpServerOptions {
   // 0 = no cap (behind a proxy every client has the proxy's address).
   std::size_t maxConnectionsPerAddress = 256;
   LogSink log;  // empty: standard error
+  // Answers every request instead of the service's Handle when set (the web
+  // front: server/web_front.h); called from the worker threads at once.
+  std::function<HttpResponse(const HttpRequest&)> handler;
 };
 
 // The cores this process may run on: a container or taskset may allow fewer

@@ -18,6 +18,49 @@ PACKAGES=(
   python3-pil
 )
 
+# `tools/setup.sh web` adds what the browser build and its test need (make web):
+# Debian's emscripten, the tools to unpack Debian source packages, Chromium,
+# and Node.js with npm where the machine has none. It also turns on the
+# source lines of the machine's Debian package sources, for `apt-get source`.
+WEB=no
+if [ "${1:-}" = web ]; then
+  WEB=yes
+  PACKAGES+=(emscripten dpkg-dev chromium fonts-dejavu-core)
+  command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# Debian's sources with "deb-src" beside "deb": the deb822 files
+# (Types: deb) and the one-line entries of sources.list, for Debian's own
+# archives only. Says whether anything changed.
+enable_debian_sources() {
+  local changed=no f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    grep -q 'debian' "$f" || continue
+    if grep -qE '^Types:[[:space:]]*deb[[:space:]]*$' "$f"; then
+      $SUDO sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f"
+      changed=yes
+    fi
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    local line
+    while IFS= read -r line; do
+      case "$line" in
+        deb\ *debian*)
+          if ! grep -qxF "deb-src ${line#deb }" /etc/apt/sources.list; then
+            echo "deb-src ${line#deb }" | $SUDO tee -a /etc/apt/sources.list >/dev/null
+            changed=yes
+          fi ;;
+      esac
+    done < <(grep -E '^deb[[:space:]]' /etc/apt/sources.list || true)
+  fi
+  [ "$changed" = yes ]
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -25,14 +68,17 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+need_sources=no
+if [ "$WEB" = yes ] && [ -z "$(apt-cache showsrc lua5.4 2>/dev/null | head -1)" ]; then
+  need_sources=yes
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ "$need_sources" = no ]; then
   echo "setup: all packages present"
   exit 0
 fi
 
-echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+[ ${#missing[@]} -gt 0 ] && echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 
 # Another apt run (an unattended upgrade, a second set-up at the same time)
@@ -72,5 +118,15 @@ apt_get() {
   done
 }
 
+if [ "$need_sources" = yes ]; then
+  echo "setup: turning on the source lines of Debian's package sources (for apt-get source)"
+  enable_debian_sources || true
+fi
 apt_get update -qq
-apt_get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "$need_sources" = yes ] && [ -z "$(apt-cache showsrc lua5.4 2>/dev/null | head -1)" ]; then
+  echo "setup: Debian's source packages are still not listed; add deb-src lines to the apt sources" >&2
+  exit 1
+fi

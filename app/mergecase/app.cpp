@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/mergecase/game_activity.h"
+#include "app/mergecase/game_setup.h"
 #include "app/mergecase/in_process_web.h"
 #include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
@@ -26,16 +27,9 @@
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/export_sprites.h"
-#include "game/board/screen/screen_widgets.h"
 #include "game/board/screen/take_screenshot.h"
-#include "game/events/event_boards.h"
 #include "game/services/backend.h"
-#include "game/localisation/localization_loader.h"
-#include "game/services/startup_scene.h"
-#include "game/story/story_builder.h"
-#include "game/world/location.h"
 
 namespace mc {
 
@@ -184,9 +178,6 @@ bool App::Init() {
   Platform::Set(&platform_);
 
   Renderer::RegisterArtSizes(options_.contentDir);
-  // Everything the game reads comes from the one content folder.
-  LocalizationLoader::SetMainTablePath(options_.contentDir + "/text/main.tsv");
-  widgets::SetArtFolder(options_.contentDir + "/art");
 
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
@@ -211,41 +202,16 @@ bool App::Init() {
 }
 
 void App::RegisterScenes() {
-  engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
-  // The main board and the event boards: a board scene first lets the
-  // controller of another board step down (game/events/event_boards.h).
-  auto boardScene = [this](Scene& s, const std::string& kind) {
-    EventBoards::TakeOver(kind == "main" ? "" : kind);
-    BoardCoreOptions o;
-    o.contentDir = options_.contentDir;
-    o.boardKind = kind;
-    BoardScreen screen = BuildBoardScreen(s, o);
-    if (!screen.ok()) {
-      // Broken built-in content is the author's mistake: say where, and stop.
-      Log::Error("The board could not be built: " + screen.error);
-      std::cerr << "mergecase: " << screen.error << "\n";
-      platform_.device->Quit();
-      return;
-    }
-    // The story plays on the main board; an event board has none.
-    StoryScreen story;
-    if (kind == "main")
-      story = BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
-    if (!story.ok()) {
-      Log::Error("The story could not be built: " + story.error);
-      std::cerr << "mergecase: " << story.error << "\n";
-      platform_.device->Quit();
-      return;
-    }
-    // Headless, F5 saves a screenshot the way the window does.
-    if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
+  GameSetup setup;
+  setup.contentDir = options_.contentDir;
+  setup.seed = options_.seed;
+  setup.onBroken = [this](const std::string& error) {
+    std::cerr << "mergecase: " << error << "\n";
+    platform_.device->Quit();
   };
-  engine_->scenes().Register("game", [boardScene](Scene& s) { boardScene(s, "main"); });
-  // The story's locations, after the start-up and board scenes; the event
-  // boards after them.
-  LocationScenes::Register(engine_->scenes(), options_.contentDir);
-  for (const char* kind : {"fair", "christmas"})
-    engine_->scenes().Register(kind, [boardScene, kind](Scene& s) { boardScene(s, kind); });
+  // Headless, F5 saves a screenshot the way the window does.
+  setup.screenshotComponent = [this] { return !window_; };
+  SetUpGame(*engine_, setup);
 }
 
 std::string App::Shot(const std::string& file) {

@@ -4,20 +4,24 @@
 //   mergecase-server --listen ADDR:PORT --db FILE|URL --config FILE
 //                    [--threads N] [--db-connections N] [--max-data BYTES]
 //                    [--sync normal|full] [--max-connections N] [--max-per-address N]
+//                    [--allow-origin ORIGIN]... [--web DIR]
 #include <signal.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/database_url.h"
 #include "server/http_server.h"
 #include "server/save_service.h"
 #include "server/storage_factory.h"
+#include "server/web_front.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ constexpr std::string_view kUsage =
     "usage: mergecase-server --listen ADDR:PORT --db FILE|URL --config FILE\n"
     "                        [--threads N] [--db-connections N] [--max-data BYTES]\n"
     "                        [--sync normal|full] [--max-connections N] [--max-per-address N]\n"
+    "                        [--allow-origin ORIGIN]... [--web DIR]\n"
     "  --listen ADDR:PORT  numeric address to serve on (PORT 0 picks a free port;\n"
     "                      IPv6 as [::1]:PORT)\n"
     "  --db FILE           SQLite file holding the saves (created when missing)\n"
@@ -42,7 +47,10 @@ constexpr std::string_view kUsage =
     "                      fsync per commit)\n"
     "  --max-connections N open connections (default 4096)\n"
     "  --max-per-address N open connections from one client address (default 256;\n"
-    "                      0: no cap, for a server behind a proxy)\n";
+    "                      0: no cap, for a server behind a proxy)\n"
+    "  --allow-origin ORIGIN  a page of ORIGIN (scheme://host[:port]) may use the\n"
+    "                      saves from the browser (repeat for more origins)\n"
+    "  --web DIR           also serve the game's built page from DIR (make web)\n";
 
 struct Arguments {
   std::string address;
@@ -55,6 +63,8 @@ struct Arguments {
   mc::server::SqliteSync sync = mc::server::SqliteSync::Normal;
   std::size_t maxConnections = 4096;
   std::size_t maxPerAddress = 256;
+  std::vector<std::string> allowedOrigins;
+  std::string webDir;
 };
 
 template <typename Number>
@@ -128,6 +138,13 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     } else if (flag == "--sync") {
       ok = value == "normal" || value == "full";
       args.sync = value == "full" ? mc::server::SqliteSync::Full : mc::server::SqliteSync::Normal;
+    } else if (flag == "--allow-origin") {
+      ok = mc::server::WebFront::ValidOrigin(value);
+      if (ok) args.allowedOrigins.emplace_back(value);
+    } else if (flag == "--web") {
+      std::error_code ec;
+      ok = std::filesystem::is_directory(std::string(value), ec);
+      if (ok) args.webDir = value;
     } else {
       std::cerr << "mergecase-server: unknown option " << flag << "\n";
       return std::nullopt;
@@ -198,6 +215,12 @@ int main(int argc, char** argv) {
   // The request bound follows the data bound: a save of the largest accepted
   // size still fits when every byte of it is percent-encoded.
   httpOptions.maxRequestBytes = std::max(httpOptions.maxRequestBytes, 3 * args->maxData + (64 << 10));
+  // Browsers: the cross-origin headers for the allowed origins, and the page.
+  mc::server::WebFrontOptions webOptions;
+  webOptions.allowedOrigins = args->allowedOrigins;
+  webOptions.webDir = args->webDir;
+  mc::server::WebFront front(service, webOptions);
+  httpOptions.handler = [&front](const mc::server::HttpRequest& r) { return front.Handle(r); };
   mc::server::HttpServer server(service, httpOptions);
   if (!server.Start()) {
     std::cerr << "mergecase-server: cannot listen on " << args->address << ":" << args->port << "\n";
