@@ -218,13 +218,16 @@ class State {
   // math (its generator seeded with `seed`); and the host's bit32.
   // `memoryLimit` caps what scripts may allocate (a runaway script fails
   // with a memory error, naming its chunk and line, instead of taking the
-  // game down).
+  // game down). A chapter needs well under a megabyte; the default takes a
+  // runaway about as long to reach as the instruction budget (a second or
+  // two of collecting on a phone), where four times as much froze the game
+  // for seven.
   // A call from the host may run at most `instructionLimit()` steps, the
   // calls it makes back into Lua included: a chapter stuck in a loop fails
   // with an error instead of freezing the game. A step is a Lua instruction,
   // a step of the pattern matcher, an element a table function moves, or 16
   // bytes allocated, so work inside the library counts as well.
-  explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 256u << 20);
+  explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 64u << 20);
   ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;

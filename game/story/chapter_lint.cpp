@@ -181,11 +181,16 @@ class ChapterCheck {
     RegisterRecorders();
     DataFactory factory(state_);
     if (!pack_.commonCode.empty()) state_.Run(pack_.commonCode, pack_.commonCodeName);
-    // Names of the contract are the chapter's own: nothing of the common
-    // code stands in for them (the runner clears them the same way).
+    // As the runner: the base the common code left, and names of the
+    // contract that are the chapter's own (nothing of the common code stands
+    // in for them).
+    state_.SealBase();
+    state_.RestoreBase();
     for (const std::string& n : state_.GlobalFunctionNames())
       if (ScriptParser::IsContractFunction(n)) state_.SetGlobalNil(n);
-    if (!state_.Run(chapter_.script, chapter_.scriptName)) return;
+    // A text that does not compile defines nothing; one that fails while it
+    // runs keeps what it defined before, and the game goes on with that.
+    if (!state_.Run(chapter_.script, chapter_.scriptName) && syntaxError_) return;
     for (const char* fn : {"CreateChapter", "CreateInvestigation", "CreateInteractiveEnvironment", "PrepareLocation",
                            "StartInvestigation", "InvestigationStarted"})
       if (!state_.HasGlobalFunction(fn)) Report(0, std::string("the chapter does not define ") + fn);
@@ -198,7 +203,9 @@ class ChapterCheck {
       environment_ = dynamic_cast<InteractiveEnvironmentData*>(
           state_.CallGlobalForRecord("CreateInteractiveEnvironment", factory.object()));
     CheckRecords();
-    // Play every function of the chapter with the note-taking commands.
+    // Play every function of the chapter with the note-taking commands; a
+    // task frame is open only while one of them plays, as in the game.
+    inFunction_ = true;
     for (const char* fn : {"PrepareLocation", "StartInvestigation", "InvestigationStarted"})
       if (state_.HasGlobalFunction(fn)) state_.CallGlobal(fn);
     CheckSteps();
@@ -209,6 +216,7 @@ class ChapterCheck {
             if (obj)
               for (auto* a : obj->actions)
                 if (a && a->value) a->value();
+    inFunction_ = false;
     for (const Issued& c : issued_) CheckCommand(c);
   }
 
@@ -218,6 +226,7 @@ class ChapterCheck {
     problems_.push_back({file, line, message});
   }
   void ScriptError(const std::string& m) {
+    syntaxError_ = m.rfind("Script error loading ", 0) == 0;
     // "Script error in F: chapters/x.lua:12: ..." names its own place: the
     // first mention of a chunk of this chapter followed by a line number.
     std::string file = chapter_.scriptName;
@@ -242,6 +251,19 @@ class ChapterCheck {
   void RegisterRecorders() {
     for (const auto& [name, kinds] : Signatures()) {
       state_.Register(name, [this, name = name, kinds = kinds](Call& c) {
+        // The game's own errors: a command outside a chapter function
+        // (the top of a file, a Create function) and groups nested too deep.
+        if (!inFunction_ && !ScriptParser::IsDoNothingCommand(name))
+          throw script::ScriptError(ScriptParser::NoFrameMessage(name));
+        const bool group = name == "Parallel" || name == "Sequence";
+        if (group && groupDepth_ >= ScriptParser::kMaxGroupDepth)
+          throw script::ScriptError(ScriptParser::GroupTooDeepMessage(name));
+        struct Nesting {
+          int& depth;
+          bool on;
+          Nesting(int& d, bool o) : depth(d), on(o) { depth += on; }
+          ~Nesting() { depth -= on; }
+        } nesting(groupDepth_, group);
         Issued is;
         is.name = name;
         SplitWhere(c.WhereIn(chapter_.scriptName), is.file, is.line);
@@ -413,6 +435,9 @@ class ChapterCheck {
   std::set<std::string> chapterKeys_;
   std::set<std::string> checkedKeys_;
   script::State state_;
+  bool inFunction_ = false;
+  bool syntaxError_ = false;
+  int groupDepth_ = 0;
   std::vector<Issued> issued_;
   ChapterData* chapterData_ = nullptr;
   InvestigationData* investigation_ = nullptr;

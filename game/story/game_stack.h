@@ -48,6 +48,11 @@ class GameStack : public std::enable_shared_from_this<GameStack> {
   const bool parallel;
   std::vector<GameTask> stack;
   int currentTask = -1;
+  // Groups above this frame (0 for a chapter function's own frame).
+  int depth = 0;
+  // The script call that filled this frame, or a group played in it,
+  // failed with a script error.
+  bool failed = false;
 
   void Add(std::function<void(const TaskDone&)> action, const char* name = "");
   // Starts playing: a parallel frame invokes every task in list order.

@@ -155,6 +155,63 @@ TEST_F(FramesTest, AScriptErrorPlaysWhatWasQueuedThenTheFrameFinishes) {
   EXPECT_FALSE(Log::Contains("never"));
 }
 
+TEST_F(FramesTest, AGroupThatNestsItselfFailsOnceAndTheStoryGoesOn) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  struct Case {
+    const char* what;
+    const char* chunk;
+    const char* where;
+  };
+  const Case cases[] = {
+      // Without end, as soon as it is issued.
+      {"itself", "local function F() Sequence(F) end\nfunction G() Print('before') F() Print('after') end",
+       "test.lua:1:"},
+      {"through the other group",
+       "local P\nlocal function S() Sequence(P) end\nP = function() Parallel(S) end\nfunction G() S() end",
+       "test.lua:"},
+      // Only when played: issued, the body issues nothing; played, it issues
+      // the group again (and so each new level, one frame at a time).
+      {"when played", "local n = 0\nlocal function F() n = n + 1 if n % 2 == 0 then Sequence(F) end end\n"
+                      "function G() Sequence(F) end",
+       "test.lua:2:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    Log::ClearCaptured();
+    ASSERT_TRUE(Lua(c.chunk));
+    bool ended = false;
+    runner_->RunFunc("G", [&ended] { ended = true; });
+    Until([&] { return ended; }, 5);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::string(c.where)), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("groups are nested more than 32 deep"), std::string::npos) << errors[0];
+    EXPECT_EQ(runner_->busy, 0);
+    EXPECT_TRUE(runner_->gameStacks.empty());
+  }
+  // The first case played what it queued before the error, and nothing after.
+  // The runner plays on.
+  EXPECT_LT(Play("Sequence(function() Delay(0.5) end)"), 1.0);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(FramesTest, AGroupWhoseBodyFailsFailsItsFunctionOnce) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  ASSERT_TRUE(Lua("function F()\n  Print('first')\n  Parallel(function()\n    Sequence(function() local t = nil; t.x = 1 end)\n"
+                  "  end)\n  Print('never')\nend"));
+  bool ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Script error in F: test.lua:4: attempt to index a nil value"), std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(Log::Contains("first"));
+  EXPECT_FALSE(Log::Contains("never"));
+}
+
 TEST_F(FramesTest, AMissingChapterFunctionEndsItsFrameAtOnce) {
   bool ended = false;
   runner_->RunFunc("ApplyMission9Action0", [&] { ended = true; });
