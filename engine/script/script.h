@@ -192,6 +192,8 @@ class Call {
 
  private:
   int Abs(int i) const { return i + offset_; }
+  // Counts a text the host copies out of Lua (see State::ChargeHostBytes).
+  void HostCopy(int i, std::size_t bytes) const;
   int ArrayLength(int i) const;  // 0 for nil; error for a non-table
   int InnerLength(int i, int k) const;
   script::Record* AnyRecord(int i, int k) const;  // k < 0: the argument itself
@@ -226,7 +228,8 @@ class State {
   // calls it makes back into Lua included: a chapter stuck in a loop fails
   // with an error instead of freezing the game. A step is a Lua instruction,
   // a step of the pattern matcher, an element a table function moves, or 16
-  // bytes allocated, so work inside the library counts as well.
+  // bytes allocated, so work inside the library counts as well; a call of a
+  // host function counts 32.
   explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 64u << 20);
   ~State();
   State(const State&) = delete;
@@ -311,8 +314,19 @@ class State {
   lua_State* raw() const { return L_; }
   struct Alloc;  // the counting allocator's book
 
+  // By default each call from the host starts a fresh budget. A host that
+  // makes many calls in one go (a game frame that plays a hundred thousand
+  // groups, each calling its body) turns that off and starts a budget
+  // itself, so that all of them share one.
+  void SetBudgetPerCall(bool on) { budgetPerCall_ = on; }
+  void NewBudget();
   // The state that owns a Lua state (none for another one).
   static State* From(lua_State* L);
+  // Texts that host functions copy out of Lua live outside its memory limit
+  // (a command keeps its arguments until its task plays): those handed over
+  // under one budget may add up to the memory limit, no more.
+  // False, counting nothing, when these bytes would pass it.
+  bool ChargeHostBytes(std::size_t bytes);
   // Steps the call from the host may still take; 0 once its budget is spent.
   std::uint64_t StepsLeft() const;
   // Counts work done outside the interpreter's instructions; past the
@@ -360,6 +374,8 @@ class State {
   int callDepth_ = 0;
   bool nestedFailed_ = false;
   std::string nestedError_;
+  std::size_t hostBytes_ = 0;  // texts handed to the host in this budget
+  bool budgetPerCall_ = true;
   bool sealed_ = false;
 };
 

@@ -49,6 +49,9 @@ constexpr const char* kRecordMeta = "mc.record";
 constexpr int kHookEvery = 10000;
 // Bytes allocated that count as one step of a call's budget.
 constexpr std::size_t kBytesPerStep = 16;
+// What a call of a host function counts: it costs about as much as that many
+// instructions (its arguments converted, a task queued).
+constexpr std::uint64_t kStepsPerHostCall = 32;
 constexpr const char* kBaseKey = "mc.base";
 
 struct RecordHandle {
@@ -73,6 +76,7 @@ void CopyMessage(char (&buf)[1024], const char* what) { std::snprintf(buf, sizeo
 
 int Dispatch(lua_State* L) {
   auto* e = static_cast<HostEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  e->state->ChargeSteps(kStepsPerHostCall);
   char msg[1024];
   bool failed = false;
   int results = 0;
@@ -325,6 +329,22 @@ State* State::From(lua_State* L) {
   return s;
 }
 
+void State::NewBudget() {
+  if (!L_ || callDepth_ > 0) return;
+  instructionsRun_ = 0;
+  hostBytes_ = 0;
+  alloc_->unchargedBytes = 0;
+  const int period = watchingMemory_ ? 1 : kHookEvery;
+  if (hookPeriod_ != period) SetHookPeriod(period);
+}
+
+bool State::ChargeHostBytes(std::size_t bytes) {
+  if (callDepth_ == 0) return true;
+  if (bytes > alloc_->limit - std::min(hostBytes_, alloc_->limit)) return false;
+  hostBytes_ += bytes;
+  return true;
+}
+
 std::uint64_t State::StepsLeft() const {
   return instructionsRun_ >= instructionLimit_ ? 0 : instructionLimit_ - instructionsRun_;
 }
@@ -477,14 +497,12 @@ bool State::ProtectedCall(int nargs, int nresults, const std::string& what) {
   const int base = lua_gettop(L_) - nargs;  // the function
   const bool nested = callDepth_ > 0;
   if (!nested) {
-    // A fresh budget and a clean slate for each call from the host.
-    instructionsRun_ = 0;
-    alloc_->unchargedBytes = 0;
+    // A clean slate for each call from the host, and a fresh budget unless
+    // the host keeps one for many calls.
+    if (budgetPerCall_) NewBudget();
     alloc_->where[0] = '\0';
     nestedFailed_ = false;
     nestedError_.clear();
-    const int period = watchingMemory_ ? 1 : kHookEvery;
-    if (hookPeriod_ != period) SetHookPeriod(period);
   } else if (callDepth_ >= kMaxCallDepth) {
     lua_settop(L_, base - 1);
     luaL_where(L_, 1);  // the script that called the host function calling back

@@ -80,6 +80,10 @@ void ScriptParser::Start() {
 void ScriptParser::Init() {
   if (script) return;
   script = std::make_unique<script::State>(seed);
+  // All the scripts of one game frame share one budget: a frame that plays
+  // a hundred thousand groups calls their bodies a hundred thousand times.
+  script->SetBudgetPerCall(false);
+  script->NewBudget();
   RegisterCommands();
   dataFactory = std::make_unique<DataFactory>(*script);
   if (!commonCode.empty()) script->Run(commonCode, commonCodeName);
@@ -91,6 +95,12 @@ void ScriptParser::Init() {
 void ScriptParser::Update() {
   if (duplicate_) return;
   if (!script) Init();
+  if (groupsSkipped_ > 0) {
+    Log::Warn("Story: " + std::to_string(groupsSkipped_) +
+              " groups were not played: the scripts of the frame had spent their budget");
+    groupsSkipped_ = 0;
+  }
+  script->NewBudget();
   if (!chapterStarted) {
     LoadCurrentChapter();
     chapterStarted = true;
@@ -256,6 +266,9 @@ void ScriptParser::PopStack() {
 
 void ScriptParser::AddGameTask(std::function<void(const TaskDone&)> action, const char* command) {
   if (callDepth_ == 0 || gameStacks.empty()) throw script::ScriptError(NoFrameMessage(command));
+  if (GameStack::Waiting() >= kMaxWaitingTasks)
+    throw script::ScriptError(std::string(command) + ": " + std::to_string(kMaxWaitingTasks) +
+                              " commands already wait to play; nothing more is queued");
   gameStacks.back()->Add(std::move(action), command);
 }
 
@@ -303,6 +316,13 @@ void ScriptParser::RunGroup(const script::Function& body, bool parallel, const T
                             const std::string& where, const char* command) {
   GameStack* owner = done.stack();
   const int depth = (owner ? owner->depth : 0) + 1;
+  if (script && script->StepsLeft() == 0) {
+    // The frame's budget is spent (and reported): the body could not run a
+    // single instruction; each such group would only add an error.
+    ++groupsSkipped_;
+    if (owner) owner->failed = true;
+    return done();
+  }
   if (depth > kMaxGroupDepth) {
     // Only a body that issues more groups when played than when issued
     // gets here; the group ends at once, once.

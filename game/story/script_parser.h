@@ -110,6 +110,10 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // Groups nest at most this deep; a deeper one is a script error (a group
   // whose body issues the group again would nest without end).
   static constexpr int kMaxGroupDepth = 32;
+  // Commands that may wait in frames at once: each is kept in the game's
+  // memory, outside the scripts' limit, until its frame has finished. A
+  // chapter function issues a few hundred.
+  static constexpr std::size_t kMaxWaitingTasks = 250000;
   static std::string GroupTooDeepMessage(const std::string& command);
   // The error of a command issued outside a chapter function.
   static std::string NoFrameMessage(const std::string& command);
@@ -239,6 +243,7 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   bool duplicate_ = false;
   bool sceneChangeIssued_ = false;
   int callDepth_ = 0;  // Lua calls in progress that may issue commands
+  int groupsSkipped_ = 0;  // this frame, for want of budget
 };
 
 }  // namespace mc

@@ -306,6 +306,25 @@ TEST_F(BindingTest, CallsBackIntoLuaNestOnlySoDeep) {
   EXPECT_TRUE(state.Run("local n = 0 Now(function() Now(function() n = n + 1 end) end) assert(n == 1)", "ok.lua"));
 }
 
+TEST_F(BindingTest, TextsHandedToTheHostInOneCallAreBoundedByTheMemoryLimit) {
+  State small(1, 8u << 20);
+  std::vector<std::string> got;
+  small.SetErrorSink([&got](const std::string& m) { got.push_back(m); });
+  std::size_t kept = 0;
+  small.Register("Keep", [&kept](Call& c) { kept += c.String(1).size(); });
+  // One text of a megabyte, handed over again and again: each copy is the
+  // host's memory, not Lua's.
+  EXPECT_FALSE(small.Run("local s = ('x'):rep(1024 * 1024)\nfor i = 1, 100 do\n  Keep(s)\nend", "keep.lua"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("keep.lua:3: Keep: argument 1 is a text too many: the texts this call handed to the game "
+                        "pass 8 MB"),
+            std::string::npos)
+      << got[0];
+  EXPECT_LE(kept, 8u << 20);
+  // The next call starts afresh.
+  EXPECT_TRUE(small.Run("Keep(('x'):rep(1024 * 1024))", "again.lua"));
+}
+
 TEST_F(BindingTest, EachChapterStartsFromTheSameBase) {
   int walks = 0;
   state.Register("Walk", [&](Call&) { ++walks; });

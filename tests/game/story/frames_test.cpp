@@ -212,6 +212,46 @@ TEST_F(FramesTest, AGroupWhoseBodyFailsFailsItsFunctionOnce) {
   EXPECT_FALSE(Log::Contains("never"));
 }
 
+TEST_F(FramesTest, TheScriptsOfOneFrameShareOneBudgetAndCommandsWaitingAreBounded) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  runner_->script->SetInstructionLimit(2'000'000);
+  // Light when issued, heavy when played: each body alone is within the
+  // budget, a thousand of them in one frame are not.
+  ASSERT_TRUE(Lua("playing = false\n"
+                  "function F()\n"
+                  "  for i = 1, 1000 do Parallel(function() if playing then for j = 1, 1e5 do end end end) end\n"
+                  "  playing = true\n"
+                  "end"));
+  bool ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);  // the body that ran out; the rest were not played
+  EXPECT_NE(errors[0].find("test.lua:3: stopped after 2000000 instructions"), std::string::npos) << errors[0];
+  Step();
+  EXPECT_TRUE(Log::Contains("groups were not played: the scripts of the frame had spent their budget"));
+  // The next frame has a budget of its own.
+  runner_->script->SetInstructionLimit(script::State::kDefaultInstructionLimit);
+  EXPECT_LT(Play("Delay(0.1)"), 0.5);
+  // However many commands a function issues, at most so many wait to play.
+  errors.clear();
+  int played = 0;
+  runner_->script->Register("Count", [&](script::Call&) {
+    runner_->AddGameTask([&played](const TaskDone& done) {
+      ++played;
+      done();
+    }, "Count");
+  });
+  ASSERT_TRUE(Lua("function F() for i = 1, 1e9 do Count() end end"));
+  ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Count: 250000 commands already wait to play"), std::string::npos) << errors[0];
+  EXPECT_EQ(played, 250000);
+  EXPECT_EQ(GameStack::Waiting(), 0u);
+}
+
 TEST_F(FramesTest, AMissingChapterFunctionEndsItsFrameAtOnce) {
   bool ended = false;
   runner_->RunFunc("ApplyMission9Action0", [&] { ended = true; });
