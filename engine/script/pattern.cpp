@@ -142,9 +142,10 @@ bool MatchClass(int c, int cl) {
     case 'u': res = std::isupper(c); break;
     case 'w': res = std::isalnum(c); break;
     case 'x': res = std::isxdigit(c); break;
+    case 'z': res = c == 0; break;  // kept by Lua 5.4, though no longer documented
     default: return cl == c;
   }
-  return std::isupper(cl) ? !res : res;
+  return std::islower(cl) ? res : !res;
 }
 
 // p is at '[', ec at the closing ']'.

@@ -195,6 +195,7 @@ TEST_F(SandboxTest, WorkInsideTheLibraryCountsAgainstTheBudget) {
     assert(select(2, s:gsub(";", "\n")) == 2 and ("x"):rep(3, ",") == "x,x,x" and ("ab"):rep(0) == "")
     assert(("  trim me "):match("^%s*(.-)%s*$") == "trim me" and ("%b()"):len() == 4)
     assert(("f(a(b)c)d"):match("%b()") == "(a(b)c)" and ("THE (quick) fox"):find("%f[%a]%a+%f[%A]", 5) == 6)
+    assert(("a\0b"):find("%z") == 2 and ("a\0b"):find("%Z+", 3) == 3 and ("()x"):match("()%(()") == 1)
     local t = {3, 1, 2}
     table.insert(t, 1, 0) table.insert(t, 9) assert(table.concat(t, ",") == "0,3,1,2,9")
     assert(table.remove(t, 1) == 0 and table.remove(t) == 9)
