@@ -50,8 +50,9 @@ void Call::Fail(const std::string& what) const { throw ScriptError(std::string(n
 
 void Call::HostCopy(int i, std::size_t bytes) const {
   if (!state_.ChargeHostBytes(bytes))
-    Fail(i, "is a text too many: the texts this call handed to the game pass " +
-                std::to_string(state_.memory().limit >> 20) + " MB");
+    throw ScriptLimitError(std::string(name_) + ": argument " + std::to_string(i) +
+                           " is a text too many: the texts this call handed to the game pass " +
+                           std::to_string(state_.memory().limit >> 20) + " MB");
 }
 
 std::string Call::Where() const {

@@ -39,6 +39,13 @@ class ScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A bound the script went past (texts handed over, commands waiting): the
+// call must stop there, even where a host function would report a bad
+// argument and go on.
+class ScriptLimitError : public ScriptError {
+ public:
+  using ScriptError::ScriptError;
+};
 
 // A record the host owns and Lua sees as userdata. Records are made through
 // State::Make and live until the scope that made them ends.

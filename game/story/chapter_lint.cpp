@@ -207,7 +207,7 @@ class ChapterCheck {
     // task frame is open only while one of them plays, as in the game.
     inFunction_ = true;
     for (const char* fn : {"PrepareLocation", "StartInvestigation", "InvestigationStarted"})
-      if (state_.HasGlobalFunction(fn)) state_.CallGlobal(fn);
+      if (state_.HasGlobalFunction(fn)) Play(fn);
     CheckSteps();
     if (environment_)
       for (auto* loc : environment_->locations)
@@ -215,7 +215,10 @@ class ChapterCheck {
           for (auto* obj : loc->interactiveObjects)
             if (obj)
               for (auto* a : obj->actions)
-                if (a && a->value) a->value();
+                if (a && a->value) {
+                  issuedInCall_ = 0;
+                  a->value();
+                }
     inFunction_ = false;
     for (const Issued& c : issued_) CheckCommand(c);
   }
@@ -258,6 +261,13 @@ class ChapterCheck {
         const bool group = name == "Parallel" || name == "Sequence";
         if (group && groupDepth_ >= ScriptParser::kMaxGroupDepth)
           throw script::ScriptError(ScriptParser::GroupTooDeepMessage(name));
+        // As many as the game lets wait, for each function played; and the
+        // checker's notes of a chapter stay within a few hundred megabytes.
+        if (++issuedInCall_ > ScriptParser::kMaxWaitingTasks)
+          throw script::ScriptLimitError(ScriptParser::TooManyWaitingMessage(name));
+        if (issued_.size() >= kMaxNotes)
+          throw script::ScriptLimitError(name + ": the chapter has issued more than " + std::to_string(kMaxNotes) +
+                                         " commands; the checker notes no more");
         struct Nesting {
           int& depth;
           bool on;
@@ -286,6 +296,8 @@ class ChapterCheck {
               }
               default: break;
             }
+          } catch (const script::ScriptLimitError&) {
+            throw;
           } catch (const script::ScriptError& e) {
             ReportAt(is.file, is.line, e.what());
           }
@@ -421,9 +433,14 @@ class ChapterCheck {
           Report(0, "mission " + std::to_string(m + 1) + " step " + std::to_string(k) + ": " + fn + " is not defined");
           continue;
         }
-        state_.CallGlobal(fn);
+        Play(fn);
       }
     }
+  }
+
+  void Play(const std::string& fn) {
+    issuedInCall_ = 0;
+    state_.CallGlobal(fn);
   }
 
   const ChapterPack& pack_;
@@ -435,8 +452,10 @@ class ChapterCheck {
   std::set<std::string> chapterKeys_;
   std::set<std::string> checkedKeys_;
   script::State state_;
+  static constexpr std::size_t kMaxNotes = 1000000;
   bool inFunction_ = false;
   bool syntaxError_ = false;
+  std::size_t issuedInCall_ = 0;
   int groupDepth_ = 0;
   std::vector<Issued> issued_;
   ChapterData* chapterData_ = nullptr;

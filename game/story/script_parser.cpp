@@ -28,6 +28,10 @@ std::string ScriptParser::NoFrameMessage(const std::string& command) {
   return command + " was issued with no task frame open (outside a chapter function); nothing is queued";
 }
 
+std::string ScriptParser::TooManyWaitingMessage(const std::string& command) {
+  return command + ": " + std::to_string(kMaxWaitingTasks) + " commands already wait to play; nothing more is queued";
+}
+
 std::string ScriptParser::GroupTooDeepMessage(const std::string& command) {
   return command + ": groups are nested more than " + std::to_string(kMaxGroupDepth) +
          " deep (a group whose body issues it again?); the group is dropped";
@@ -266,9 +270,7 @@ void ScriptParser::PopStack() {
 
 void ScriptParser::AddGameTask(std::function<void(const TaskDone&)> action, const char* command) {
   if (callDepth_ == 0 || gameStacks.empty()) throw script::ScriptError(NoFrameMessage(command));
-  if (GameStack::Waiting() >= kMaxWaitingTasks)
-    throw script::ScriptError(std::string(command) + ": " + std::to_string(kMaxWaitingTasks) +
-                              " commands already wait to play; nothing more is queued");
+  if (GameStack::Waiting() >= kMaxWaitingTasks) throw script::ScriptLimitError(TooManyWaitingMessage(command));
   gameStacks.back()->Add(std::move(action), command);
 }
 

@@ -114,6 +114,7 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // memory, outside the scripts' limit, until its frame has finished. A
   // chapter function issues a few hundred.
   static constexpr std::size_t kMaxWaitingTasks = 250000;
+  static std::string TooManyWaitingMessage(const std::string& command);
   static std::string GroupTooDeepMessage(const std::string& command);
   // The error of a command issued outside a chapter function.
   static std::string NoFrameMessage(const std::string& command);

@@ -198,8 +198,9 @@ function ApplyMission1Action0() end
 
 TEST_F(BrokenPack, HostileChaptersAreReportedAtTheirLineAndTheCheckEnds) {
   // A command at the top of the file, a pattern that backtracks without
-  // end, a group that nests itself, a text that takes all memory: each is
-  // the game's own error, at its line, and the checker goes on to the end.
+  // end, a group that nests itself, a text that takes all memory, commands
+  // without end: each is the game's own error, at its line, and the checker
+  // goes on to the end.
   Write("chapters/chapters.json", R"({"chapters": [{"script": "one.lua", "localization": ["one.txt"]}]})");
   Write("chapters/one.txt", "s00c00_chapter_title=One\ns00c00_mission_1=M\n");
   Write("chapters/one.lua", R"(function CreateChapter(df) return df:Chapter(0, 0, 's00c00_chapter_title', {}, {}, {}, nil, {}) end
@@ -217,7 +218,7 @@ function InvestigationStarted()
   local t = {}
   t[1] = ("x"):rep(1e9)
 end
-function ApplyMission1Action0() Print('fine') end
+function ApplyMission1Action0() for i = 1, 1e9 do Print(i) end end
 FadeOut(1)
 Print('at the top')
 )");
@@ -230,12 +231,14 @@ Print('at the top')
            "chapters/one.lua:9: Script error in StartInvestigation: chapters/one.lua:9: Sequence: groups are nested "
            "more than 32 deep",
            "chapters/one.lua:14: Script error in InvestigationStarted: chapters/one.lua:14: not enough memory",
+           "chapters/one.lua:16: Script error in ApplyMission1Action0: chapters/one.lua:16: Print: 250000 commands "
+           "already wait to play",
        }) {
     EXPECT_TRUE(Has(p, expected)) << expected << "\n" << all;
   }
   // The do-nothing command at the top is no error, as in the game.
   EXPECT_FALSE(Has(p, "FadeOut")) << all;
-  EXPECT_EQ(p.size(), 4u) << all;
+  EXPECT_EQ(p.size(), 5u) << all;
 }
 
 TEST_F(BrokenPack, ABrokenIndexIsOneProblem) {
