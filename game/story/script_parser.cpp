@@ -99,12 +99,7 @@ void ScriptParser::Init() {
 void ScriptParser::Update() {
   if (duplicate_) return;
   if (!script) Init();
-  if (groupsSkipped_ > 0) {
-    Log::Warn("Story: " + std::to_string(groupsSkipped_) +
-              " groups were not played: the scripts of the frame had spent their budget");
-    groupsSkipped_ = 0;
-  }
-  script->NewBudget();
+  RenewBudget();
   if (!chapterStarted) {
     LoadCurrentChapter();
     chapterStarted = true;
@@ -274,7 +269,19 @@ void ScriptParser::AddGameTask(std::function<void(const TaskDone&)> action, cons
   gameStacks.back()->Add(std::move(action), command);
 }
 
+void ScriptParser::RenewBudget() {
+  if (!script || callDepth_ > 0 || Time::frameCount() == budgetFrame_) return;
+  budgetFrame_ = Time::frameCount();
+  if (groupsSkipped_ > 0) {
+    Log::Warn("Story: " + std::to_string(groupsSkipped_) +
+              " groups were not played: the scripts of the frame had spent their budget");
+    groupsSkipped_ = 0;
+  }
+  script->NewBudget();
+}
+
 std::shared_ptr<GameStack> ScriptParser::CallInFrame(bool parallel, const std::function<bool()>& call, int depth) {
+  RenewBudget();
   auto s = PushStack(parallel);
   s->depth = depth;
   if (callDepth_++ == 0) sceneChangeIssued_ = false;
@@ -318,6 +325,7 @@ void ScriptParser::RunGroup(const script::Function& body, bool parallel, const T
                             const std::string& where, const char* command) {
   GameStack* owner = done.stack();
   const int depth = (owner ? owner->depth : 0) + 1;
+  RenewBudget();
   if (script && script->StepsLeft() == 0) {
     // The frame's budget is spent (and reported): the body could not run a
     // single instruction; each such group would only add an error.

@@ -245,6 +245,9 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   bool sceneChangeIssued_ = false;
   int callDepth_ = 0;  // Lua calls in progress that may issue commands
   int groupsSkipped_ = 0;  // this frame, for want of budget
+  long budgetFrame_ = -1;  // the engine frame the scripts' budget is for
+  // A fresh budget once the engine is on another frame.
+  void RenewBudget();
 };
 
 }  // namespace mc
