@@ -62,6 +62,16 @@ class Backend : public ComponentOf<Backend> {
   static std::string SerializePlayerPrefs(const OrderedMap& prefs);
   // Asks for a cloud upload `delay` seconds from now; only ever pushes it later.
   static void Save(float delay);
+  // Store writes made while one lives rebuild the mirror text once, when
+  // the last one goes, instead of once per write: a thousand keys written
+  // together cost one mirror. What is stored is the same.
+  class Batch {
+   public:
+    Batch() { ++batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
   // Whether the store can carry `key` = `value` in the mirror and the cloud
   // copy (no "~", "|" or line break, not a key of the store itself).
   static bool Mirrorable(const std::string& key, const std::string& value);
@@ -220,6 +230,8 @@ class Backend : public ComponentOf<Backend> {
   // damaged or cut file) each side gives back what the other lost.
   static void RepairStore();
   static inline bool storeRepaired_ = false;
+  static inline int batchDepth_ = 0;
+  static inline bool batchPending_ = false;
   static void MirrorSet(const std::string& key, std::string held, bool mirrorable);
   static bool StoreKey(const std::string& key);
   void RunUploadTimer(float dt);

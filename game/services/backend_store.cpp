@@ -197,6 +197,10 @@ void SerializeInto(const OrderedMap& prefs, std::string& out) {
 
 void Backend::SavePlayerPrefs() {
   if (!playerPrefs) return;
+  if (batchDepth_ > 0) {
+    batchPending_ = true;
+    return;
+  }
   // Every store write rebuilds the text; the buffer is kept between writes
   // so that this costs no allocation once the mirror has its size.
   static std::string text;
@@ -220,6 +224,12 @@ OrderedMap Backend::GetPlayerPrefsFromString(std::string_view textIn) {
     out.Set(parts[0], std::move(parts[1]));
   }
   return out;
+}
+
+Backend::Batch::~Batch() {
+  if (--batchDepth_ > 0 || !batchPending_) return;
+  batchPending_ = false;
+  SavePlayerPrefs();
 }
 
 void Backend::Save(float delay) {
