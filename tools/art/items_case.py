@@ -718,6 +718,9 @@ def camera_4(p, col):
     p.poly([(-0.86, 0.62), (-0.4, 0.86), (-0.56, 0.62)], STEEL)
     p.star(-0.66, 0.8, 8, 0.22, 0.09, (255, 246, 190), flat=True)
     p.rect(-0.5, 0.4, -0.28, 0.46, wood, flat=True)
+    # A portrait, just taken.
+    p.poly(tilted(box_pts(0.36, 0.42), 0.62, -0.5, -12), PAPER)
+    p.poly(tilted(box_pts(0.26, 0.24), 0.62, -0.46, -12), (120, 170, 210), flat=True)
     sparkles(p, [(0.8, 0.56, 0.11)])
 
 

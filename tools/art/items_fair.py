@@ -661,6 +661,9 @@ def tikihut_4(p, col):
     _tiki(p, col, 1.2)
     p.circle(-0.2, -0.2, 0.08, (120, 80, 50))
     p.rrect(0.2, -0.22, 0.12, 0.2, 0.03, (240, 120, 160))
+    # A shell and a starfish tossed out.
+    p.star(0.7, 0.5, 5, 0.16, 0.07, (250, 150, 90))
+    p.pie(-0.72, 0.46, 0.16, 0.2, 20, 160, (246, 190, 170))
 
 
 def tikihut_5(p, col):
