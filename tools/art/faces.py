@@ -299,7 +299,7 @@ def face(p, look, expr):
         p.arc(-0.34, 0.08, 0.06, 0.06, 180, 260, 0.015, darker(skin, 0.3))
         p.arc(0.34, 0.08, 0.06, 0.06, 280, 360, 0.015, darker(skin, 0.3))
     if "flour" in ex:
-        p.ellipse(0.3, -0.02, 0.08, 0.05, (255, 255, 255), flat=True, alpha=0.85)
+        p.ellipse(0.3, -0.16, 0.05, 0.03, (255, 255, 255), flat=True, alpha=0.75)
     if "paint" in ex:
         p.ellipse(-0.3, -0.12, 0.07, 0.05, (60, 140, 220), flat=True)
         p.ellipse(-0.22, -0.2, 0.04, 0.03, (240, 200, 40), flat=True)
