@@ -2,6 +2,7 @@
 // socket, so the game can call the service in process.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,9 @@ struct HttpResponse {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // When set, the body itself (and `body` is empty): a copy kept in memory
+  // goes out without being copied. Handle() never sets it.
+  std::shared_ptr<const std::string> sharedBody;
   // Extra header lines beyond Content-Type and Content-Length (for example
   // Allow on a 405).
   std::vector<std::pair<std::string, std::string>> headers;

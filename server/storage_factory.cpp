@@ -10,6 +10,8 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, const StorageSetting
   if (IsPostgresUrl(db)) {
     PostgresOptions options;
     options.connections = settings.connections;
+    options.vacuumEvery = settings.vacuumEvery;
+    options.cacheBytes = settings.cacheBytes;
     options.log = settings.log;
     return std::make_unique<PostgresStorage>(db, options);
   }

@@ -58,6 +58,9 @@ TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-connections", "0"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-per-address", "-1"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--vacuum-every", "-1"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--cache-mb", "lots"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--access-log", ""},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::string log = dir_.File("usage" + std::to_string(i) + ".log");
@@ -109,9 +112,12 @@ class StoreProcessTest : public ::testing::TestWithParam<StoreKind> {
 };
 
 TEST_P(StoreProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
+  const std::string access = dir_.File("access.log");
   for (int signal : {SIGTERM, SIGINT}) {
     ServerProcess server;
-    ASSERT_TRUE(server.Spawn(Args(), log_));
+    std::vector<std::string> args = Args();
+    args.insert(args.end(), {"--access-log", access});
+    ASSERT_TRUE(server.Spawn(args, log_));
     int port = server.WaitListening();
     ASSERT_GT(port, 0);
     HttpClient client("127.0.0.1", port);
@@ -132,11 +138,60 @@ TEST_P(StoreProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
     EXPECT_EQ(server.Wait(), 0) << "signal " << signal;
   }
   std::string log = ReadAll(log_);
-  EXPECT_NE(log.find("http: GET /vesperin/getScore.php 200"), std::string::npos);
+  EXPECT_NE(ReadAll(access).find("http: GET /vesperin/getScore.php 200"), std::string::npos);
+  EXPECT_EQ(log.find("http: GET"), std::string::npos) << "request lines go to the access log only";
   EXPECT_NE(log.find("storage: " + store_->storage->Describe()), std::string::npos) << log;
+  EXPECT_NE(log.find("mergecase-server: stopping on signal"), std::string::npos) << log;
+  EXPECT_NE(log.find("mergecase-server: stopped"), std::string::npos) << log;
   for (auto [offset, length] : PasswordSpans(store_->db)) {
     EXPECT_EQ(log.find(store_->db.substr(offset, length)), std::string::npos) << log;
   }
+}
+
+// No line per request unless asked; an access log file moved away (as log
+// rotation does) is reopened on SIGHUP, and no line is lost or doubled.
+TEST_P(StoreProcessTest, RequestLinesGoToAnAccessLogThatSighupReopens) {
+  {
+    ServerProcess quiet;
+    ASSERT_TRUE(quiet.Spawn(Args(), log_));
+    int port = quiet.WaitListening();
+    ASSERT_GT(port, 0);
+    HttpClient client("127.0.0.1", port);
+    ASSERT_EQ(client.Get("/vesperin/time.php")->status, 200);
+    quiet.Signal(SIGTERM);
+    EXPECT_EQ(quiet.Wait(), 0);
+    std::string log = ReadAll(log_);
+    EXPECT_EQ(log.find("time.php"), std::string::npos) << "the default is no request lines: " << log;
+    EXPECT_NE(log.find("http: listening on port"), std::string::npos) << log;
+  }
+  const std::string access = dir_.File("access.log"), rotated = dir_.File("access.log.1");
+  std::vector<std::string> args = Args();
+  args.insert(args.end(), {"--access-log", access});
+  ServerProcess server;
+  ASSERT_TRUE(server.Spawn(args, dir_.File("second.log")));
+  int port = server.WaitListening();
+  ASSERT_GT(port, 0);
+  HttpClient client("127.0.0.1", port);
+  ASSERT_EQ(client.Get("/vesperin/time.php")->status, 200);
+  ASSERT_EQ(std::rename(access.c_str(), rotated.c_str()), 0);
+  ASSERT_EQ(client.Get("/vesperin/getScore.php?name=nobody")->status, 200);  // still the old file
+  server.Signal(SIGHUP);
+  std::string reopened;
+  for (int i = 0; i < 200 && reopened.find("reopened the access log") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reopened = ReadAll(dir_.File("second.log"));
+  }
+  ASSERT_NE(reopened.find("mergecase-server: reopened the access log " + access), std::string::npos)
+      << reopened;
+  ASSERT_EQ(client.PostForm("/vesperin/addScore.php", {{"name", "dev"}, {"data", "x"}})->status, 200);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  std::string before = ReadAll(rotated), after = ReadAll(access);
+  EXPECT_NE(before.find("http: GET /vesperin/time.php 200"), std::string::npos) << before;
+  EXPECT_NE(before.find("http: GET /vesperin/getScore.php 200"), std::string::npos) << before;
+  EXPECT_EQ(before.find("addScore"), std::string::npos) << before;
+  EXPECT_EQ(after, after.substr(0, after.find('\n') + 1)) << "one line: " << after;
+  EXPECT_EQ(after.rfind("http: POST /vesperin/addScore.php 200 3 bytes ", 0), 0u) << after;
 }
 
 // One uploader: a few names of its own, each upload carrying a rising number
@@ -415,7 +470,7 @@ TEST(PostgresRestartTest, TheServerAnswersFailuresWhileTheDatabaseIsDownAndRecov
   EXPECT_EQ(server.Wait(), 0);
   std::string log = ReadAll(dir.File("server.log"));
   EXPECT_NE(log.find("storage: cannot reach the database"), std::string::npos) << log.substr(0, 4000);
-  EXPECT_NE(log.find("storage: reached the database again"), std::string::npos);
+  EXPECT_NE(log.find("storage: reached the database again"), std::string::npos) << log.substr(0, 4000);
 }
 
 }  // namespace
