@@ -84,12 +84,16 @@ constexpr const Statement* kStatements[] = {&kGet, &kPut, &kFirstPage, &kNextPag
   " RETURNING 1)"
 constexpr Statement kPutMany{"mc_put_many", MC_PUT_MANY " SELECT count(*) FROM up", 3,
                              {kByteaArrayOid, kByteaArrayOid, kInt8Oid}};
-// The same, telling the other server processes which names changed; the
-// notification is sent when (and only if) the transaction commits.
-constexpr Statement kPutManyNotify{"mc_put_many_notify",
-                                   MC_PUT_MANY " SELECT count(*), pg_notify($4, $5) FROM up", 5,
-                                   {kByteaArrayOid, kByteaArrayOid, kInt8Oid, kTextOid, kTextOid}};
 #undef MC_PUT_MANY
+// Telling the other server processes which names a group changed, once it
+// has committed and before anyone is answered: a download through another
+// process after the answer then finds the copy it kept gone. A transaction of
+// its own, since NOTIFY holds a lock across the whole commit of the
+// transaction it is in (so no two notifying uploads could commit at once);
+// without synchronous commit, since nothing here needs to survive a crash of
+// the database (listeners start afresh after one).
+constexpr const char* kNotifyBegin = "BEGIN; SET LOCAL synchronous_commit = off; SELECT pg_notify('";
+constexpr const char* kNotifyEnd = "'); COMMIT";
 constexpr Statement kGetMany{
     "mc_get_many", "SELECT name, data FROM saves WHERE name = ANY($1::bytea[])", 1, {kByteaArrayOid}};
 
@@ -276,8 +280,10 @@ PostgresStorage::PostgresStorage(std::string url, PostgresOptions options)
   batchStatement_ = prepares(kPutMany);
   if (!batchStatement_) Log("the database takes no batch upsert; each upload of a group is one statement");
   if (batchStatement_ && options_.cacheBytes > 0 && LearnChannel(*link, error)) {
-    notifying_ = prepares(kPutManyNotify) && prepares(kGetMany) && ListenOn(*link) &&
-                 Simple(*link, "UNLISTEN *").Is(PGRES_COMMAND_OK);
+    notifying_ = prepares(kGetMany) && ListenOn(*link) &&
+                 Simple(*link, "UNLISTEN *").Is(PGRES_COMMAND_OK) &&
+                 Simple(*link, (kNotifyBegin + channel_ + "', 'start" + kNotifyEnd).c_str())
+                     .Is(PGRES_COMMAND_OK);
     if (!notifying_) {
       Log("the database cannot tell other processes of changes (LISTEN/NOTIFY); every download "
           "reads it");
@@ -319,6 +325,16 @@ void PostgresStorage::KeepTableSettings(Link& link) {
       " FROM pg_class c LEFT JOIN pg_class t ON t.oid = c.reltoastrelid"
       " WHERE c.oid = 'saves'::regclass");
   if (!current.Is(PGRES_TUPLES_OK) || PQntuples(current.result.get()) != 1) return;  // not PostgreSQL
+  // The copies compressed with LZ4 where the database has it (PostgreSQL 14
+  // on): a fraction of the CPU of its default compression per upload, which
+  // is most of what an upload costs the database.
+  Outcome compression = Simple(
+      link, "SELECT attcompression FROM pg_attribute WHERE attrelid = 'saves'::regclass AND attname = 'data'");
+  if (compression.Is(PGRES_TUPLES_OK) && PQntuples(compression.result.get()) == 1 &&
+      std::string_view(PQgetvalue(compression.result.get(), 0, 0)) != "l") {
+    Outcome lz4 = Simple(link, "ALTER TABLE saves ALTER COLUMN data SET COMPRESSION lz4");
+    if (lz4.Is(PGRES_COMMAND_OK)) Log("the copies in the table saves are compressed with lz4 from now on");
+  }
   auto missing = [](std::string have, const auto& wanted) {
     have = "," + have + ",";
     for (const char* setting : wanted)
@@ -393,6 +409,13 @@ void PostgresStorage::Stop() {
   }
   vacuumWanted_.notify_all();
   if (vacuumer_.joinable()) vacuumer_.join();
+  if (ok_) {
+    Counters done = counters();
+    Log(std::to_string(done.uploads) + " uploads in " + std::to_string(done.commits) +
+        " group commits, " + std::to_string(done.vacuums) + " vacuums; downloads: " +
+        std::to_string(done.hits) + " from memory, " + std::to_string(done.misses) +
+        " from the database");
+  }
 }
 
 bool PostgresStorage::ok() const { return ok_; }
@@ -460,10 +483,7 @@ std::unique_ptr<PostgresStorage::Link> PostgresStorage::Connect(std::string& err
 bool PostgresStorage::PrepareAll(Link& link, std::string& error, bool& missingTable) {
   std::vector<const Statement*> statements(std::begin(kStatements), std::end(kStatements));
   if (batchStatement_ && ok_) statements.push_back(&kPutMany);
-  if (notifying_ && ok_) {
-    statements.push_back(&kPutManyNotify);
-    statements.push_back(&kGetMany);
-  }
+  if (notifying_ && ok_) statements.push_back(&kGetMany);
   for (const Statement* statement : statements) {
     Outcome prepared = Run(link, [statement](PGconn* conn) {
       return PQsendPrepare(conn, statement->name, statement->sql, statement->parameters,
@@ -791,18 +811,10 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
   bool stored = false;
   if (batchStatement_) {
     const std::string nameArray = ByteaArray(names), copyArray = ByteaArray(copies);
-    std::string payload;
-    if (notifying_) {
-      payload = selfTag_;
-      for (auto name : names) payload += " " + Hex64(CopyCache::Hash(name));
-      if (payload.size() > kMaxNotifyPayload) payload = selfTag_ + " *";
-    }
     for (int attempt = 0; attempt <= kBatchRetries && !stored; ++attempt) {
       Lease lease(*this);
       if (!lease.get()) return false;
-      Outcome outcome = notifying_ ? Prepared(*lease.get(), kPutManyNotify,
-                                              {nameArray, copyArray, updated, channel_, payload})
-                                   : Prepared(*lease.get(), kPutMany, {nameArray, copyArray, updated});
+      Outcome outcome = Prepared(*lease.get(), kPutMany, {nameArray, copyArray, updated});
       if (outcome.lost) {
         lease.Lost(outcome.error);
         // Tried again only when it cannot have reached the database: a write
@@ -826,6 +838,28 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
       records.push_back({std::string(names[i]), std::string(copies[i]), ReadInt8(updated.data(), 8)});
     }
     stored = WriteRecords(records);
+  }
+  if (stored && notifying_) {
+    std::string payload = selfTag_;
+    for (auto name : names) payload += " " + Hex64(CopyCache::Hash(name));
+    if (payload.size() > kMaxNotifyPayload) payload = selfTag_ + " *";
+    const std::string notify = kNotifyBegin + channel_ + "', '" + payload + kNotifyEnd;
+    bool told = false;
+    for (int attempt = 0; attempt < 3 && !told; ++attempt) {
+      Lease lease(*this);
+      if (!lease.get()) break;
+      Outcome outcome = Simple(*lease.get(), notify.c_str());
+      if (outcome.lost) lease.Lost(outcome.error);
+      told = outcome.Is(PGRES_COMMAND_OK);
+    }
+    if (!told) {
+      // Committed, but the others may still hold the old copies: answered as
+      // failed (an upload that may have happened), as when the commit's
+      // answer is lost, and this process reads these names afresh.
+      Log("cannot tell the other processes of a group commit; its uploads are answered as failed");
+      for (auto name : names) cache_->Invalidate(CopyCache::Hash(name));
+      return false;
+    }
   }
   if (stored && cache_) {
     for (const auto& [name, put] : last) cache_->Keep(put->name, put->data, stamp);

@@ -46,7 +46,7 @@ struct PostgresOptions {
   // and this many such transactions in flight at once.
   std::size_t maxBatch = 256;
   std::size_t maxBatchBytes = 16 << 20;
-  int committers = 2;
+  int committers = 4;
   // VACUUM the table after every this many uploads (0: leave it to
   // autovacuum), and once uploads have stopped for vacuumIdleMs.
   std::size_t vacuumEvery = 2000;

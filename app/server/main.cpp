@@ -36,8 +36,11 @@ constexpr std::string_view kUsage =
     "                      process list)\n"
     "  --config FILE       configuration text served as getScore.php?name=config\n"
     "  --threads N         worker threads (default: one per core; on PostgreSQL\n"
-    "                      four per core, 8 to 64)\n"
-    "  --db-connections N  PostgreSQL: most connections held (default: the threads)\n"
+    "                      with --cache-mb 0 four per core, 8 to 64)\n"
+    "  --db-connections N  PostgreSQL: most connections held (default: the\n"
+    "                      threads, 8 at least)\n"
+    "  --commit-groups N   PostgreSQL: group transactions in flight at once\n"
+    "                      (default 4)\n"
     "  --max-data BYTES    largest accepted save (default 1048576)\n"
     "  --sync normal|full  SQLite: normal (default): an answered upload survives a\n"
     "                      killed server; full: it also survives a power cut (one\n"
@@ -66,6 +69,7 @@ struct Arguments {
   std::string accessLog = "off";
   std::size_t vacuumEvery = 2000;
   std::size_t cacheMb = 256;
+  int commitGroups = 0;
 };
 
 template <typename Number>
@@ -143,6 +147,10 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       auto every = ParseNumber<std::size_t>(value, 0, std::size_t{1} << 30);
       ok = every.has_value();
       if (ok) args.vacuumEvery = *every;
+    } else if (flag == "--commit-groups") {
+      auto groups = ParseNumber<int>(value, 1, 256);
+      ok = groups.has_value();
+      if (ok) args.commitGroups = *groups;
     } else if (flag == "--cache-mb") {
       auto mb = ParseNumber<std::size_t>(value, 0, std::size_t{1} << 20);
       ok = mb.has_value();
@@ -206,20 +214,29 @@ int main(int argc, char** argv) {
     accessLog = accessFile->Sink();
   }
 
-  // On SQLite a worker is busy while it serves; on PostgreSQL it mostly waits
-  // for the database's answer, so more workers than cores keep the cores
-  // busy. One database connection per worker: a worker never waits for one.
+  // On SQLite a worker is busy while it serves; on PostgreSQL without copies
+  // in memory it mostly waits for the database's answer, so more workers than
+  // cores keep the cores busy. One database connection per worker at least:
+  // a worker never waits for one.
+  // On PostgreSQL with copies kept in memory no worker waits for the
+  // database either: uploads wait for their group commit and downloads for
+  // the listening connection, each parked without a thread.
+  const bool postgres = mc::server::IsPostgresUrl(args->db);
   int threads = args->threads;
   if (threads == 0) {
     int cores = mc::server::UsableCores();
-    threads = mc::server::IsPostgresUrl(args->db) ? std::clamp(4 * cores, 8, 64) : cores;
+    threads = postgres && args->cacheMb == 0 ? std::clamp(4 * cores, 8, 64) : cores;
   }
   mc::server::StorageSettings storageSettings;
   storageSettings.sync = args->sync;
-  storageSettings.connections =
-      args->dbConnections > 0 ? args->dbConnections : static_cast<std::size_t>(threads);
+  // Group commits, the listening connection and the vacuum want a few of
+  // their own beside the workers.
+  storageSettings.connections = args->dbConnections > 0
+                                    ? args->dbConnections
+                                    : std::max<std::size_t>(static_cast<std::size_t>(threads), 8);
   storageSettings.vacuumEvery = args->vacuumEvery;
   storageSettings.cacheBytes = args->cacheMb << 20;
+  storageSettings.commitGroups = args->commitGroups;
   auto storage = mc::server::OpenStorage(args->db, storageSettings);
   if (!storage->ok()) {
     std::cerr << "mergecase-server: cannot use the database " << storage->Describe() << "\n";
