@@ -14,6 +14,7 @@
 #include "engine/nav/grid_path_finder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -47,13 +48,37 @@ double Octile(int dx, int dy) {
 
 // ------------------------------------------------------------ grid
 
+namespace {
+std::atomic<std::uint64_t> nextGridId{1};
+}  // namespace
+
+WalkGrid::WalkGrid() : id_(nextGridId.fetch_add(1)) {}
+
 WalkGrid::WalkGrid(int width, int height, bool walkable) { Resize(width, height, walkable); }
+
+WalkGrid::WalkGrid(const WalkGrid& other)
+    : width_(other.width_), height_(other.height_), cells_(other.cells_), version_(other.version_ + 1),
+      id_(nextGridId.fetch_add(1)), journalFrom_(version_) {}
+
+WalkGrid& WalkGrid::operator=(const WalkGrid& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  cells_ = other.cells_;
+  version_ = std::max(version_, other.version_) + 1;
+  id_ = nextGridId.fetch_add(1);
+  journalFrom_ = version_;
+  journal_.clear();
+  return *this;
+}
 
 void WalkGrid::Resize(int width, int height, bool walkable) {
   width_ = std::clamp(width, 0, kMaxSide);
   height_ = std::clamp(height, 0, kMaxSide);
   cells_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), walkable ? 1 : 0);
   ++version_;
+  journalFrom_ = version_;
+  id_ = nextGridId.fetch_add(1);
 }
 
 void WalkGrid::Set(int x, int y, bool walkable) {
@@ -63,17 +88,42 @@ void WalkGrid::Set(int x, int y, bool walkable) {
   if (c == v) return;
   c = v;
   ++version_;
+  if (journal_.empty()) journal_.assign(kJournal, 0);
+  journal_[version_ % kJournal] = static_cast<std::uint32_t>(Index(x, y));
+}
+
+std::int64_t WalkGrid::ChangedCell(std::uint64_t version) const {
+  if (version <= journalFrom_ || version > version_ || version_ - version >= kJournal || journal_.empty())
+    return -1;
+  return journal_[version % kJournal];
 }
 
 // ------------------------------------------------------------ finder
 
 struct GridPathFinder::Impl {
   const WalkGrid* grid = nullptr;
+  std::uint64_t gridId = 0;
   std::uint64_t version = 0;
   int w = 0, h = 0, pw = 0;  // inner size and padded row length
   int off[8] = {};
-  std::vector<std::uint8_t> walk;   // padded
+  std::vector<std::uint8_t> walk;   // padded; the grid as it is now
   std::vector<std::int16_t> jump;   // 8 per padded cell
+  // The grid the tables were built for, and the cells that differ from it
+  // now (changed since the build). With changed cells the straight entries
+  // along the rows and columns beside them hold the current grid's values
+  // (the built ones saved for their return); diagonal entries stay as built
+  // and are corrected while searching where they cross those lines.
+  std::vector<std::uint8_t> baseWalk;
+  std::vector<std::uint8_t> changed;  // per padded cell: differs from baseWalk
+  std::vector<std::int32_t> changes;  // those cells
+  std::vector<std::pair<std::int32_t, std::int16_t>> saved;  // built entries replaced
+  bool overlay = false;  // some cell differs
+  bool opened = false;   // some cell blocked in the build is walkable now
+  int unchangedSearches = 0;  // searches in a row with the same changed cells
+  // Rows and columns next to a changed cell; for each row (column) the
+  // nearest such one below and above (right and left).
+  std::vector<std::uint8_t> dirtyRow, dirtyCol;
+  std::vector<std::int32_t> rowBelow, rowAbove, colRight, colLeft;
 
   // Forced-neighbour rules per arrival direction: when the cell at
   // `blocked` is blocked, `forced` is examined as well.
@@ -131,8 +181,12 @@ struct GridPathFinder::Impl {
   std::int16_t& J(int p, int d) { return jump[static_cast<std::size_t>(p) * 8 + static_cast<std::size_t>(d)]; }
   std::int16_t J(int p, int d) const { return jump[static_cast<std::size_t>(p) * 8 + static_cast<std::size_t>(d)]; }
 
+  int builds = 0;
+
   void Build(const WalkGrid& gr) {
+    ++builds;
     grid = &gr;
+    gridId = gr.id();
     version = gr.version();
     w = gr.width();
     h = gr.height();
@@ -156,6 +210,155 @@ struct GridPathFinder::Impl {
     // Straight directions first: the diagonal tables read them.
     for (int d : {0, 2, 4, 6, 1, 3, 5, 7}) BuildDirection(d);
     BuildBlocks();
+    baseWalk = walk;
+    changed.assign(n, 0);
+    changes.clear();
+    saved.clear();
+    overlay = opened = false;
+    unchangedSearches = 0;
+    dirtyRow.assign(static_cast<std::size_t>(h), 0);
+    dirtyCol.assign(static_cast<std::size_t>(w), 0);
+    rowBelow.assign(static_cast<std::size_t>(h), 0);
+    rowAbove.assign(static_cast<std::size_t>(h), 0);
+    colRight.assign(static_cast<std::size_t>(w), 0);
+    colLeft.assign(static_cast<std::size_t>(w), 0);
+  }
+
+  // Brings the tables to the grid's current cells through its journal;
+  // false when that cannot be done locally (then the caller rebuilds).
+  bool CatchUp(const WalkGrid& gr) {
+    const std::uint64_t to = gr.version();
+    if (to - version > WalkGrid::kJournal) return false;
+    const auto& cells = gr.cells();
+    for (std::uint64_t v = version + 1; v <= to; ++v) {
+      const std::int64_t index = gr.ChangedCell(v);
+      if (index < 0) return false;
+      const int x = static_cast<int>(index % w), y = static_cast<int>(index / w);
+      const std::size_t p = static_cast<std::size_t>(Pad(x, y));
+      walk[p] = cells[static_cast<std::size_t>(index)] ? 1 : 0;
+      const std::uint8_t differs = walk[p] != baseWalk[p];
+      if (differs && !changed[p]) changes.push_back(static_cast<std::int32_t>(p));
+      changed[p] = differs;
+    }
+    version = to;
+    // Past this many the whole build is cheaper than the lines beside them.
+    std::size_t kept = 0;
+    for (std::int32_t p : changes)
+      if (changed[static_cast<std::size_t>(p)]) changes[kept++] = p;
+    changes.resize(kept);
+    if (changes.size() > 64 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / 256) return false;
+    Overlay();
+    return true;
+  }
+
+  // Puts the built straight entries back, then recomputes those next to the
+  // changed cells from the current grid.
+  void Overlay() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) jump[static_cast<std::size_t>(it->first)] = it->second;
+    saved.clear();
+    std::fill(dirtyRow.begin(), dirtyRow.end(), 0);
+    std::fill(dirtyCol.begin(), dirtyCol.end(), 0);
+    overlay = !changes.empty();
+    opened = false;
+    if (!overlay) return;
+    // The span of changed cells' neighbourhoods on each row and column.
+    std::vector<std::pair<int, int>> rowSpan(static_cast<std::size_t>(h), {w, -1}), colSpan(static_cast<std::size_t>(w), {h, -1});
+    for (std::int32_t p : changes) {
+      const int x = X(p), y = Y(p);
+      if (walk[static_cast<std::size_t>(p)]) opened = true;
+      for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+        dirtyRow[static_cast<std::size_t>(yy)] = 1;
+        auto& span = rowSpan[static_cast<std::size_t>(yy)];
+        span = {std::min(span.first, std::max(0, x - 1)), std::max(span.second, std::min(w - 1, x + 1))};
+      }
+      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+        dirtyCol[static_cast<std::size_t>(xx)] = 1;
+        auto& span = colSpan[static_cast<std::size_t>(xx)];
+        span = {std::min(span.first, std::max(0, y - 1)), std::max(span.second, std::min(h - 1, y + 1))};
+      }
+    }
+    for (int y = 0; y < h; ++y) {
+      const auto [lo, hi] = rowSpan[static_cast<std::size_t>(y)];
+      if (hi < 0) continue;
+      Recompute(Pad(hi, y), 2, Pad(lo, y), w);  // east: from the span's east end westwards
+      Recompute(Pad(lo, y), 6, Pad(hi, y), w);
+    }
+    for (int x = 0; x < w; ++x) {
+      const auto [lo, hi] = colSpan[static_cast<std::size_t>(x)];
+      if (hi < 0) continue;
+      Recompute(Pad(x, hi), 4, Pad(x, lo), h);  // south
+      Recompute(Pad(x, lo), 0, Pad(x, hi), h);
+    }
+    // The nearest dirty line on each side of every row and column.
+    const int far = 1 << 20;
+    for (int y = h - 1, next = far; y >= 0; --y) {
+      rowBelow[static_cast<std::size_t>(y)] = next;
+      if (dirtyRow[static_cast<std::size_t>(y)]) next = y;
+    }
+    for (int y = 0, next = -far; y < h; ++y) {
+      rowAbove[static_cast<std::size_t>(y)] = next;
+      if (dirtyRow[static_cast<std::size_t>(y)]) next = y;
+    }
+    for (int x = w - 1, next = far; x >= 0; --x) {
+      colRight[static_cast<std::size_t>(x)] = next;
+      if (dirtyCol[static_cast<std::size_t>(x)]) next = x;
+    }
+    for (int x = 0, next = -far; x < w; ++x) {
+      colLeft[static_cast<std::size_t>(x)] = next;
+      if (dirtyCol[static_cast<std::size_t>(x)]) next = x;
+    }
+  }
+
+  // The straight entries in direction d of the cells from `from` against d:
+  // every cell up to `last` (the far end of the changed neighbourhood), and
+  // on until an entry comes out as it was (each entry is made from the one
+  // before it, so all beyond are unchanged too) or the line ends.
+  void Recompute(int from, int d, int last, int length) {
+    const int back = -off[d];
+    bool pastLast = false;
+    for (int p = from, i = 0; i < length + 1; p += back, ++i) {
+      if (p / pw < 1 || p / pw > h || p % pw < 1 || p % pw > w) break;  // the border
+      const int next = p + off[d];
+      std::int16_t e;
+      if (!walk[static_cast<std::size_t>(next)]) {
+        e = 0;
+      } else if (Forced(next, d)) {
+        e = 1;
+      } else {
+        const std::int16_t ne = J(next, d);
+        e = static_cast<std::int16_t>(ne > 0 ? ne + 1 : ne - 1);
+      }
+      std::int16_t& entry = J(p, d);
+      if (pastLast && entry == e) break;
+      if (entry != e) {
+        saved.push_back({p * 8 + d, entry});
+        entry = e;
+      }
+      if (p == last) pastLast = true;
+    }
+  }
+
+  // The diagonal entry J(p, d) of the current grid: the built entry wherever
+  // it ends before the first cell on a dirty row or column, else evaluated
+  // there and onwards from it.
+  int JD(int p, int d) const {
+    const int dx = kDX[d], dy = kDY[d];
+    const int a = Wrap(d - 1), b = Wrap(d + 1);
+    int x = X(p), y = Y(p), cur = p, total = 0;
+    for (;;) {
+      const int kr = dy > 0 ? rowBelow[static_cast<std::size_t>(y)] - y : y - rowAbove[static_cast<std::size_t>(y)];
+      const int kc = dx > 0 ? colRight[static_cast<std::size_t>(x)] - x : x - colLeft[static_cast<std::size_t>(x)];
+      const int k = std::min(kr, kc);
+      const int e = J(cur, d);
+      const int end = e > 0 ? e : 1 - e;  // the jump point, or the blocked cell
+      if (end < k) return e > 0 ? total + e : e - total;
+      cur += off[d] * k;
+      x += dx * k;
+      y += dy * k;
+      total += k;
+      if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
+      if (Forced(cur, d) || J(cur, a) > 0 || J(cur, b) > 0) return total;
+    }
   }
 
   // Biconnected blocks by Tarjan's depth-first search, made iterative: a
@@ -435,7 +638,7 @@ struct GridPathFinder::Impl {
 
     for (int d = 0; d < 8; ++d) {
       if (!(mask & (1u << d))) continue;
-      const int e = J(c, d);
+      const int e = overlay && Diagonal(d) ? JD(c, d) : J(c, d);
       const int run = e > 0 ? e : -e;
       if (run == 0) continue;
       const int dx = kDX[d], dy = kDY[d];
@@ -472,7 +675,10 @@ struct GridPathFinder::Impl {
     heap.clear();
     const int s = Pad(start.x, start.y), t = Pad(target.x, target.y);
     // A blocked start belongs to no block: search without the restriction.
-    pruning = walk[static_cast<std::size_t>(s)] != 0;
+    // The blocks are those of the built grid: cells blocked since only take
+    // paths away, so a shortest path still keeps to the blocks between its
+    // ends; a cell opened since may join blocks, so then there is none.
+    pruning = baseWalk[static_cast<std::size_t>(s)] != 0 && !opened;
     if (pruning && !MarkWay(s, t)) return false;
     stamp[static_cast<std::size_t>(s)] = search;
     g[static_cast<std::size_t>(s)] = 0;
@@ -518,9 +724,20 @@ GridPathFinder::GridPathFinder() : impl_(std::make_unique<Impl>()) {}
 GridPathFinder::~GridPathFinder() = default;
 
 void GridPathFinder::Prepare(const WalkGrid& grid) {
-  if (impl_->grid != &grid || impl_->version != grid.version() || impl_->w != grid.width() ||
-      impl_->h != grid.height())
-    impl_->Build(grid);
+  Impl& i = *impl_;
+  if (i.grid != &grid || i.gridId != grid.id() || i.w != grid.width() || i.h != grid.height() ||
+      i.version > grid.version()) {
+    i.Build(grid);
+    return;
+  }
+  if (i.version == grid.version()) {
+    // Cells that stay changed search after search are the grid as it now is:
+    // build them in.
+    if (i.overlay && ++i.unchangedSearches >= 4) i.Build(grid);
+    return;
+  }
+  i.unchangedSearches = 0;
+  if (!i.CatchUp(grid)) i.Build(grid);
 }
 
 bool GridPathFinder::Search(const WalkGrid& grid, GridPoint start, GridPoint target, PathResult& out) {
@@ -540,9 +757,11 @@ bool GridPathFinder::Search(const WalkGrid& grid, GridPoint start, GridPoint tar
   return impl_->Run(start, target, out);
 }
 
+int GridPathFinder::Builds() const { return impl_->builds; }
+
 std::size_t GridPathFinder::MemoryBytes() const {
   const Impl& i = *impl_;
-  return i.walk.capacity() + i.jump.capacity() * sizeof(std::int16_t) +
+  return i.walk.capacity() + i.baseWalk.capacity() + i.changed.capacity() + i.jump.capacity() * sizeof(std::int16_t) +
          (i.g.capacity() + i.f.capacity()) * sizeof(double) +
          (i.parent.capacity() + i.heapPos.capacity() + i.heap.capacity() + i.chain.capacity()) * sizeof(std::int32_t) +
          i.stamp.capacity() * sizeof(std::uint32_t) + i.arrival.capacity() +
