@@ -109,21 +109,19 @@ struct GridPathFinder::Impl {
   std::vector<std::uint8_t> walk;   // padded; the grid as it is now
   std::vector<std::int16_t> jump;   // 8 per padded cell
   // The grid the tables were built for, and the cells that differ from it
-  // now (changed since the build). With changed cells the straight entries
-  // along the rows and columns beside them hold the current grid's values
-  // (the built ones saved for their return); diagonal entries stay as built
-  // and are corrected while searching where they cross those lines.
+  // now (changed since the build). The tables stay as built; a jump whose
+  // ray reaches the rows and columns next to a changed cell is evaluated
+  // there while searching (JS, JD).
   std::vector<std::uint8_t> baseWalk;
   std::vector<std::uint8_t> changed;  // per padded cell: differs from baseWalk
   std::vector<std::int32_t> changes;  // those cells
-  std::vector<std::pair<std::int32_t, std::int16_t>> saved;  // built entries replaced
   bool overlay = false;  // some cell differs
   bool opened = false;   // some cell blocked in the build is walkable now
   int unchangedSearches = 0;  // searches in a row with the same changed cells
-  // Rows and columns next to a changed cell; for each row (column) the
-  // nearest such one below and above (right and left).
-  std::vector<std::uint8_t> dirtyRow, dirtyCol;
-  std::vector<std::int32_t> rowBelow, rowAbove, colRight, colLeft;
+  // Rows and columns next to a changed cell (in order), and on each the span
+  // of cells next to one.
+  std::vector<std::int32_t> dirtyRows, dirtyCols;
+  std::vector<std::pair<int, int>> rowSpan, colSpan;
 
   // Forced-neighbour rules per arrival direction: when the cell at
   // `blocked` is blocked, `forced` is examined as well.
@@ -213,15 +211,12 @@ struct GridPathFinder::Impl {
     baseWalk = walk;
     changed.assign(n, 0);
     changes.clear();
-    saved.clear();
     overlay = opened = false;
     unchangedSearches = 0;
-    dirtyRow.assign(static_cast<std::size_t>(h), 0);
-    dirtyCol.assign(static_cast<std::size_t>(w), 0);
-    rowBelow.assign(static_cast<std::size_t>(h), 0);
-    rowAbove.assign(static_cast<std::size_t>(h), 0);
-    colRight.assign(static_cast<std::size_t>(w), 0);
-    colLeft.assign(static_cast<std::size_t>(w), 0);
+    dirtyRows.clear();
+    dirtyCols.clear();
+    rowSpan.assign(static_cast<std::size_t>(h), {w, -1});
+    colSpan.assign(static_cast<std::size_t>(w), {h, -1});
   }
 
   // Brings the tables to the grid's current cells through its journal;
@@ -251,90 +246,79 @@ struct GridPathFinder::Impl {
     return true;
   }
 
-  // Puts the built straight entries back, then recomputes those next to the
-  // changed cells from the current grid.
+  // Marks the rows and columns next to the changed cells, and the span of
+  // such cells on each.
   void Overlay() {
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) jump[static_cast<std::size_t>(it->first)] = it->second;
-    saved.clear();
-    std::fill(dirtyRow.begin(), dirtyRow.end(), 0);
-    std::fill(dirtyCol.begin(), dirtyCol.end(), 0);
+    for (std::int32_t y : dirtyRows) rowSpan[static_cast<std::size_t>(y)] = {w, -1};
+    for (std::int32_t x : dirtyCols) colSpan[static_cast<std::size_t>(x)] = {h, -1};
+    dirtyRows.clear();
+    dirtyCols.clear();
     overlay = !changes.empty();
     opened = false;
     if (!overlay) return;
-    // The span of changed cells' neighbourhoods on each row and column.
-    std::vector<std::pair<int, int>> rowSpan(static_cast<std::size_t>(h), {w, -1}), colSpan(static_cast<std::size_t>(w), {h, -1});
     for (std::int32_t p : changes) {
       const int x = X(p), y = Y(p);
       if (walk[static_cast<std::size_t>(p)]) opened = true;
       for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
-        dirtyRow[static_cast<std::size_t>(yy)] = 1;
         auto& span = rowSpan[static_cast<std::size_t>(yy)];
+        if (span.second < 0) dirtyRows.push_back(yy);
         span = {std::min(span.first, std::max(0, x - 1)), std::max(span.second, std::min(w - 1, x + 1))};
       }
       for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
-        dirtyCol[static_cast<std::size_t>(xx)] = 1;
         auto& span = colSpan[static_cast<std::size_t>(xx)];
+        if (span.second < 0) dirtyCols.push_back(xx);
         span = {std::min(span.first, std::max(0, y - 1)), std::max(span.second, std::min(h - 1, y + 1))};
       }
     }
-    for (int y = 0; y < h; ++y) {
-      const auto [lo, hi] = rowSpan[static_cast<std::size_t>(y)];
-      if (hi < 0) continue;
-      Recompute(Pad(hi, y), 2, Pad(lo, y), w);  // east: from the span's east end westwards
-      Recompute(Pad(lo, y), 6, Pad(hi, y), w);
-    }
-    for (int x = 0; x < w; ++x) {
-      const auto [lo, hi] = colSpan[static_cast<std::size_t>(x)];
-      if (hi < 0) continue;
-      Recompute(Pad(x, hi), 4, Pad(x, lo), h);  // south
-      Recompute(Pad(x, lo), 0, Pad(x, hi), h);
-    }
-    // The nearest dirty line on each side of every row and column.
-    const int far = 1 << 20;
-    for (int y = h - 1, next = far; y >= 0; --y) {
-      rowBelow[static_cast<std::size_t>(y)] = next;
-      if (dirtyRow[static_cast<std::size_t>(y)]) next = y;
-    }
-    for (int y = 0, next = -far; y < h; ++y) {
-      rowAbove[static_cast<std::size_t>(y)] = next;
-      if (dirtyRow[static_cast<std::size_t>(y)]) next = y;
-    }
-    for (int x = w - 1, next = far; x >= 0; --x) {
-      colRight[static_cast<std::size_t>(x)] = next;
-      if (dirtyCol[static_cast<std::size_t>(x)]) next = x;
-    }
-    for (int x = 0, next = -far; x < w; ++x) {
-      colLeft[static_cast<std::size_t>(x)] = next;
-      if (dirtyCol[static_cast<std::size_t>(x)]) next = x;
-    }
+    std::sort(dirtyRows.begin(), dirtyRows.end());
+    std::sort(dirtyCols.begin(), dirtyCols.end());
   }
 
-  // The straight entries in direction d of the cells from `from` against d:
-  // every cell up to `last` (the far end of the changed neighbourhood), and
-  // on until an entry comes out as it was (each entry is made from the one
-  // before it, so all beyond are unchanged too) or the line ends.
-  void Recompute(int from, int d, int last, int length) {
-    const int back = -off[d];
-    bool pastLast = false;
-    for (int p = from, i = 0; i < length + 1; p += back, ++i) {
-      if (p / pw < 1 || p / pw > h || p % pw < 1 || p % pw > w) break;  // the border
-      const int next = p + off[d];
-      std::int16_t e;
-      if (!walk[static_cast<std::size_t>(next)]) {
-        e = 0;
-      } else if (Forced(next, d)) {
-        e = 1;
-      } else {
-        const std::int16_t ne = J(next, d);
-        e = static_cast<std::int16_t>(ne > 0 ? ne + 1 : ne - 1);
+  // Steps from `from` to the nearest of `lines` beyond it in direction `step`.
+  static int StepsToLine(const std::vector<std::int32_t>& lines, int from, int step) {
+    constexpr int kFar = 1 << 20;
+    if (step > 0) {
+      for (std::int32_t line : lines)
+        if (line > from) return line - from;
+    } else {
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (*it < from) return from - *it;
+    }
+    return kFar;
+  }
+
+  // The straight entry J(p, d) of the current grid: the built entry where
+  // its ray ends before the span of cells next to a change on its line (or
+  // starts beyond it), else stepped through the span and taken on after it.
+  int JS(int p, int d) const {
+    const int dx = kDX[d], dy = kDY[d];
+    const int along0 = dx != 0 ? X(p) : Y(p);
+    const auto [lo, hi] = dx != 0 ? rowSpan[static_cast<std::size_t>(Y(p))] : colSpan[static_cast<std::size_t>(X(p))];
+    if (hi < 0) return J(p, d);
+    const int step = dx != 0 ? dx : dy;
+    const int first = step > 0 ? lo : hi, last = step > 0 ? hi : lo;
+    int cur = p, along = along0, total = 0;
+    for (;;) {
+      const int next = along + step;
+      if ((next - last) * step > 0) {  // all that follows lies beyond the span
+        const int e = J(cur, d);
+        return e > 0 ? total + e : e - total;
       }
-      std::int16_t& entry = J(p, d);
-      if (pastLast && entry == e) break;
-      if (entry != e) {
-        saved.push_back({p * 8 + d, entry});
-        entry = e;
+      if ((first - next) * step > 0) {  // the span lies ahead
+        const int e = J(cur, d);
+        const int end = e > 0 ? e : 1 - e;
+        const int k = (first - along) * step;
+        if (end < k) return e > 0 ? total + e : e - total;
+        // Walkable cells without a jump point up to the span's first.
+        cur += off[d] * (k - 1);
+        along += step * (k - 1);
+        total += k - 1;
       }
-      if (p == last) pastLast = true;
+      cur += off[d];
+      along += step;
+      ++total;
+      if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
+      if (Forced(cur, d)) return total;
     }
   }
 
@@ -346,9 +330,7 @@ struct GridPathFinder::Impl {
     const int a = Wrap(d - 1), b = Wrap(d + 1);
     int x = X(p), y = Y(p), cur = p, total = 0;
     for (;;) {
-      const int kr = dy > 0 ? rowBelow[static_cast<std::size_t>(y)] - y : y - rowAbove[static_cast<std::size_t>(y)];
-      const int kc = dx > 0 ? colRight[static_cast<std::size_t>(x)] - x : x - colLeft[static_cast<std::size_t>(x)];
-      const int k = std::min(kr, kc);
+      const int k = std::min(StepsToLine(dirtyRows, y, dy), StepsToLine(dirtyCols, x, dx));
       const int e = J(cur, d);
       const int end = e > 0 ? e : 1 - e;  // the jump point, or the blocked cell
       if (end < k) return e > 0 ? total + e : e - total;
@@ -357,7 +339,7 @@ struct GridPathFinder::Impl {
       y += dy * k;
       total += k;
       if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
-      if (Forced(cur, d) || J(cur, a) > 0 || J(cur, b) > 0) return total;
+      if (Forced(cur, d) || JS(cur, a) > 0 || JS(cur, b) > 0) return total;
     }
   }
 
@@ -638,7 +620,7 @@ struct GridPathFinder::Impl {
 
     for (int d = 0; d < 8; ++d) {
       if (!(mask & (1u << d))) continue;
-      const int e = overlay && Diagonal(d) ? JD(c, d) : J(c, d);
+      const int e = !overlay ? J(c, d) : Diagonal(d) ? JD(c, d) : JS(c, d);
       const int run = e > 0 ? e : -e;
       if (run == 0) continue;
       const int dx = kDX[d], dy = kDY[d];
