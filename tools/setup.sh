@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   python3-pil
+  nginx wrk curl
 )
 
 missing=()
