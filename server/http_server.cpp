@@ -20,6 +20,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -861,7 +862,10 @@ bool HttpServer::Start() {
   }
   int threads = s.options.threads > 0 ? s.options.threads : UsableCores();
   threads = std::max(threads, 1);
-  for (int i = 0; i < threads; ++i) s.workers.emplace_back([&s] { s.WorkerLoop(); });
+  for (int i = 0; i < threads; ++i) {
+    s.workers.emplace_back([&s] { s.WorkerLoop(); });
+    ::pthread_setname_np(s.workers.back().native_handle(), "mc-http");
+  }
   s.Log("http: listening on port " + std::to_string(s.port) + " with " + std::to_string(threads) +
         " threads");
   return true;

@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -375,12 +376,20 @@ bool PostgresStorage::ListenOn(Link& link) {
 }
 
 void PostgresStorage::Start() {
-  for (int i = 0; i < options_.committers; ++i) committers_.emplace_back([this] { CommitLoop(); });
+  // Named, so that an operator's `top -H` tells them apart.
+  for (int i = 0; i < options_.committers; ++i) {
+    committers_.emplace_back([this] { CommitLoop(); });
+    ::pthread_setname_np(committers_.back().native_handle(), "mc-commit");
+  }
   if (cache_) {
     listenWakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     listener_ = std::thread([this] { ListenLoop(); });
+    ::pthread_setname_np(listener_.native_handle(), "mc-listen");
   }
-  if (options_.vacuumEvery > 0) vacuumer_ = std::thread([this] { VacuumLoop(); });
+  if (options_.vacuumEvery > 0) {
+    vacuumer_ = std::thread([this] { VacuumLoop(); });
+    ::pthread_setname_np(vacuumer_.native_handle(), "mc-vacuum");
+  }
 }
 
 void PostgresStorage::Stop() {
@@ -536,6 +545,87 @@ PostgresStorage::Outcome PostgresStorage::Prepared(Link& link, const Statement& 
 
 PostgresStorage::Outcome PostgresStorage::Simple(Link& link, const char* sql) {
   return Run(link, [sql](PGconn* conn) { return PQsendQuery(conn, sql); });
+}
+
+// The group's upsert and its announcement in one round trip (pipeline
+// mode): the upsert is a transaction of its own up to the first sync, the
+// announcement another after it, sent only to be run once the first has
+// committed. The outcome is the upsert's; `told` says whether the
+// announcement committed too.
+PostgresStorage::Outcome PostgresStorage::UpsertAndTell(Link& link,
+                                                        const std::vector<std::string_view>& params,
+                                                        const std::string& payload, bool& told) {
+  Outcome outcome;
+  told = false;
+  PGconn* conn = link.conn;
+  const int limitMs = options_.statementTimeoutMs + kAnswerGraceMs;
+  const std::int64_t deadline = NowMs() + limitMs;
+  auto lose = [&](const std::string& why) {
+    outcome.lost = true;
+    outcome.error = why;
+    outcome.result.reset();
+    return std::move(outcome);
+  };
+  if (!PQenterPipelineMode(conn)) {
+    outcome.lost = PQstatus(conn) != CONNECTION_OK;
+    outcome.error = Trimmed(PQerrorMessage(conn));
+    return outcome;
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (std::string_view param : params) {
+    values.push_back(param.empty() ? "" : param.data());
+    lengths.push_back(static_cast<int>(param.size()));
+    formats.push_back(1);
+  }
+  const char* note[] = {channel_.c_str(), payload.c_str()};
+  auto plain = [conn](const char* sql) { return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0); };
+  // Anything may have gone out from here on: a failure is a write that may have happened.
+  outcome.sent = true;
+  const bool queued =
+      PQsendQueryPrepared(conn, kPutMany.name, static_cast<int>(params.size()), values.data(), lengths.data(),
+                          formats.data(), 1) &&
+      PQpipelineSync(conn) && plain("BEGIN") && plain("SET LOCAL synchronous_commit = off") &&
+      PQsendQueryParams(conn, "SELECT pg_notify($1, $2)", 2, nullptr, note, nullptr, nullptr, 0) &&
+      plain("COMMIT") && PQpipelineSync(conn);
+  if (!queued) return lose(Trimmed(PQerrorMessage(conn)));
+  const std::string late = "no answer within " + std::to_string(limitMs) + " ms";
+  while (true) {
+    int flushed = PQflush(conn);
+    if (flushed == 0) break;
+    if (flushed < 0) return lose(Trimmed(PQerrorMessage(conn)));
+    short ready = 0;
+    if (!WaitSocket(conn, POLLIN | POLLOUT, deadline, &ready)) return lose(late);
+    if ((ready & POLLIN) && !PQconsumeInput(conn)) return lose(Trimmed(PQerrorMessage(conn)));
+  }
+  int syncs = 0, command = 0;
+  bool tellingFailed = false;
+  while (syncs < 2) {
+    while (PQisBusy(conn)) {
+      if (!WaitSocket(conn, POLLIN, deadline)) return lose(late);
+      if (!PQconsumeInput(conn)) return lose(Trimmed(PQerrorMessage(conn)));
+    }
+    PGresult* next = PQgetResult(conn);
+    if (!next) {
+      if (PQstatus(conn) != CONNECTION_OK) return lose(Trimmed(PQerrorMessage(conn)));
+      continue;  // the end of one command's results
+    }
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(next, &PQclear);
+    const ExecStatusType status = PQresultStatus(next);
+    if (status == PGRES_PIPELINE_SYNC) {
+      ++syncs;
+      continue;
+    }
+    if (command++ == 0) {
+      outcome.result = std::move(result);
+      if (status != PGRES_TUPLES_OK) outcome.error = Trimmed(PQresultErrorMessage(next));
+    } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      tellingFailed = true;
+    }
+  }
+  if (!PQexitPipelineMode(conn)) return lose(Trimmed(PQerrorMessage(conn)));
+  told = command == 5 && !tellingFailed;
+  return outcome;
 }
 
 // Sends one command and collects its answer within the statement timeout,
@@ -809,12 +899,21 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
   }
   const std::string updated = Int8(NowUnixSeconds());
   bool stored = false;
+  // What tells the other processes which names changed: a hash of each.
+  std::string payload;
+  bool told = false;
+  if (notifying_) {
+    payload = selfTag_;
+    for (auto name : names) payload += " " + Hex64(CopyCache::Hash(name));
+    if (payload.size() > kMaxNotifyPayload) payload = selfTag_ + " *";
+  }
   if (batchStatement_) {
     const std::string nameArray = ByteaArray(names), copyArray = ByteaArray(copies);
     for (int attempt = 0; attempt <= kBatchRetries && !stored; ++attempt) {
       Lease lease(*this);
       if (!lease.get()) return false;
-      Outcome outcome = Prepared(*lease.get(), kPutMany, {nameArray, copyArray, updated});
+      Outcome outcome = notifying_ ? UpsertAndTell(*lease.get(), {nameArray, copyArray, updated}, payload, told)
+                                   : Prepared(*lease.get(), kPutMany, {nameArray, copyArray, updated});
       if (outcome.lost) {
         lease.Lost(outcome.error);
         // Tried again only when it cannot have reached the database: a write
@@ -839,12 +938,9 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
     }
     stored = WriteRecords(records);
   }
-  if (stored && notifying_) {
-    std::string payload = selfTag_;
-    for (auto name : names) payload += " " + Hex64(CopyCache::Hash(name));
-    if (payload.size() > kMaxNotifyPayload) payload = selfTag_ + " *";
+  if (stored && notifying_ && !told) {
+    // The announcement sent with the upsert did not commit: once more alone.
     const std::string notify = kNotifyBegin + channel_ + "', '" + payload + kNotifyEnd;
-    bool told = false;
     for (int attempt = 0; attempt < 3 && !told; ++attempt) {
       Lease lease(*this);
       if (!lease.get()) break;

@@ -130,6 +130,8 @@ class PostgresStorage : public Storage {
   Outcome Prepared(Link& link, const PostgresStatement& statement,
                    const std::vector<std::string_view>& params);
   Outcome Simple(Link& link, const char* sql);
+  Outcome UpsertAndTell(Link& link, const std::vector<std::string_view>& params,
+                        const std::string& payload, bool& told);
   void Log(const std::string& line) const;
 
   std::string url_;

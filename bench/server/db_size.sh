@@ -43,7 +43,10 @@ run() {
   pin "${SERVER_CPUS:-}" "$server_exe" --listen 127.0.0.1:0 --db "$url" --config "$work/config.txt" \
     >"$work/out" 2>"$work/err" &
   pid=$!
-  until grep -q "listening on" "$work/out"; do sleep 0.05; done
+  until grep -q "listening on" "$work/out"; do
+    kill -0 "$pid" 2>/dev/null || { echo "the server did not start:" >&2; cat "$work/err" >&2; exit 1; }
+    sleep 0.05
+  done
   local target
   target=$(sed 's/listening on //' "$work/out")
   echo "== $uploads uploads of 20 KB over $names names ($(basename "$(dirname "$(dirname "$server_exe")")")/$(basename "$server_exe"))"

@@ -94,7 +94,10 @@ compare() {
     --threads 2 >"$out" 2>"$work/server.err" &
   local pid=$!
   pids+=($pid)
-  until grep -q "listening on" "$out"; do sleep 0.05; done
+  until grep -q "listening on" "$out"; do
+    kill -0 "$pid" 2>/dev/null || { echo "the server did not start:" >&2; cat "$work/server.err" >&2; exit 1; }
+    sleep 0.05
+  done
   local address
   address=$(sed 's/listening on //' "$out")
   curl -sf --data-urlencode "name=bench-copy" --data-urlencode "data@$work/copy.txt" \

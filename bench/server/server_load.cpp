@@ -153,6 +153,7 @@ std::string CloudCopy(int client, long version, std::size_t size) {
 
 struct ClientResult {
   std::vector<float> latencyUs;
+  std::vector<float> uploadUs, downloadUs;  // the same, by kind
   long uploads = 0;
   long downloads = 0;
   long errors = 0;
@@ -192,7 +193,8 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
     if (s.requests > 0 && claimed.fetch_add(1) >= s.requests) break;
     std::string name = prefix + std::to_string(shared ? pick(random) : static_cast<int>(i % kNamesPerClient));
     bool ok;
-    if (percent(random) < s.uploadPercent) {
+    const bool upload = percent(random) < s.uploadPercent;
+    if (upload) {
       auto reply = client.PostForm("/vesperin/addScore.php", {{"name", name}, {"data", CloudCopy(index, i, s.size)}});
       ok = reply && reply->status == 200;
       ++result.uploads;
@@ -203,6 +205,7 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
     }
     auto micros = std::chrono::duration<float, std::micro>(Clock::now() - start).count();
     result.latencyUs.push_back(micros);
+    (upload ? result.uploadUs : result.downloadUs).push_back(micros);
     if (!ok) ++result.errors;
   }
 }
@@ -295,15 +298,19 @@ int main(int argc, char** argv) {
   for (auto& thread : threads) thread.join();
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::vector<float> all;
+  std::vector<float> all, up, down;
   long uploads = 0, downloads = 0, errors = 0;
   for (auto& r : results) {
     all.insert(all.end(), r.latencyUs.begin(), r.latencyUs.end());
+    up.insert(up.end(), r.uploadUs.begin(), r.uploadUs.end());
+    down.insert(down.end(), r.downloadUs.begin(), r.downloadUs.end());
     uploads += r.uploads;
     downloads += r.downloads;
     errors += r.errors;
   }
   std::sort(all.begin(), all.end());
+  std::sort(up.begin(), up.end());
+  std::sort(down.begin(), down.end());
   double rps = static_cast<double>(all.size()) / elapsed;
   double p50 = Percentile(all, 50), p99 = Percentile(all, 99);
   std::printf("requests: %zu in %.2f s (%ld uploads, %ld downloads), errors: %ld\n", all.size(),
@@ -312,6 +319,8 @@ int main(int argc, char** argv) {
               rps * static_cast<double>(s.size) / 1e6);
   std::printf("latency ms: p50 %.3f, p90 %.3f, p99 %.3f, p99.9 %.3f, max %.3f\n", p50,
               Percentile(all, 90), p99, Percentile(all, 99.9), all.empty() ? 0.0 : all.back() / 1000.0);
+  std::printf("by kind, ms: uploads p50 %.3f, p99 %.3f; downloads p50 %.3f, p99 %.3f\n", Percentile(up, 50),
+              Percentile(up, 99), Percentile(down, 50), Percentile(down, 99));
   std::printf("goal (>= 5000 requests/s, p99 <= 10 ms): %s\n",
               rps >= 5000 && p99 <= 10 ? "met" : "NOT met");
 

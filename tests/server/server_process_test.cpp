@@ -367,6 +367,52 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreProcessTest,
                          ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
                          [](const auto& info) { return testing::StoreKindName(info.param); });
 
+// Each process keeps the copies it served in memory; one acknowledged
+// upload through the other must still be what the next download through this
+// one returns, however fast it follows.
+TEST(PostgresCacheTest, ADownloadAfterAnUploadAcknowledgedByAnotherProcessReturnsTheNewCopy) {
+  TempDir dir;
+  TestStore store(StoreKind::Postgres, dir);
+  MC_SKIP_WITHOUT_STORE(store.skipReason);
+  mc::server::testing::WriteFile(dir.File("config.txt"), "A=1\n");
+  ServerProcess servers[2];
+  int ports[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(servers[i].Spawn({"--listen", "127.0.0.1:0", "--db", store.db, "--config", dir.File("config.txt"),
+                                  "--threads", "2"},
+                                 dir.File("server" + std::to_string(i) + ".log")));
+    ports[i] = servers[i].WaitListening();
+    ASSERT_GT(ports[i], 0);
+  }
+  HttpClient clients[2] = {HttpClient("127.0.0.1", ports[0]), HttpClient("127.0.0.1", ports[1])};
+  std::mt19937 random(11);
+  int stale = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int writer = static_cast<int>(random() % 2), reader = 1 - writer;
+    const std::string name = "dev" + std::to_string(random() % 4);
+    const std::string value = "2.0\nRound=!" + std::to_string(round) + "\n";
+    ASSERT_EQ(clients[reader].Get("/getScore.php?name=" + name)->status, 200);  // kept by the reader
+    ASSERT_EQ(clients[writer].PostForm("/addScore.php", {{"name", name}, {"data", value}})->status, 200);
+    auto after = clients[reader].Get("/getScore.php?name=" + name);
+    ASSERT_TRUE(after);
+    if (after->body != value) ++stale;
+    EXPECT_EQ(clients[writer].Get("/getScore.php?name=" + name)->body, value);
+  }
+  EXPECT_EQ(stale, 0) << "downloads that returned a copy older than an acknowledged upload";
+  for (auto& server : servers) {
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+  }
+  // Served from memory for the most part: the copies were kept.
+  for (int i = 0; i < 2; ++i) {
+    std::string log = ReadAll(dir.File("server" + std::to_string(i) + ".log"));
+    std::size_t at = log.find(" from memory");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::size_t start = log.rfind(' ', at - 1) + 1;
+    EXPECT_GT(std::stol(log.substr(start, at - start)), 200) << log;
+  }
+}
+
 // The database goes away under load and comes back: meanwhile every request
 // is answered 500 or 503 (never an empty copy, never no answer), afterwards
 // the server serves again without being touched, and no acknowledged upload
