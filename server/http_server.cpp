@@ -302,24 +302,28 @@ void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
 }
 
 void HttpServer::Impl::WorkerLoop() {
+  // Several ready sockets a wait under load: each is one-shot, so they are
+  // this worker's alone, and one wait serves them all.
+  constexpr int kBatch = 16;
+  std::array<epoll_event, kBatch> events;
   while (!stopping.load()) {
-    epoll_event event{};
-    int n = ::epoll_wait(epollFd, &event, 1, sweepIntervalMs);
+    int n = ::epoll_wait(epollFd, events.data(), kBatch, sweepIntervalMs);
     if (n < 0 && errno != EINTR) {
       Log("http: epoll_wait failed: " + ErrnoText());
       return;
     }
     MaybeSweep();
-    if (n <= 0 || event.data.ptr == &wakeTag) continue;
-    if (event.data.ptr == &listenTag) {
-      AcceptAll();
-      continue;
+    for (int i = 0; i < n && !stopping.load(); ++i) {
+      void* tag = events[static_cast<std::size_t>(i)].data.ptr;
+      if (tag == &wakeTag) continue;
+      if (tag == &listenTag) {
+        AcceptAll();
+      } else if (tag == &answerTag) {
+        TakeAnswers();
+      } else {
+        Serve(*static_cast<Connection*>(tag));
+      }
     }
-    if (event.data.ptr == &answerTag) {
-      TakeAnswers();
-      continue;
-    }
-    Serve(*static_cast<Connection*>(event.data.ptr));
   }
 }
 

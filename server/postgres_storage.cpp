@@ -423,7 +423,7 @@ void PostgresStorage::Stop() {
     Log(std::to_string(done.uploads) + " uploads in " + std::to_string(done.commits) +
         " group commits, " + std::to_string(done.vacuums) + " vacuums; downloads: " +
         std::to_string(done.hits) + " from memory, " + std::to_string(done.misses) +
-        " from the database");
+        " from the database, in " + std::to_string(done.rounds) + " round trips");
   }
 }
 
@@ -980,23 +980,45 @@ void PostgresStorage::FindAsync(const std::string& name, FindDone done) {
 }
 
 // The listening connection: hears which names other processes changed and
-// answers the downloads in rounds. A round is one round trip, sent after the
-// downloads in it arrived: every change committed before then has been heard
-// by its answer, so a kept copy still there after it is current. Copies not
-// kept are read in the same round trip.
+// answers the downloads in rounds. A round is one query and a sync on it,
+// sent after the downloads in it arrived; the database sends every
+// notification of a change committed before then ahead of the round's sync,
+// so a kept copy still there once the sync is in is current. Copies not kept
+// are read by the round's query. Rounds go out as downloads come, several in
+// flight at once (pipeline mode), so a download waits for one round trip.
+namespace {
+constexpr std::size_t kMaxRoundsInFlight = 16;
+}  // namespace
+
+struct PostgresStorage::Round {
+  std::vector<PendingRead> reads;
+  std::unordered_set<std::string> reading;  // the names its query reads
+  std::uint64_t stamp = 0;
+  std::int64_t sentMs = 0;
+  std::unique_ptr<PGresult, decltype(&PQclear)> result{nullptr, &PQclear};
+};
+
 void PostgresStorage::ListenLoop() {
   std::unique_ptr<Link> link;
+  std::deque<Round> inFlight;
   int failures = 0;
   std::int64_t nextAttemptMs = 0;
-  auto serveDirectly = [this](std::vector<PendingRead>& round) {
-    for (PendingRead& read : round) read.done(Find(read.name));
-    round.clear();
+  auto serveDirectly = [this](std::vector<PendingRead>& reads) {
+    for (PendingRead& read : reads) read.done(Find(read.name));
+    reads.clear();
+  };
+  auto drop = [&](const std::string& why) {
+    Log("lost the listening connection: " + why);
+    caching_.store(false);
+    link.reset();
+    for (Round& round : inFlight) serveDirectly(round.reads);
+    inFlight.clear();
   };
   while (true) {
     if (!link && NowMs() >= nextAttemptMs) {
       std::string error;
       link = Connect(error, false);
-      if (link && !ListenOn(*link)) link.reset();
+      if (link && (!ListenOn(*link) || !PQenterPipelineMode(link->conn))) link.reset();
       if (link) {
         // Changes made while nobody listened were not heard: start afresh.
         cache_->InvalidateAll();
@@ -1012,85 +1034,147 @@ void PostgresStorage::ListenLoop() {
                                                          options_.longestRetryMs);
       }
     }
-    std::vector<PendingRead> round;
+    std::vector<PendingRead> arrived;
     {
       std::lock_guard lock(readMutex_);
-      round.swap(reads_);
-      if (round.empty()) listenWaiting_ = true;
+      if (!link || inFlight.size() < kMaxRoundsInFlight) arrived.swap(reads_);
+      // Nothing to send: the next download wakes the poll below, so its round
+      // goes out at once, beside those in flight.
+      if (arrived.empty()) listenWaiting_ = true;
     }
-    if (round.empty()) {
-      {
-        std::lock_guard lock(putMutex_);
-        if (stopping_) return;
+    if (!arrived.empty()) {
+      if (!link) {
+        serveDirectly(arrived);
+        continue;
       }
-      pollfd probes[2] = {{listenWakeFd_, POLLIN, 0}, {link ? PQsocket(link->conn) : -1, POLLIN, 0}};
-      ::poll(probes, link ? 2 : 1, link ? 1000 : 100);
-      std::uint64_t count;
-      [[maybe_unused]] ssize_t got = ::read(listenWakeFd_, &count, sizeof count);
-      {
-        std::lock_guard lock(readMutex_);
-        listenWaiting_ = false;
+      if (!SendRound(*link, arrived, inFlight)) {
+        drop(Trimmed(PQerrorMessage(link->conn)));
+        serveDirectly(arrived);
+        continue;
       }
-      if (link && (probes[1].revents & (POLLIN | POLLERR | POLLHUP))) {
-        if (!PQconsumeInput(link->conn) || PQstatus(link->conn) != CONNECTION_OK) {
-          Log("lost the listening connection: " + Trimmed(PQerrorMessage(link->conn)));
-          caching_.store(false);
-          link.reset();
-        } else {
-          TakeNotifications(*link);
-        }
-      }
-      continue;
     }
-    if (!link || !ReadRound(*link, round)) {
-      if (link) {
-        Log("lost the listening connection: " + Trimmed(PQerrorMessage(link->conn)));
-        link.reset();
+    if (arrived.empty() && inFlight.empty()) {
+      std::lock_guard lock(putMutex_);
+      if (stopping_) return;
+    }
+    short want = POLLIN;
+    if (link) {
+      int flushed = PQflush(link->conn);
+      if (flushed < 0) {
+        drop(Trimmed(PQerrorMessage(link->conn)));
+        continue;
       }
-      caching_.store(false);
-      serveDirectly(round);
+      if (flushed > 0) want |= POLLOUT;
+    }
+    if (!arrived.empty() && !(want & POLLOUT)) {
+      // Take what else has come before waiting: another round may go out.
+      std::lock_guard lock(readMutex_);
+      if (!reads_.empty() && inFlight.size() < kMaxRoundsInFlight) continue;
+      listenWaiting_ = true;
+    }
+    const bool idle = inFlight.empty();
+    pollfd probes[2] = {{listenWakeFd_, POLLIN, 0}, {link ? PQsocket(link->conn) : -1, want, 0}};
+    ::poll(probes, link ? 2 : 1, !link ? 100 : idle ? 1000 : 50);
+    std::uint64_t count;
+    [[maybe_unused]] ssize_t got = ::read(listenWakeFd_, &count, sizeof count);
+    {
+      std::lock_guard lock(readMutex_);
+      listenWaiting_ = false;
+    }
+    if (!link) continue;
+    if (probes[1].revents & (POLLIN | POLLERR | POLLHUP)) {
+      if (!PQconsumeInput(link->conn) || PQstatus(link->conn) != CONNECTION_OK) {
+        drop(Trimmed(PQerrorMessage(link->conn)));
+        continue;
+      }
+      TakeNotifications(*link);
+      if (!TakeRounds(*link, inFlight)) {
+        drop(Trimmed(PQerrorMessage(link->conn)));
+        continue;
+      }
+    }
+    if (!inFlight.empty() &&
+        NowMs() - inFlight.front().sentMs > options_.statementTimeoutMs + kAnswerGraceMs) {
+      drop("no answer within " + std::to_string(options_.statementTimeoutMs + kAnswerGraceMs) + " ms");
     }
   }
 }
 
-// One round; false when the connection was lost (the round is left to the
-// caller then, untouched).
-bool PostgresStorage::ReadRound(Link& link, std::vector<PendingRead>& round) {
-  const std::uint64_t stamp = cache_->Stamp();
+// Sends one round for `reads`: the copies not kept are read, and a sync
+// follows. False when the connection failed.
+bool PostgresStorage::SendRound(Link& link, std::vector<PendingRead>& reads, std::deque<Round>& inFlight) {
+  Round round;
+  round.stamp = cache_->Stamp();
+  round.sentMs = NowMs();
   std::vector<std::string_view> toRead;
-  std::unordered_set<std::string_view> reading;
-  for (const PendingRead& read : round) {
-    if (!reading.count(read.name) && !cache_->Has(read.name)) {
-      reading.insert(read.name);
+  for (const PendingRead& read : reads) {
+    if (!round.reading.count(read.name) && !cache_->Has(read.name)) {
+      round.reading.insert(read.name);
       toRead.push_back(read.name);
     }
   }
-  Outcome outcome = toRead.empty() ? Simple(link, "")
-                                   : Prepared(link, kGetMany, {ByteaArray(toRead)});
-  if (outcome.lost) return false;
-  TakeNotifications(link);
-  const bool answered = toRead.empty() ? outcome.Is(PGRES_EMPTY_QUERY) : outcome.Is(PGRES_TUPLES_OK);
+  int sent;
+  if (toRead.empty()) {
+    sent = PQsendQueryParams(link.conn, "SELECT 1", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  } else {
+    const std::string names = ByteaArray(toRead);
+    const char* values[] = {names.data()};
+    const int lengths[] = {static_cast<int>(names.size())};
+    const int formats[] = {1};
+    sent = PQsendQueryPrepared(link.conn, kGetMany.name, 1, values, lengths, formats, 1);
+  }
+  if (!sent || !PQpipelineSync(link.conn)) return false;
+  round.reads.swap(reads);
+  inFlight.push_back(std::move(round));
+  return true;
+}
+
+// Takes the answers that have come, in order; each round whose sync is in is
+// answered. False when the connection failed.
+bool PostgresStorage::TakeRounds(Link& link, std::deque<Round>& inFlight) {
+  while (!inFlight.empty() && !PQisBusy(link.conn)) {
+    PGresult* next = PQgetResult(link.conn);
+    if (!next) {
+      if (PQstatus(link.conn) != CONNECTION_OK) return false;
+      if (PQisBusy(link.conn)) break;
+      continue;  // the end of one command's results
+    }
+    if (PQresultStatus(next) != PGRES_PIPELINE_SYNC) {
+      inFlight.front().result.reset(next);
+      continue;
+    }
+    PQclear(next);
+    TakeNotifications(link);
+    Round round = std::move(inFlight.front());
+    inFlight.pop_front();
+    FinishRound(round);
+  }
+  return true;
+}
+
+void PostgresStorage::FinishRound(Round& round) {
+  PGresult* result = round.result.get();
+  const bool answered = result && (PQresultStatus(result) == PGRES_TUPLES_OK);
   if (!answered) {
-    Log("lookup failed: " + outcome.error);
-    for (PendingRead& read : round) read.done({LookupStatus::Failed, {}});
-    return true;
+    Log("lookup failed: " + (result ? Trimmed(PQresultErrorMessage(result)) : std::string("no answer")));
+    for (PendingRead& read : round.reads) read.done({LookupStatus::Failed, {}});
+    return;
   }
   std::unordered_map<std::string, std::shared_ptr<const std::string>> found;
-  if (!toRead.empty()) {
-    PGresult* result = outcome.result.get();
+  if (!round.reading.empty()) {
     for (int row = 0; row < PQntuples(result); ++row) {
       std::string name(PQgetvalue(result, row, 0), static_cast<std::size_t>(PQgetlength(result, row, 0)));
       auto copy = std::make_shared<const std::string>(PQgetvalue(result, row, 1),
                                                       static_cast<std::size_t>(PQgetlength(result, row, 1)));
-      cache_->Keep(name, copy, stamp);
+      cache_->Keep(name, copy, round.stamp);
       found.emplace(std::move(name), std::move(copy));
     }
   }
   std::vector<PendingRead> again;
   std::uint64_t hits = 0, misses = 0;
-  for (PendingRead& read : round) {
+  for (PendingRead& read : round.reads) {
     Lookup lookup;
-    if (reading.count(read.name)) {
+    if (round.reading.count(read.name)) {
       ++misses;
       auto copy = found.find(read.name);
       if (copy != found.end()) {
@@ -1102,7 +1186,7 @@ bool PostgresStorage::ReadRound(Link& link, std::vector<PendingRead>& round) {
       lookup.status = LookupStatus::Found;
       lookup.shared = std::move(kept);
     } else {
-      // Changed by another process during this round: read in the next one.
+      // Changed by another process meanwhile: read in a later round.
       again.push_back(std::move(read));
       continue;
     }
@@ -1112,13 +1196,13 @@ bool PostgresStorage::ReadRound(Link& link, std::vector<PendingRead>& round) {
     std::lock_guard lock(countersMutex_);
     counters_.hits += hits;
     counters_.misses += misses;
+    ++counters_.rounds;
   }
   if (!again.empty()) {
     std::lock_guard lock(readMutex_);
     reads_.insert(reads_.begin(), std::make_move_iterator(again.begin()),
                   std::make_move_iterator(again.end()));
   }
-  return true;
 }
 
 // Drops the copies other processes reported changed ("TAG HASH HASH ...",

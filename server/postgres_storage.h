@@ -93,6 +93,7 @@ class PostgresStorage : public Storage {
     std::uint64_t vacuums = 0;      // VACUUMs run
     std::uint64_t hits = 0;         // downloads answered from memory
     std::uint64_t misses = 0;       // downloads read from the database
+    std::uint64_t rounds = 0;       // round trips on the listening connection that answered downloads
     std::uint64_t invalidated = 0;  // names other processes reported changed
   };
   Counters counters() const;
@@ -119,7 +120,10 @@ class PostgresStorage : public Storage {
   bool CommitBatch(const std::vector<PendingPut*>& batch, std::uint64_t stamp);
   void ListenLoop();
   bool ListenOn(Link& link);
-  bool ReadRound(Link& link, std::vector<PendingRead>& round);
+  struct Round;
+  bool SendRound(Link& link, std::vector<PendingRead>& reads, std::deque<Round>& inFlight);
+  bool TakeRounds(Link& link, std::deque<Round>& inFlight);
+  void FinishRound(Round& round);
   void TakeNotifications(Link& link);
   void VacuumLoop();
   std::unique_ptr<Link> Acquire();

@@ -8,7 +8,8 @@
 #   bench/server/nginx_get.sh [BUILD_DIR] [SECONDS] [RUNS]
 # BUILD_DIR defaults to build-release (`make bench`). SERVER_CPUS (default
 # "0,1") are the two cores; LOAD_CPUS (default "2-5") wrk's; PG_CPUS
-# (default "6-9") the database's. Needs nginx and wrk (tools/setup.sh).
+# (default "6-9") the database's; STORES (default "sqlite postgresql") which
+# stores to run. Needs nginx and wrk (tools/setup.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
@@ -116,6 +117,11 @@ compare() {
   wait "$pid" 2>/dev/null || true
 }
 
-compare "SQLite" "$work/saves.db"
-taskset -c "$pg_cpus" bash "$root/tools/pg_scratch.sh" start "$work/pg" >/dev/null
-compare "PostgreSQL" "$(cat "$work/pg/url")"
+for store in ${STORES:-sqlite postgresql}; do
+  if [ "$store" = sqlite ]; then
+    compare "SQLite" "$work/saves.db"
+  else
+    taskset -c "$pg_cpus" bash "$root/tools/pg_scratch.sh" start "$work/pg" >/dev/null
+    compare "PostgreSQL" "$(cat "$work/pg/url")"
+  fi
+done
