@@ -29,11 +29,13 @@ std::uint64_t CopyCache::Hash(std::string_view name) {
   return h;
 }
 
-std::shared_ptr<const std::string> CopyCache::Get(const std::string& name) {
+std::shared_ptr<const std::string> CopyCache::Get(const std::string& name,
+                                                  std::shared_ptr<const FileCopy>* file) {
   std::lock_guard lock(mutex_);
   auto found = entries_.find(Hash(name));
   if (found == entries_.end() || found->second.name != name) return nullptr;
   recent_.splice(recent_.begin(), recent_, found->second.used);
+  if (file) *file = found->second.file;
   return found->second.copy;
 }
 
@@ -51,6 +53,8 @@ std::uint64_t CopyCache::Stamp() {
 void CopyCache::Keep(const std::string& name, std::shared_ptr<const std::string> copy,
                      std::uint64_t stamp) {
   const std::uint64_t hash = Hash(name);
+  // Made before the lock: it costs a few system calls.
+  std::shared_ptr<const FileCopy> file = FileCopy::Make(*copy);
   std::lock_guard lock(mutex_);
   auto last = invalidated_.find(hash);
   bool stale = stamp < forgottenBelow_ || (last != invalidated_.end() && last->second >= stamp);
@@ -60,7 +64,7 @@ void CopyCache::Keep(const std::string& name, std::shared_ptr<const std::string>
   if (stale || cost > maxBytes_) return;
   while (bytes_ + cost > maxBytes_ && !recent_.empty()) Drop(entries_.find(recent_.back()));
   recent_.push_front(hash);
-  entries_.emplace(hash, Entry{name, std::move(copy), recent_.begin()});
+  entries_.emplace(hash, Entry{name, std::move(copy), std::move(file), recent_.begin()});
   bytes_ += cost;
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "server/file_copy.h"
+
 namespace mc::server {
 
 class CopyCache {
@@ -24,8 +26,9 @@ class CopyCache {
 
   static std::uint64_t Hash(std::string_view name);
 
-  // The copy kept for `name`, or null.
-  std::shared_ptr<const std::string> Get(const std::string& name);
+  // The copy kept for `name`, or null; `file` gets its sealed file, if any.
+  std::shared_ptr<const std::string> Get(const std::string& name,
+                                         std::shared_ptr<const FileCopy>* file = nullptr);
   bool Has(const std::string& name);
   // Taken before a read or write of the database whose copy Keep may keep.
   std::uint64_t Stamp();
@@ -43,6 +46,7 @@ class CopyCache {
   struct Entry {
     std::string name;
     std::shared_ptr<const std::string> copy;
+    std::shared_ptr<const FileCopy> file;
     std::list<std::uint64_t>::iterator used;
   };
   void Drop(std::unordered_map<std::uint64_t, Entry>::iterator entry);

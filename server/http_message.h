@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/file_copy.h"
+
 namespace mc::server {
 
 struct HttpRequest {
@@ -24,6 +26,8 @@ struct HttpResponse {
   // When set, the body itself (and `body` is empty): a copy kept in memory
   // goes out without being copied. Handle() never sets it.
   std::shared_ptr<const std::string> sharedBody;
+  // With sharedBody: the same bytes in a sealed memory file, sent from there.
+  std::shared_ptr<const FileCopy> sharedFile;
   // Extra header lines beyond Content-Type and Content-Length (for example
   // Allow on a 405).
   std::vector<std::pair<std::string, std::string>> headers;

@@ -22,8 +22,10 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -75,6 +77,7 @@ struct Connection {
   // from where it is kept); `outPos` counts over both.
   std::string out;
   std::shared_ptr<const std::string> outBody;
+  std::shared_ptr<const FileCopy> outFile;  // with outBody: sent from this file
   std::size_t outPos = 0;
   std::size_t OutSize() const { return out.size() + (outBody ? outBody->size() : 0); }
   std::size_t drained = 0;
@@ -302,6 +305,12 @@ void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
 }
 
 void HttpServer::Impl::WorkerLoop() {
+  // sendfile has no MSG_NOSIGNAL: a client gone away must not raise SIGPIPE
+  // here (the error comes back as EPIPE all the same).
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   // Several ready sockets a wait under load: each is one-shot, so they are
   // this worker's alone, and one wait serves them all.
   constexpr int kBatch = 16;
@@ -454,6 +463,7 @@ void HttpServer::Impl::Refuse(Connection& c) {
   }
   c.out.assign(kBusy);
   c.outBody.reset();
+  c.outFile.reset();
   c.outPos = 0;
   c.closeAfterWrite = true;
   if (!Flush(c)) {
@@ -510,6 +520,7 @@ void HttpServer::Impl::Process(Connection& c) {
         c.continueSent = true;
         c.out.assign(kContinue);
         c.outBody.reset();
+        c.outFile.reset();
         c.outPos = 0;
         if (!Flush(c)) {
           Close(c);
@@ -671,10 +682,12 @@ void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool
   if (response.sharedBody) {
     c.out = SerializeHead(response, response.sharedBody->size(), close);
     c.outBody = response.sharedBody;
+    c.outFile = response.sharedFile;
   } else {
     c.out = SerializeHead(response, response.body.size(), close);
     c.out += response.body;
     c.outBody.reset();
+    c.outFile.reset();
   }
   c.outPos = 0;
   if (close) c.closeAfterWrite = true;
@@ -683,12 +696,24 @@ void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool
 bool HttpServer::Impl::Flush(Connection& c) {
   const std::size_t total = c.OutSize();
   while (c.outPos < total) {
+    if (c.outFile && c.outPos >= c.out.size()) {
+      // The body from its sealed file: the socket takes the file's pages.
+      off_t from = static_cast<off_t>(c.outPos - c.out.size());
+      ssize_t n = ::sendfile(c.fd, c.outFile->fd(), &from, total - c.outPos);
+      if (n > 0) {
+        c.outPos += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      return false;
+    }
     iovec parts[2];
     int count = 0;
     if (c.outPos < c.out.size()) {
       parts[count++] = {c.out.data() + c.outPos, c.out.size() - c.outPos};
     }
-    if (c.outBody) {
+    if (c.outBody && !c.outFile) {
       std::size_t from = c.outPos > c.out.size() ? c.outPos - c.out.size() : 0;
       if (from < c.outBody->size()) {
         parts[count++] = {const_cast<char*>(c.outBody->data()) + from, c.outBody->size() - from};
@@ -697,7 +722,8 @@ bool HttpServer::Impl::Flush(Connection& c) {
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
-    ssize_t n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL);
+    // With a file to follow, the head waits for it in the same segment.
+    ssize_t n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL | (c.outFile ? MSG_MORE : 0));
     if (n > 0) {
       c.outPos += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -710,6 +736,7 @@ bool HttpServer::Impl::Flush(Connection& c) {
   }
   c.out.clear();
   c.outBody.reset();
+  c.outFile.reset();
   c.outPos = 0;
   return true;
 }

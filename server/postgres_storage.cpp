@@ -1181,7 +1181,7 @@ void PostgresStorage::FinishRound(Round& round) {
         lookup.status = LookupStatus::Found;
         lookup.shared = copy->second;
       }
-    } else if (auto kept = cache_->Get(read.name)) {
+    } else if (auto kept = cache_->Get(read.name, &lookup.file)) {
       ++hits;
       lookup.status = LookupStatus::Found;
       lookup.shared = std::move(kept);

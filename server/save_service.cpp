@@ -62,6 +62,7 @@ HttpResponse SaveService::Handle(const HttpRequest& request) {
   if (response.sharedBody) {
     response.body = *response.sharedBody;
     response.sharedBody.reset();
+    response.sharedFile.reset();
   }
   return response;
 }
@@ -137,6 +138,7 @@ void SaveService::GetScore(std::string_view query, Reply& reply) {
     HttpResponse response;
     if (lookup.shared) {
       response.sharedBody = std::move(lookup.shared);
+      response.sharedFile = std::move(lookup.file);
     } else {
       response.body = std::move(lookup.data);
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "server/file_copy.h"
+
 namespace mc::server {
 
 // Outcome of a lookup that tells a missing name from a storage that could not
@@ -23,6 +25,7 @@ struct Lookup {
   // When set, the copy itself (and `data` is empty): a copy held in memory
   // is handed out without being copied.
   std::shared_ptr<const std::string> shared;
+  std::shared_ptr<const FileCopy> file;  // with `shared`: the same bytes as a sealed file
   const std::string& Data() const { return shared ? *shared : data; }
 };
 
