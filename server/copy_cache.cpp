@@ -29,14 +29,28 @@ std::uint64_t CopyCache::Hash(std::string_view name) {
   return h;
 }
 
+// A copy served this often gets a file: one that is replaced after a single
+// download would only cost the file's making.
+constexpr unsigned kServedForAFile = 2;
+
 std::shared_ptr<const std::string> CopyCache::Get(const std::string& name,
-                                                  std::shared_ptr<const FileCopy>* file) {
+                                                  std::shared_ptr<const FileCopy>* file,
+                                                  bool* wantsFile) {
   std::lock_guard lock(mutex_);
   auto found = entries_.find(Hash(name));
   if (found == entries_.end() || found->second.name != name) return nullptr;
-  recent_.splice(recent_.begin(), recent_, found->second.used);
-  if (file) *file = found->second.file;
-  return found->second.copy;
+  Entry& entry = found->second;
+  recent_.splice(recent_.begin(), recent_, entry.used);
+  if (file) *file = entry.file;
+  if (wantsFile) *wantsFile = !entry.file && ++entry.served == kServedForAFile;
+  return entry.copy;
+}
+
+void CopyCache::Attach(const std::string& name, const std::shared_ptr<const std::string>& copy,
+                       std::shared_ptr<const FileCopy> file) {
+  std::lock_guard lock(mutex_);
+  auto found = entries_.find(Hash(name));
+  if (found != entries_.end() && found->second.copy == copy) found->second.file = std::move(file);
 }
 
 bool CopyCache::Has(const std::string& name) {
@@ -53,8 +67,6 @@ std::uint64_t CopyCache::Stamp() {
 void CopyCache::Keep(const std::string& name, std::shared_ptr<const std::string> copy,
                      std::uint64_t stamp) {
   const std::uint64_t hash = Hash(name);
-  // Made before the lock: it costs a few system calls.
-  std::shared_ptr<const FileCopy> file = FileCopy::Make(*copy);
   std::lock_guard lock(mutex_);
   auto last = invalidated_.find(hash);
   bool stale = stamp < forgottenBelow_ || (last != invalidated_.end() && last->second >= stamp);
@@ -64,7 +76,7 @@ void CopyCache::Keep(const std::string& name, std::shared_ptr<const std::string>
   if (stale || cost > maxBytes_) return;
   while (bytes_ + cost > maxBytes_ && !recent_.empty()) Drop(entries_.find(recent_.back()));
   recent_.push_front(hash);
-  entries_.emplace(hash, Entry{name, std::move(copy), std::move(file), recent_.begin()});
+  entries_.emplace(hash, Entry{name, std::move(copy), nullptr, recent_.begin()});
   bytes_ += cost;
 }
 

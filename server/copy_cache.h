@@ -27,8 +27,14 @@ class CopyCache {
   static std::uint64_t Hash(std::string_view name);
 
   // The copy kept for `name`, or null; `file` gets its sealed file, if any.
+  // `wantsFile` is set when the copy has been served often enough to be
+  // worth a file of its own (see Attach) and has none yet.
   std::shared_ptr<const std::string> Get(const std::string& name,
-                                         std::shared_ptr<const FileCopy>* file = nullptr);
+                                         std::shared_ptr<const FileCopy>* file = nullptr,
+                                         bool* wantsFile = nullptr);
+  // Gives the kept `copy` (if it is still the one kept for `name`) its file.
+  void Attach(const std::string& name, const std::shared_ptr<const std::string>& copy,
+              std::shared_ptr<const FileCopy> file);
   bool Has(const std::string& name);
   // Taken before a read or write of the database whose copy Keep may keep.
   std::uint64_t Stamp();
@@ -48,6 +54,7 @@ class CopyCache {
     std::shared_ptr<const std::string> copy;
     std::shared_ptr<const FileCopy> file;
     std::list<std::uint64_t>::iterator used;
+    unsigned served = 0;
   };
   void Drop(std::unordered_map<std::uint64_t, Entry>::iterator entry);
   void Forget(std::uint64_t nameHash);

@@ -1181,8 +1181,12 @@ void PostgresStorage::FinishRound(Round& round) {
         lookup.status = LookupStatus::Found;
         lookup.shared = copy->second;
       }
-    } else if (auto kept = cache_->Get(read.name, &lookup.file)) {
+    } else if (bool wantsFile = false; auto kept = cache_->Get(read.name, &lookup.file, &wantsFile)) {
       ++hits;
+      if (wantsFile) {
+        lookup.file = FileCopy::Make(*kept);
+        if (lookup.file) cache_->Attach(read.name, kept, lookup.file);
+      }
       lookup.status = LookupStatus::Found;
       lookup.shared = std::move(kept);
     } else {
