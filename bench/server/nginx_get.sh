@@ -9,7 +9,8 @@
 # BUILD_DIR defaults to build-release (`make bench`). SERVER_CPUS (default
 # "0,1") are the two cores; LOAD_CPUS (default "2-5") wrk's; PG_CPUS
 # (default "6-9") the database's; STORES (default "sqlite postgresql") which
-# stores to run. Needs nginx and wrk (tools/setup.sh).
+# stores to run; SERVER_ARGS more options of the server (the default threads:
+# one per core it may use). Needs nginx and wrk (tools/setup.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
@@ -92,7 +93,7 @@ compare() {
   local out=$work/server.out
   : >"$out"
   taskset -c "$server_cpus" "$server_exe" --listen 127.0.0.1:0 --db "$db" --config "$work/config.txt" \
-    --threads 2 >"$out" 2>"$work/server.err" &
+    ${SERVER_ARGS:-} >"$out" 2>"$work/server.err" &
   local pid=$!
   pids+=($pid)
   until grep -q "listening on" "$out"; do
