@@ -856,6 +856,11 @@ void PostgresStorage::CommitLoop() {
     if (batch.empty()) return;
     const std::uint64_t stamp = cache_ ? cache_->Stamp() : 0;
     const bool stored = CommitBatch(batch, stamp);
+    // A failed group may still have committed (its answer lost): this
+    // process reads those names afresh rather than trust what it kept.
+    if (!stored && cache_) {
+      for (PendingPut* put : batch) cache_->Invalidate(CopyCache::Hash(put->name));
+    }
     {
       std::lock_guard lock(putMutex_);
       for (PendingPut* put : batch) writing_.erase(put->name);
