@@ -8,8 +8,8 @@
 #   bench/server/db_size.sh [BUILD_DIR] [SERVER_EXE]
 # BUILD_DIR defaults to build-release (`make bench`); SERVER_EXE (default:
 # the build's) lets an older server be measured the same way. SERVER_CPUS,
-# LOAD_CPUS and PG_CPUS pin the three (default: unpinned). SMALL_ONLY=1
-# skips the million.
+# LOAD_CPUS and PG_CPUS pin the three (default: unpinned); SERVER_ARGS are
+# more options of the server. SMALL_ONLY=1 skips the million.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
@@ -40,8 +40,9 @@ run() {
   local url
   url=$(cat "$work/pg/url")
   : >"$work/out"
+  # shellcheck disable=SC2086
   pin "${SERVER_CPUS:-}" "$server_exe" --listen 127.0.0.1:0 --db "$url" --config "$work/config.txt" \
-    >"$work/out" 2>"$work/err" &
+    ${SERVER_ARGS:-} >"$work/out" 2>"$work/err" &
   pid=$!
   until grep -q "listening on" "$work/out"; do
     kill -0 "$pid" 2>/dev/null || { echo "the server did not start:" >&2; cat "$work/err" >&2; exit 1; }
