@@ -63,7 +63,7 @@ for ((i = 1; i <= runs; ++i)); do
   line="run $i: this build $rps requests/s, p99 $p99 ms (${kinds//_/ }), $errors errors"
   if [ -n "$other" ]; then
     read -r orps op99 oerrors okinds < <(one "$other" "${OTHER_ARGS:-}")
-    line="$line; other $orps requests/s, p99 $op99 ms, $oerrors errors; ratio $(awk -v a="$rps" -v b="$orps" 'BEGIN { printf "%.2f", a / b }')"
+    line="$line; other $orps requests/s, p99 $op99 ms (${okinds//_/ }), $oerrors errors; ratio $(awk -v a="$rps" -v b="$orps" 'BEGIN { printf "%.2f", a / b }')"
   fi
   echo "$line"
 done

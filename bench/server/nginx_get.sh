@@ -95,7 +95,7 @@ compare() {
   taskset -c "$server_cpus" "$server_exe" --listen 127.0.0.1:0 --db "$db" --config "$work/config.txt" \
     ${SERVER_ARGS:-} >"$out" 2>"$work/server.err" &
   local pid=$!
-  pids+=($pid)
+  pids+=("$pid")
   until grep -q "listening on" "$out"; do
     kill -0 "$pid" 2>/dev/null || { echo "the server did not start:" >&2; cat "$work/server.err" >&2; exit 1; }
     sleep 0.05
