@@ -236,7 +236,7 @@ struct HttpServer::Impl {
   void TakeAnswers();
   bool Reply(Connection& c);
   bool Flush(Connection& c);
-  void Respond(Connection& c, const HttpResponse& response, bool close);
+  void Respond(Connection& c, HttpResponse& response, bool close);
   void WaitForWrite(Connection& c);
   void WaitForRequest(Connection& c, const ParsedRequest& parsed);
   void StartDrain(Connection& c);
@@ -678,7 +678,12 @@ void HttpServer::Impl::WaitForRequest(Connection& c, const ParsedRequest& parsed
   Arm(c, EPOLLIN);
 }
 
-void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool close) {
+void HttpServer::Impl::Respond(Connection& c, HttpResponse& response, bool close) {
+  // A large body goes out from where it is rather than copied behind the head.
+  if (!response.sharedBody && response.body.size() > 4096) {
+    response.sharedBody = std::make_shared<const std::string>(std::move(response.body));
+    response.body.clear();
+  }
   if (response.sharedBody) {
     c.out = SerializeHead(response, response.sharedBody->size(), close);
     c.outBody = response.sharedBody;
