@@ -27,6 +27,14 @@ cleanup() {
 }
 trap cleanup EXIT
 : >"$work/config.txt"
+# spawn CPUS COMMAND... &: runs COMMAND (on CPUS when given) in the background,
+# the command itself taking the job's process, so $! is its and kill reaches it.
+spawn() {
+  local cpus=$1
+  shift
+  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; else exec "$@"; fi
+}
+
 pin() {
   local cpus=$1
   shift
@@ -41,7 +49,7 @@ run() {
   url=$(cat "$work/pg/url")
   : >"$work/out"
   # shellcheck disable=SC2086
-  pin "${SERVER_CPUS:-}" "$server_exe" --listen 127.0.0.1:0 --db "$url" --config "$work/config.txt" \
+  spawn "${SERVER_CPUS:-}" "$server_exe" --listen 127.0.0.1:0 --db "$url" --config "$work/config.txt" \
     ${SERVER_ARGS:-} >"$work/out" 2>"$work/err" &
   pid=$!
   until grep -q "listening on" "$work/out"; do
