@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   python3-pil
+  nginx wrk curl
 )
 
 # `tools/setup.sh web` adds what the browser build and its test need (make web):
