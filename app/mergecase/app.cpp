@@ -24,6 +24,7 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
+#include "game/board/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/board_screen_builder.h"
 #include "game/board/screen/export_sprites.h"
@@ -187,6 +188,15 @@ bool App::Init() {
   LocalizationLoader::SetMainTablePath(options_.contentDir + "/text/main.tsv");
   widgets::SetArtFolder(options_.contentDir + "/art");
 
+  // The game cannot run without its catalogue: a broken one is refused here,
+  // before a command is read or the store is written. (Every other content
+  // file leaves out only its own broken part.)
+  if (std::string fault = CheckCatalogue(); !fault.empty()) {
+    Log::Error("The catalogue cannot be used: " + fault);
+    std::cerr << "mergecase: the catalogue cannot be used: " << fault << "\n";
+    return false;
+  }
+
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
   RegisterLocationAutomation(*engine_);
@@ -208,6 +218,15 @@ bool App::Init() {
   return true;
 }
 
+std::string App::CheckCatalogue() {
+  BoardCoreOptions o;
+  o.contentDir = options_.contentDir;
+  o.createField = false;
+  BoardCore core = BuildBoardCore(o);
+  if (core.root) GameObject::DestroyImmediate(core.root);
+  return core.ok() ? std::string() : core.error.empty() ? "the board could not be built" : core.error;
+}
+
 void App::RegisterScenes() {
   engine_->scenes().Register("startup", [](Scene& s) { BuildStartupScene(s); });
   // The main board and the event boards: a board scene first lets the
@@ -219,22 +238,24 @@ void App::RegisterScenes() {
     o.boardKind = kind;
     BoardScreen screen = BuildBoardScreen(s, o);
     if (!screen.ok()) {
-      // Broken built-in content is the author's mistake: say where, and stop.
       Log::Error("The board could not be built: " + screen.error);
+      if (kind != "main") {
+        // An event board the content cannot build: that event is off, and
+        // the player goes back to the main board.
+        EventBoards::ReturnToMain();
+        return;
+      }
+      // The catalogue was readable at start; the main board is what the
+      // game cannot run without: say where, and stop with a failure.
       std::cerr << "mergecase: " << screen.error << "\n";
+      failed_ = true;
       platform_.device->Quit();
       return;
     }
-    // The story plays on the main board; an event board has none.
-    StoryScreen story;
+    // The story plays on the main board; an event board has none. A broken
+    // chapter pack leaves out its broken parts (or the story) and says so.
     if (kind == "main")
-      story = BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
-    if (!story.ok()) {
-      Log::Error("The story could not be built: " + story.error);
-      std::cerr << "mergecase: " << story.error << "\n";
-      platform_.device->Quit();
-      return;
-    }
+      BuildStory(*screen.field, screen.buttons, options_.contentDir, options_.seed ? *options_.seed : 0);
     // Headless, F5 saves a screenshot the way the window does.
     if (!window_) screen.field->gameObject()->AddComponent<TakeScreenshot>();
   };
@@ -261,7 +282,7 @@ int App::RunHeadless(std::istream& in, std::ostream& out) {
     if (auto answer = automation_->Run(line)) out << *answer << "\n" << std::flush;
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 namespace {
@@ -303,7 +324,7 @@ int App::RunWindow() {
     engine_->Step(std::min(dt, 0.1));
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 int App::Run() {
