@@ -159,6 +159,40 @@ TEST_F(BrokenContent, ALinkOutOfTheChaptersFolderIsLeftOut) {
       << pack.faults[0];
 }
 
+// An event whose board the catalogue lacks: its window still opens on the
+// weekend, and going to its board brings the player back to the main board,
+// which plays on.
+TEST_F(BrokenContent, AnEventBoardTheCatalogueLacksLeadsBackToTheMainBoard) {
+  const fs::path boards = fs::path(pack_) / "catalogue/boards.json";
+  nlohmann::json doc = nlohmann::json::parse(ReadFile(boards.string()));
+  ASSERT_EQ(doc["boards"].erase("fair"), 1u);
+  Write("catalogue/boards.json", doc.dump());
+  WriteDeviceId("0123456789abcdef0123456789abcdef");
+  AppOptions o = Headless(5);
+  o.contentDir = pack_;
+  o.memoryStore = true;
+  o.clock = DateTime::FromCivil(2027, 1, 7, 23, 59, 0, DateTimeKind::Local);  // before a fair's Friday
+  Launch(o);
+  ASSERT_FALSE(HasFatalFailure());
+  Run("set chapter00_start 1");
+  Run("set Lvl 4");
+  ASSERT_EQ(Run("set Board 3,4,bag_5,0,50,;"), "ok");
+  Run("wait 90");  // into Friday: the event's window opens by itself
+  for (int i = 0; i < 100 && !Shown("GameField/TheFair_fair/frame/letsgo"); ++i) Run("wait 0.1");
+  ASSERT_TRUE(Shown("GameField/TheFair_fair/frame/letsgo"));
+  Log::ClearCaptured();
+  ASSERT_EQ(Run("tap GameField/TheFair_fair/frame/letsgo"), "ok");
+  Run("wait 3");  // the scene change waits a second for the server time
+  for (int i = 0; i < 100 && !(Shown("GameField/Board/Field/31") && !Shown("Loading")); ++i) Run("wait 0.1");
+  EXPECT_TRUE(Log::Contains("boards.json: board \"fair\": missing"));
+  ASSERT_FALSE(Shown("GameField/TopBar/maingame")) << "back on the main board";
+  Run("wait 1");
+  ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
+  ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
+  Run("wait 1");
+  EXPECT_EQ(Run("get Energy"), "99");
+}
+
 // The catalogue is what the game cannot run without: the game refuses at
 // start, before it reads a command, with the reason and a failing status.
 TEST_F(BrokenContent, ABrokenCatalogueIsRefusedAtStartWithAFailingStatus) {
