@@ -127,7 +127,12 @@ const BrokenFile kBrokenFiles[] = {
      "locations.json: location cafe1: field \"upgrades\": no set nothing; the location is left out"},
     {"locations/index.json", "[", "Locations: index.json: not JSON"},
     {"locations/office.json", R"({"name": "office", "grid": {"width": -4}})", "office.json"},
-    {"text/main.tsv", std::string("\xff\xfe\0\t\t\n", 6), ""},
+    {"text/main.tsv", std::string("\xff\xfe\0\t\t\nkey\tonly one text\n", 24),
+     "Texts: the main text table: 2 lines are not a key and 7 texts and were skipped (the first: line 1)"},
+    {"chapters/chapter00/text.txt", "no text here\n\ns00c00_chapter_title=A Title\n",
+     "Texts: a chapter's text table: 1 lines are not key=text and were skipped (the first: line 1)"},
+    {"config/config.txt", "EnergyPrice = lots\nShopItemPrice=5\n",
+     "Config: EnergyPrice = \"lots\" is not a whole number; 25 stays"},
     {"config/config.txt", std::string(4000, '#'), ""},
 };
 
