@@ -1,5 +1,6 @@
 // --content: the game runs another content folder of the same layout, and
 // a chapter written there plays without rebuilding.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -148,7 +149,15 @@ TEST_P(BrokenFileOfPack, LeavesOutItsOwnPartAndTheBoardPlays) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BrokenFileOfPack, ::testing::ValuesIn(kBrokenFiles));
+// Named by file and number: "events_events_json_0".
+void PrintTo(const BrokenFile& f, std::ostream* out) { *out << f.file; }
+INSTANTIATE_TEST_SUITE_P(Files, BrokenFileOfPack, ::testing::ValuesIn(kBrokenFiles),
+                         [](const ::testing::TestParamInfo<BrokenFile>& info) {
+                           std::string name = info.param.file;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 TEST_F(BrokenContent, ALinkOutOfTheChaptersFolderIsLeftOut) {
   fs::create_symlink("/etc/hostname", fs::path(pack_) / "chapters/chapter00/outside.lua");
