@@ -26,6 +26,7 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
+#include "game/board/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/export_sprites.h"
 #include "game/board/screen/take_screenshot.h"
@@ -179,6 +180,15 @@ bool App::Init() {
 
   Renderer::RegisterArtSizes(options_.contentDir);
 
+  // The game cannot run without its catalogue: a broken one is refused here,
+  // before a command is read or the store is written. (Every other content
+  // file leaves out only its own broken part.)
+  if (std::string fault = CheckCatalogue(); !fault.empty()) {
+    Log::Error("The catalogue cannot be used: " + fault);
+    std::cerr << "mergecase: the catalogue cannot be used: " << fault << "\n";
+    return false;
+  }
+
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
   RegisterLocationAutomation(*engine_);
@@ -201,12 +211,22 @@ bool App::Init() {
   return true;
 }
 
+std::string App::CheckCatalogue() {
+  BoardCoreOptions o;
+  o.contentDir = options_.contentDir;
+  o.createField = false;
+  BoardCore core = BuildBoardCore(o);
+  if (core.root) GameObject::DestroyImmediate(core.root);
+  return core.ok() ? std::string() : core.error.empty() ? "the board could not be built" : core.error;
+}
+
 void App::RegisterScenes() {
   GameSetup setup;
   setup.contentDir = options_.contentDir;
   setup.seed = options_.seed;
   setup.onBroken = [this](const std::string& error) {
     std::cerr << "mergecase: " << error << "\n";
+    failed_ = true;
     platform_.device->Quit();
   };
   // Headless, F5 saves a screenshot the way the window does.
@@ -229,7 +249,7 @@ int App::RunHeadless(std::istream& in, std::ostream& out) {
     if (auto answer = automation_->Run(line)) out << *answer << "\n" << std::flush;
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 namespace {
@@ -271,7 +291,7 @@ int App::RunWindow() {
     engine_->Step(std::min(dt, 0.1));
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 int App::Run() {

@@ -56,6 +56,9 @@ class App {
 
  private:
   void RegisterScenes();
+  // Reads the catalogue into a board that is dropped at once; the fault, or
+  // an empty text.
+  std::string CheckCatalogue();
 
   AppOptions options_;
   Platform platform_;
@@ -63,6 +66,7 @@ class App {
   std::unique_ptr<Automation> automation_;
   std::unique_ptr<DesktopWindow> window_;
   DesktopDevice* device_ = nullptr;  // owned by platform_
+  bool failed_ = false;  // the main board could not be built: the run fails
 };
 
 }  // namespace mc

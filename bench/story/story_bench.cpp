@@ -58,7 +58,7 @@ struct StoryBench : bench::HeadlessGame {
   explicit StoryBench(const std::string& chapter) {
     GameObject* o = GameObject::Create("ScriptParser");
     runner = o->AddComponent<ScriptParser>();
-    runner->chapters.push_back({chapter, "generated.lua", {}});
+    runner->chapters.push_back({chapter, "generated.lua", {}, ""});
     runner->Init();
     runner->chapterStarted = true;
   }

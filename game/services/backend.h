@@ -224,10 +224,15 @@ class Backend : public ComponentOf<Backend> {
  private:
   // The device store wipe while the board tutorial is unfinished.
   static void WipeUnlessTutorialDone();
+  // Whether the unfinished-tutorial rule wipes the store now: never for a
+  // store that was found damaged.
+  static bool WipeRuleApplies();
   // Once per process, before the store is read for the wipe rule or the
   // mirror: the device store and the mirror under "PlayerPrefs" hold the
   // same keys, so when the device store reports that it lost entries (a
-  // damaged or cut file) each side gives back what the other lost.
+  // damaged or cut file) each side gives back what the other lost; when the
+  // tutorial's state went with both but the store holds a played game, the
+  // tutorial counts as finished.
   static void RepairStore();
   static inline bool storeRepaired_ = false;
   static inline int batchDepth_ = 0;

@@ -540,6 +540,7 @@ LintReport LintContent(const std::string& contentDir) {
     report.problems.push_back({"chapters/chapters.json", 0, pack.error});
     return report;
   }
+  for (const std::string& fault : pack.faults) report.problems.push_back({"chapters/chapters.json", 0, fault});
   {
     Places places;
     LoadPlaces(contentDir, places, report.problems);
@@ -547,6 +548,7 @@ LintReport LintContent(const std::string& contentDir) {
     const Catalogue items = ReadCatalogue(contentDir, report.problems);
     const auto mainKeys = MainTableKeys(contentDir);
     for (const GameChapterScript& c : pack.chapters) {
+      if (!c.fault.empty()) continue;  // reported with the index
       ChapterCheck check(contentDir, pack, c, places, items, mainKeys, report.problems, report.missions,
                          report.chapters);
       check.Run();
