@@ -3,7 +3,7 @@
 
 #include "engine/core/engine.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/info_panel.h"
+#include "game/board/info_panel.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -4,10 +4,10 @@
 // core) keeps only its own state.
 #include "game/adverts/bubble_ads.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_sounds.h"
-#include "game/board/screen/info_panel.h"
-#include "game/board/screen/inventory_button.h"
-#include "game/board/screen/merge_hints.h"
+#include "game/board/board_sounds.h"
+#include "game/board/info_panel.h"
+#include "game/board/inventory_button.h"
+#include "game/board/merge_hints.h"
 #include "game/customers/top_bar.h"
 
 namespace mc {

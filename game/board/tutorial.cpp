@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/common/singleton.h"
 
 namespace mc {

@@ -10,7 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/customers/customers.h"
 #include "game/customers/sprite_character.h"

@@ -7,7 +7,7 @@
 #include "engine/core/text_util.h"
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/new_level.h"
 #include "game/customers/stored_time.h"
 #include "game/services/backend.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/customers.h"
 #include "game/customers/developer_panel.h"
 #include "game/customers/player_level.h"

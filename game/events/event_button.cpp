@@ -7,7 +7,7 @@
 #include "engine/device/platform.h"
 #include "game/board/game_field.h"
 #include "game/board/loot_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/stored_time.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"

@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/common/hooks.h"
 #include "game/customers/new_level_slot.h"
 #include "game/services/backend.h"

@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/device/platform.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/common/window_animation.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"

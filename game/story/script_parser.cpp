@@ -7,7 +7,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 #include "game/common/hooks.h"
 #include "game/common/singleton.h"
 #include "game/customers/sprite_character.h"

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
-#include "game/board/screen/screen_widgets.h"
+#include "game/ui/screen_widgets.h"
 #include "game/common/singleton.h"
 #include "game/customers/level_bar.h"
 #include "game/story/presentation.h"

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/text_util.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/common/window_animation.h"
 #include "game/localisation/localization_loader.h"
 #include "game/story/chapter_data.h"

@@ -8,7 +8,7 @@
 #include "game/board/game_field.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/board_screen_builder.h"
-#include "game/board/screen/screen_widgets.h"
+#include "game/ui/screen_widgets.h"
 #include "game/board/tutorial.h"
 #include "game/board/tutorial_steps.h"
 #include "game/customers/customer_info.h"

@@ -3,12 +3,12 @@
 
 #include "engine/ui/input_field.h"
 
-#include "game/board/screen/item_info.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/popup_window.h"
-#include "game/board/screen/scale_tooltip.h"
-#include "game/board/screen/screen_widgets.h"
-#include "game/board/screen/storage.h"
+#include "game/board/item_info.h"
+#include "game/ui/message_box.h"
+#include "game/ui/popup_window.h"
+#include "game/ui/scale_tooltip.h"
+#include "game/ui/screen_widgets.h"
+#include "game/board/storage.h"
 #include "game/customers/buy_energy.h"
 #include "game/customers/coins.h"
 #include "game/customers/developer_panel.h"

@@ -2,7 +2,7 @@
 // leaving; the stored row and its restore; what follows a mission step.
 #include "customers_test_support.h"
 #include "engine/core/log.h"
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 
 namespace mc {
 namespace {

@@ -2,7 +2,7 @@
 // the chest, the end by time and the pause.
 #include "events_test_support.h"
 #include "game/customers/stored_time.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/events/delivery_rush.h"
 
 namespace mc::testing {

@@ -10,7 +10,7 @@
 #include "game/board/tile.h"
 #include "game/board/screen/board_buttons.h"
 #include "game/board/screen/board_screen_builder.h"
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_button.h"
 #include "game/events/the_fair.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "events_test_support.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/locations/renovation.h"
 #include "game/locations/renovation_view.h"
 

@@ -1,7 +1,7 @@
 // Renovation: prices, stored choices, requirements, payments, the frame, the
 // event board's points and their hourly trickle.
 #include "events_test_support.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/coins.h"
 #include "game/customers/stored_time.h"
 #include "game/locations/renovation.h"

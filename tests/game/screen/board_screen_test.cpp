@@ -1,5 +1,5 @@
 // The built board screen: its objects, its buttons and its frame work.
-#include "game/board/screen/scale_tooltip.h"
+#include "game/ui/scale_tooltip.h"
 #include "game/customers/developer_panel.h"
 #include "game/customers/stored_time.h"
 #include "game/services/game_events.h"

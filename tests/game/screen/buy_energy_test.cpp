@@ -1,5 +1,5 @@
 // The energy window: prices, purchases and the advert offer.
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 #include "game/board/screen/window_builders.h"
 #include "game/customers/buy_energy.h"
 #include "game/customers/stored_time.h"

@@ -1,10 +1,10 @@
 // Frame-by-frame capture.
-#include "game/board/screen/screenshot_recorder.h"
+#include "game/ui/screenshot_recorder.h"
 
 #include <cstdio>
 
 #include "engine/core/engine.h"
-#include "game/board/screen/take_screenshot.h"
+#include "game/ui/take_screenshot.h"
 
 namespace mc {
 

@@ -1,5 +1,5 @@
 // Sheet export into the data folder.
-#include "game/board/screen/export_sprites.h"
+#include "game/ui/export_sprites.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,12 +1,12 @@
 // Chest offer.
-#include "game/board/screen/chests.h"
+#include "game/board/chests.h"
 
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

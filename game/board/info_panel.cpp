@@ -1,5 +1,5 @@
 // Item information panel and item actions.
-#include "game/board/screen/info_panel.h"
+#include "game/board/info_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "engine/core/text_util.h"
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/item_info.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/board/item_info.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

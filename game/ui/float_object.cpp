@@ -1,5 +1,5 @@
 // Bobbing motion.
-#include "game/board/screen/float_object.h"
+#include "game/ui/float_object.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 // Inventory button.
-#include "game/board/screen/inventory_button.h"
+#include "game/board/inventory_button.h"
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -1,12 +1,12 @@
 // Storage window.
-#include "game/board/screen/storage.h"
+#include "game/board/storage.h"
 
 #include <algorithm>
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

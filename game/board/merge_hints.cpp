@@ -1,5 +1,5 @@
 // Merge hints, help hand and checkmarks.
-#include "game/board/screen/merge_hints.h"
+#include "game/board/merge_hints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -1,5 +1,5 @@
 // Builder blocks of the board screen.
-#include "game/board/screen/screen_widgets.h"
+#include "game/ui/screen_widgets.h"
 
 #include <filesystem>
 #include <system_error>

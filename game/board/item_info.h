@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
-#include "game/board/screen/item_info_slot.h"
+#include "game/board/item_info_slot.h"
 #include "game/common/window_animation.h"
 
 namespace mc {

@@ -1,5 +1,5 @@
 // Passer-by movement.
-#include "game/board/screen/move_ambient_object.h"
+#include "game/ui/move_ambient_object.h"
 
 #include <cmath>
 

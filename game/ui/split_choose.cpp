@@ -1,5 +1,5 @@
 // Configuration split.
-#include "game/board/screen/split_choose.h"
+#include "game/ui/split_choose.h"
 
 #include "game/services/backend.h"
 

@@ -1,5 +1,5 @@
 // Named board sounds.
-#include "game/board/screen/board_sounds.h"
+#include "game/board/board_sounds.h"
 
 #include "engine/device/platform.h"
 #include "game/services/backend.h"

@@ -1,5 +1,5 @@
 // Tooltip grow-in.
-#include "game/board/screen/scale_tooltip.h"
+#include "game/ui/scale_tooltip.h"
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"

@@ -1,5 +1,5 @@
 // Delayed start of an animated picture.
-#include "game/board/screen/delay_animation.h"
+#include "game/ui/delay_animation.h"
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"

@@ -1,5 +1,5 @@
 // Background drift.
-#include "game/board/screen/move_back_plane.h"
+#include "game/ui/move_back_plane.h"
 
 #include "engine/core/engine.h"
 

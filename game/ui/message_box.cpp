@@ -1,8 +1,8 @@
 // Message box.
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 
 #include "engine/core/log.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/new_version.h"
 
 namespace mc {

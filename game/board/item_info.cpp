@@ -1,10 +1,10 @@
 // Chain window.
-#include "game/board/screen/item_info.h"
+#include "game/board/item_info.h"
 
 #include <algorithm>
 
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -1,5 +1,5 @@
 // Shared helpers of the board screen.
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Pop-up window.
-#include "game/board/screen/popup_window.h"
+#include "game/ui/popup_window.h"
 
 namespace mc {
 

@@ -1,5 +1,5 @@
 // Floodlight sweep.
-#include "game/board/screen/floodlight.h"
+#include "game/ui/floodlight.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Breathing scale.
-#include "game/board/screen/scale_object.h"
+#include "game/ui/scale_object.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "engine/core/game_object.h"
 #include "game/board/game_field.h"
 #include "engine/ui/ui.h"
-#include "game/board/screen/storage_slot.h"
+#include "game/board/storage_slot.h"
 #include "game/common/window_animation.h"
 
 namespace mc {

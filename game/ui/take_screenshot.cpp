@@ -1,5 +1,5 @@
 // Screenshot on F5.
-#include "game/board/screen/take_screenshot.h"
+#include "game/ui/take_screenshot.h"
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"

@@ -1,8 +1,8 @@
 // Staggered reveal.
-#include "game/board/screen/show_hide_group_objects.h"
+#include "game/ui/show_hide_group_objects.h"
 
 #include "engine/core/engine.h"
-#include "game/board/screen/scale_tooltip.h"
+#include "game/ui/scale_tooltip.h"
 
 namespace mc {
 

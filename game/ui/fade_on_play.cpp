@@ -1,5 +1,5 @@
 // Fade with the board mode.
-#include "game/board/screen/fade_on_play.h"
+#include "game/ui/fade_on_play.h"
 
 #include <algorithm>
 
