@@ -26,7 +26,7 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/ui/export_sprites.h"
 #include "game/ui/take_screenshot.h"

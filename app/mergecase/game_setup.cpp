@@ -4,13 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_widgets.h"
 #include "game/ui/take_screenshot.h"
 #include "game/events/event_boards.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/startup_scene.h"
-#include "game/story/story_builder.h"
+#include "game/screens/story_builder.h"
 #include "game/world/location.h"
 
 namespace mc {

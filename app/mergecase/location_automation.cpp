@@ -14,7 +14,7 @@
 #include "engine/core/text_util.h"
 #include "engine/iso/iso_world.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
+#include "game/screens/board_buttons.h"
 #include "game/services/backend.h"
 #include "game/services/loading.h"
 #include "game/world/interactive_object.h"

@@ -14,7 +14,7 @@
 #include "bench/common/headless_game.h"
 #include "game/board/field_cell.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
 #include "game/common/hooks.h"
 #include "game/customers/customer_slot.h"

@@ -6,7 +6,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
-#include "game/board/game_field.h"
 #include "game/common/hooks.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/game_events.h"
@@ -55,20 +54,6 @@ std::string PictureOf(const Component* item) {
   if (!item) return "";
   auto* img = item->GetComponent<Image>();
   return img ? img->sprite : "";
-}
-
-void BelowMessageBox(GameObject* window, GameField& f) {
-  if (f.messageBox && f.messageBox->parent() == window->parent())
-    window->SetSiblingIndex(f.messageBox->GetSiblingIndex());
-}
-
-void BelowWindows(GameObject* button, GameField& f) {
-  for (const Ref<GameObject>* w : {&f.storageWindow, &f.itemInfo, &f.messageBox}) {
-    if (*w && (*w)->parent() == button->parent()) {
-      button->SetSiblingIndex((*w)->GetSiblingIndex());
-      return;
-    }
-  }
 }
 
 }  // namespace mc

@@ -36,11 +36,4 @@ std::string PictureOf(const Component* item);
 // Whether an object that may be absent is shown in the hierarchy.
 bool IsShown(const GameObject* o);
 
-class GameField;
-// Windows built beside the board screen's go just below its message box, so
-// its questions stay on top (when they share a parent).
-void BelowMessageBox(GameObject* window, GameField& f);
-// Buttons built beside the board screen's go below every window of it.
-void BelowWindows(GameObject* button, GameField& f);
-
 }  // namespace mc

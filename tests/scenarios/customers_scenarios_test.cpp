@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
+#include "game/screens/board_buttons.h"
 #include "game/common/hooks.h"
 #include "game/customers/sprite_character.h"
 #include "game/services/backend.h"

@@ -18,8 +18,8 @@
 
 #include "engine/core/scene.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
 #include "game/board/tutorial.h"
 #include "game/common/hooks.h"

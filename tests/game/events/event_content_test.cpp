@@ -4,7 +4,7 @@
 #include "game/customers/stored_time.h"
 #include "game/events/delivery_rush.h"
 #include "game/events/event_catalogue.h"
-#include "game/locations/location_builders.h"
+#include "game/locations/location_catalogue.h"
 
 namespace mc::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The energy window: prices, purchases and the advert offer.
 #include "game/ui/message_box.h"
-#include "game/board/screen/window_builders.h"
+#include "game/screens/window_builders.h"
 #include "game/customers/buy_energy.h"
 #include "game/customers/stored_time.h"
 #include "game/services/game_events.h"

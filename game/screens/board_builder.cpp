@@ -1,5 +1,5 @@
 // Builds the board's objects in the active scene, as the editor would.
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 
 #include <memory>
 

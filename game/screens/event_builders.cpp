@@ -1,11 +1,12 @@
 // Builders of the event buttons, the fair window and the event board's extras.
-#include "game/events/event_builders.h"
+#include "game/screens/event_builders.h"
 
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_util.h"
+#include "game/screens/screen_layout.h"
 #include "game/ui/screen_widgets.h"
 #include "game/board/merge_hints.h"
 #include "game/customers/developer_panel.h"

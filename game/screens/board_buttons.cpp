@@ -1,5 +1,5 @@
 // Board screen buttons.
-#include "game/board/screen/board_buttons.h"
+#include "game/screens/board_buttons.h"
 
 #include "engine/core/log.h"
 #include "game/adverts/ad_manager.h"

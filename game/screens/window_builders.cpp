@@ -1,5 +1,5 @@
 // Window builders of the board screen.
-#include "game/board/screen/window_builders.h"
+#include "game/screens/window_builders.h"
 
 #include "engine/ui/input_field.h"
 

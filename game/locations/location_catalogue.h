@@ -1,19 +1,5 @@
-// Builders of the locations' objects on a board screen: the renovatable
-// location pictures of the board (content/renovation/locations.json), the
-// renovation view, the locations map, the new-cafe window and the location
-// caption, made the way the editor would wire them.
-//
-// Object paths from the scene root (for automation):
-//   GameField/Renovation/<location>                 the picture (e.g. cafe1, fair)
-//       .../<upgrade>/{deactivate,variant0..}        an upgrade and its variants
-//       .../paintbrush_<upgrade>/paint               the marker; .../paint/{yes,initialUpgrade}
-//   GameField/Renovation/frame_<upgrade>             its frame (moved out of the picture):
-//       button0../outline, button0../checkmark, button0../priceObj/price, accept, cancel, expPerHour
-//   GameField/LocationsButton/button                 opens the map (location view)
-//   GameField/RenovateButton/button                  opens the renovation view (location view)
-//   GameField/Locations/frame/{slot0..,close}        the map; slot<i>/{active,inactive,padlock,outline}
-//   GameField/NewCafe/frame/{title,container,getReward}
-//   GameField/LocationCaption/{chapterNumber,chapterTitle,tapToContinue}
+// The renovatable locations of content/renovation/locations.json: what each
+// location is (its picture, board, prices) and the upgrades it offers.
 //
 // locations.json
 //   { "locations": [ { "name", "board" (main | fair | christmas), "title" (text
@@ -30,9 +16,6 @@
 #include "engine/core/vec.h"
 
 namespace mc {
-
-struct BoardScreen;
-class GameObject;
 
 struct UpgradeSpec {
   std::string name;
@@ -62,9 +45,5 @@ class LocationCatalogue {
   // The same from the content folder; each fault is also logged.
   static std::vector<LocationSpec> LoadFrom(const std::string& contentDir, std::vector<std::string>& faults);
 };
-
-// Adds the locations' pieces to a built board screen; returns the fault of
-// broken content (nothing is added then).
-std::string BuildLocations(BoardScreen& screen, const std::string& contentDir);
 
 }  // namespace mc

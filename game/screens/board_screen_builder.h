@@ -25,7 +25,7 @@
 #pragma once
 #include <string>
 
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 
 namespace mc {
 

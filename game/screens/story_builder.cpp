@@ -1,10 +1,10 @@
 // Builder of the story's runner and windows.
-#include "game/story/story_builder.h"
+#include "game/screens/story_builder.h"
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
+#include "game/screens/board_buttons.h"
 #include "game/ui/screen_widgets.h"
 #include "game/common/singleton.h"
 #include "game/customers/level_bar.h"

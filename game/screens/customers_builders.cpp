@@ -1,13 +1,13 @@
 // Customers row, tutorial overlay, shop and character windows of the board screen.
-#include "game/board/screen/customers_builders.h"
+#include "game/screens/customers_builders.h"
 
 #include <array>
 #include <memory>
 
 #include "engine/core/input.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_widgets.h"
 #include "game/board/tutorial.h"
 #include "game/board/tutorial_steps.h"

@@ -1,14 +1,14 @@
 // The board screen builder.
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_screen_builder.h"
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/device/platform.h"
 #include "game/adverts/bubble_ads.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
+#include "game/screens/board_buttons.h"
 #include "game/board/board_sounds.h"
-#include "game/board/screen/customers_builders.h"
+#include "game/screens/customers_builders.h"
 #include "game/board/info_panel.h"
 #include "game/board/inventory_button.h"
 #include "game/board/item_info.h"
@@ -17,7 +17,7 @@
 #include "game/ui/popup_window.h"
 #include "game/ui/screen_widgets.h"
 #include "game/board/storage.h"
-#include "game/board/screen/window_builders.h"
+#include "game/screens/window_builders.h"
 #include "game/customers/buy_energy.h"
 #include "game/customers/coins.h"
 #include "game/customers/energy_recharge.h"
@@ -25,8 +25,8 @@
 #include "game/customers/new_level.h"
 #include "game/customers/player_level.h"
 #include "game/customers/top_bar.h"
-#include "game/events/event_builders.h"
-#include "game/locations/location_builders.h"
+#include "game/screens/event_builders.h"
+#include "game/screens/location_builders.h"
 #include "game/services/backend.h"
 
 namespace mc {
