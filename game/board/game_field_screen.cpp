@@ -2,13 +2,13 @@
 // panel, merge hints and checkmarks, the inventory button, the top bar, the
 // named sounds and the bubble clock. A board without them (a bare board
 // core) keeps only its own state.
-#include "game/adverts/bubble_ads.h"
+#include "game/board/bubble_ads.h"
 #include "game/board/game_field.h"
 #include "game/board/board_sounds.h"
 #include "game/board/info_panel.h"
 #include "game/board/inventory_button.h"
 #include "game/board/merge_hints.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 
 namespace mc {
 

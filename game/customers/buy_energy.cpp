@@ -6,7 +6,7 @@
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
 #include "game/customers/energy_recharge.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -16,7 +16,7 @@
 #include "game/customers/customer_slot.h"
 #include "game/customers/customers.h"
 #include "game/customers/sprite_character.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 #include "game/services/backend.h"
 #include "game/services/new_version.h"
 

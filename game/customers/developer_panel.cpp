@@ -9,7 +9,7 @@
 #include "game/board/game_field.h"
 #include "game/ui/screen_util.h"
 #include "game/customers/new_level.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {

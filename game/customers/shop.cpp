@@ -11,7 +11,7 @@
 #include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/customers/coins.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 #include "game/services/game_events.h"
 

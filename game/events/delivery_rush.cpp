@@ -15,7 +15,7 @@
 #include "game/board/tile_move.h"
 #include "game/customers/customers.h"
 #include "game/customers/order_rules.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/services/backend.h"

@@ -8,7 +8,7 @@
 #include "game/board/game_field.h"
 #include "game/board/loot_box.h"
 #include "game/ui/screen_util.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/events/the_fair.h"

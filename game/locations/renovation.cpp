@@ -15,7 +15,7 @@
 #include "game/board/tile_move.h"
 #include "game/common/window_animation.h"
 #include "game/customers/coins.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/locations/upgrade_revenue.h"
 #include "game/services/backend.h"
 

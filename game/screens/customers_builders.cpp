@@ -17,7 +17,7 @@
 #include "game/customers/developer_panel.h"
 #include "game/customers/new_level.h"
 #include "game/customers/shop.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 
 namespace mc {
 using namespace widgets;

@@ -28,7 +28,7 @@
 #include "game/customers/customers.h"
 #include "game/customers/shop.h"
 #include "game/customers/sprite_character.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 #include "game/services/game_events.h"
 #include "tests/game/screen/screen_test_support.h"
 

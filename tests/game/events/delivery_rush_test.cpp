@@ -1,7 +1,7 @@
 // The delivery rush: when it starts, what each delivery asks for, sending,
 // the chest, the end by time and the pause.
 #include "events_test_support.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/ui/screen_util.h"
 #include "game/events/delivery_rush.h"
 

@@ -3,7 +3,7 @@
 #include "events_test_support.h"
 #include "game/ui/screen_util.h"
 #include "game/customers/coins.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/locations/renovation.h"
 #include "game/locations/renovation_view.h"
 

@@ -6,7 +6,7 @@
 // crate_1, unlimenergy_1, chest, energy_1.
 #pragma once
 #include "engine/core/scene.h"
-#include "game/adverts/bubble_ads.h"
+#include "game/board/bubble_ads.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_buttons.h"
 #include "game/screens/board_screen_builder.h"

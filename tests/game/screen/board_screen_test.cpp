@@ -1,7 +1,7 @@
 // The built board screen: its objects, its buttons and its frame work.
 #include "game/ui/scale_tooltip.h"
 #include "game/customers/developer_panel.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/game_events.h"
 #include "board_screen_support.h"
 

@@ -2,7 +2,7 @@
 #include "game/ui/message_box.h"
 #include "game/screens/window_builders.h"
 #include "game/customers/buy_energy.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/game_events.h"
 #include "screen_test_support.h"
 

@@ -1,5 +1,5 @@
 // Stored date-time stamps.
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"

@@ -1,5 +1,5 @@
 // Top bar counters.
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 
 #include <algorithm>
 #include <string>

@@ -1,5 +1,5 @@
 // Bubble clock.
-#include "game/adverts/bubble_ads.h"
+#include "game/board/bubble_ads.h"
 
 #include "engine/core/engine.h"
 #include "game/board/game_field.h"
