@@ -14,7 +14,7 @@
 #include "engine/device/platform.h"
 #include "game/common/hooks.h"
 #include "game/common/window_animation.h"
-#include "game/customers/sprite_character.h"
+#include "game/board/board_character.h"
 #include "game/services/backend.h"
 #include "game/common/singleton.h"
 

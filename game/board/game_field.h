@@ -24,7 +24,7 @@
 
 namespace mc {
 
-class SpriteCharacter;
+class BoardCharacter;
 
 // Two board items that could be merged (the hint pair).
 struct TilePair {
@@ -60,7 +60,7 @@ class GameField : public ComponentOf<GameField> {
   std::vector<Ref<Tile>> onMergeRandomTile;
   int onMergeRandomChance = 0;
   bool disableCardFromBubble = false;
-  std::vector<Ref<SpriteCharacter>> characters;
+  std::vector<Ref<BoardCharacter>> characters;  // SpriteCharacters (game/customers)
 
   // ------------------------------------------------------ templates
   Ref<GameObject> selection;          // selection frame (moved onto the tapped cell)
@@ -167,7 +167,7 @@ class GameField : public ComponentOf<GameField> {
     std::function<bool()> hasChaptersLeft;        // the story has chapters left
     std::function<void()> map;                    // the map button's press
     std::function<void()> showEnergyWindow;       // no energy for a drop
-    std::function<void(SpriteCharacter*, bool)> showCustomerInfo;  // character window (addExp)
+    std::function<void(BoardCharacter*, bool)> showCustomerInfo;   // character window (addExp)
     std::function<void(const std::string&, const std::string&)> showChain;  // chain window
     std::function<void(bool)> closeTutorial;      // the tutorial overlay closes (reset)
     std::function<void()> inventoryHelp;          // the one-time inventory help

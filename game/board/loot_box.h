@@ -20,7 +20,7 @@
 namespace mc {
 
 class GameField;
-class SpriteCharacter;
+class BoardCharacter;
 class Tile;
 
 class LootBox : public ComponentOf<LootBox> {
@@ -39,7 +39,7 @@ class LootBox : public ComponentOf<LootBox> {
   Ref<GameObject> customerNameObj, customerNamePObj;
   Ref<CanvasGroup> tap;
   float tapScale = 0, t = 0, t1 = 0;
-  Ref<SpriteCharacter> _customer;
+  Ref<BoardCharacter> _customer;
 
   // What the box gave (tests and the character window read them).
   std::vector<std::string> items;
@@ -48,7 +48,7 @@ class LootBox : public ComponentOf<LootBox> {
 
   // Chooses the character pool of `item` on `field` (rules above). Advances
   // the drop-list position when the drop list applies.
-  static std::vector<SpriteCharacter*> CharacterPool(GameField& field, const Tile& item);
+  static std::vector<BoardCharacter*> CharacterPool(GameField& field, const Tile& item);
   // Fills the box for `item`; gives a chest's items to the inventory.
   void Open(GameField& field, Tile& item);
 

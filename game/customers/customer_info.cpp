@@ -325,7 +325,7 @@ void Characters::Show(GameField& field) {
   if (anim) anim->Show(); else gameObject()->SetActive(true);
   if (!slot || !list) return;
   for (const auto& ref : field.characters) {
-    SpriteCharacter* c = ref.get();
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c || !c->collectable) continue;
     GameObject* o = GameObject::Instantiate(*slot->gameObject(), list.get());
     o->name = c->gameObject()->name;

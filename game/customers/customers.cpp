@@ -124,10 +124,11 @@ SpriteCharacter* Customers::FindCharacter(const std::string& name) const {
   GameField* f = Field();
   if (!f) return nullptr;
   std::vector<SpriteCharacter*> all;
-  for (const auto& c : f->characters) {
+  for (const auto& ref : f->characters) {
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c) continue;
-    if (c->gameObject()->name == name) return c.get();
-    all.push_back(c.get());
+    if (c->gameObject()->name == name) return c;
+    all.push_back(c);
   }
   if (all.empty()) {
     Log::Warn("Customers: no character \"" + name + "\" and no characters on this board");
@@ -149,7 +150,7 @@ SpriteCharacter* Customers::FindUnusedCharacter2(bool collectable) const {
   if (!collectable && hooks::chapterId && hooks::chapterId() == "chapter00") return nullptr;
   std::vector<SpriteCharacter*> free;
   for (const auto& ref : f->characters) {
-    SpriteCharacter* c = ref.get();
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c || c->collectable != collectable || AlreadyHaveCustomerOnBoard(c)) continue;
     if (collectable && !c->GetNextOrder(*f)) continue;
     free.push_back(c);

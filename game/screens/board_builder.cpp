@@ -11,6 +11,7 @@
 #include "game/board/floating_message.h"
 #include "game/board/game_field.h"
 #include "game/board/loot_box.h"
+#include "game/customers/sprite_character.h"
 #include "game/localisation/localized_string.h"
 
 namespace mc {
@@ -234,7 +235,7 @@ BoardCore BuildBoardCore(const BoardCoreOptions& options) {
   if (core.error.empty()) text = content(options.boardsJson, "boards.json", file);
   if (core.error.empty()) core.error = CatalogueLoader::LoadBoard(file, text, options.boardKind, f);
   if (core.error.empty()) text = content(options.charactersJson, "characters.json", file);
-  if (core.error.empty()) core.error = CatalogueLoader::LoadCharacters(file, text, f, *characters);
+  if (core.error.empty()) core.error = CatalogueLoader::LoadCharacters(file, text, f, *characters, SpriteCharacter::Make);
   if (!core.error.empty()) {
     Log::Error("Board content: " + core.error);
     GameObject::DestroyImmediate(root);

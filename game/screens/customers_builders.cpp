@@ -17,6 +17,7 @@
 #include "game/customers/developer_panel.h"
 #include "game/customers/new_level.h"
 #include "game/customers/shop.h"
+#include "game/customers/sprite_character.h"
 #include "game/board/top_bar.h"
 
 namespace mc {
@@ -411,8 +412,8 @@ void Wire(BoardScreen& s, GameField& f, Customers* customers, BoardTutorial* tut
     return (sh && sh->visible()) || (ch && ch->gameObject()->activeInHierarchy()) ||
            (ci && ci->gameObject()->activeInHierarchy());
   };
-  h.showCustomerInfo = [ci](SpriteCharacter* who, bool addExp) {
-    if (ci && who) ci->Show(*who, addExp);
+  h.showCustomerInfo = [ci](BoardCharacter* who, bool addExp) {
+    if (SpriteCharacter* c = SpriteCharacter::Of(who); ci && c) ci->Show(*c, addExp);
   };
   if (s.buttons) {
     s.buttons->openShop = [sh, field] { if (sh && field) sh->Show(*field); };

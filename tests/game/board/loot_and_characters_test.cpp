@@ -16,7 +16,7 @@ class LootAndCharacters : public BoardTest {
  protected:
   SpriteCharacter* Character(const std::string& name) {
     for (auto& c : field_->characters)
-      if (c && c->gameObject()->name == name) return c.get();
+      if (c && c->gameObject()->name == name) return SpriteCharacter::Of(c.get());
     return nullptr;
   }
   std::vector<std::string> Pool(const std::string& item) {
@@ -69,8 +69,8 @@ TEST_F(LootAndCharacters, AChestOpensGivesTwoItemsAndAwardsItsCharacter) {
   Backend::SetInt("abe_unlock", 1);
   SpriteCharacter* shown = nullptr;
   bool addExp = false;
-  field_->screenHooks.showCustomerInfo = [&](SpriteCharacter* c, bool add) {
-    shown = c;
+  field_->screenHooks.showCustomerInfo = [&](BoardCharacter* c, bool add) {
+    shown = SpriteCharacter::Of(c);
     addExp = add;
   };
   Place("chest", 10);

@@ -164,7 +164,7 @@ class CustomersTest : public ScreenTest {
   Tile* Put(const std::string& name, int cell) { return f->Spawn(f->FindTile(name), f->Cell(cell), false); }
   SpriteCharacter* Character(const std::string& name) {
     for (auto& c : f->characters)
-      if (c && c->gameObject()->name == name) return c.get();
+      if (c && c->gameObject()->name == name) return SpriteCharacter::Of(c.get());
     return nullptr;
   }
   std::vector<CustomerSlot*> Cards() { return customers->Cards(); }

@@ -10,7 +10,7 @@ namespace {
 class RewardsTest : public testing::CustomersTest {
  protected:
   void OnlyStory(const std::string& name) {
-    std::vector<Ref<SpriteCharacter>> kept;
+    std::vector<Ref<BoardCharacter>> kept;
     for (auto& c : f->characters)
       if (c && (!c->collectable || c->gameObject()->name == name)) kept.push_back(c);
     f->characters = kept;

@@ -30,7 +30,7 @@ class TutorialTest : public testing::CustomersTest {
     };
     beforeStart = [this] { screen.buttons->chaptersLeft = [] { return true; }; };
     Build();
-    std::vector<Ref<SpriteCharacter>> kept;
+    std::vector<Ref<BoardCharacter>> kept;
     for (auto& c : f->characters)
       if (c && (!c->collectable || c->gameObject()->name == "anna")) kept.push_back(c);
     f->characters = kept;
