@@ -14,6 +14,7 @@
 #include "engine/device/platform.h"
 #include "game/common/hooks.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 #include "game/board/board_character.h"
 #include "game/services/backend.h"
 #include "game/common/singleton.h"
@@ -110,7 +111,10 @@ void GameField::Start() {
   if (tutorialCustomer) tutorialCustomer->SetActive(false);
   ApplyFirstStartDefaults();
   if (unlimEnergy) unlimEnergy->SetActive(false);
-  if (menu) menu->SetActive(false);
+  if (menu) {
+    Windows::Register(menu.get(), WindowRole::kPauses);
+    menu->SetActive(false);
+  }
   if (energyTimer) energyTimer->SetActive(false);
   if (screenHooks.startScreen) screenHooks.startScreen();
   // Narrow screens: the top bar moves down to clear the notch.
@@ -389,14 +393,7 @@ void GameField::UpdateTutorial() {
 bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInHierarchy(); }
 
 bool GameField::IsPaused() const {
-  if (TutorialStep() != -1) return true;
-  if (screenHooks.windowShown && screenHooks.windowShown()) return true;
-  for (const Ref<GameObject>* w : {&storageWindow, &itemInfo, &coinsWindow, &energyWindow,
-                                   &messageBox, &newLevelWindow, &newLocationWindow,
-                                   &chapterTitle, &videoPlayer, &locationCaption, &tasksWindow,
-                                   &optionsWindow, &menu})
-    if (Shown(*w)) return true;
-  return false;
+  return TutorialStep() != -1 || Windows::AnyShown(WindowRole::kPauses);
 }
 
 void GameField::Play() {

@@ -125,7 +125,8 @@ class GameField : public ComponentOf<GameField> {
   Ref<Text> inventoryCount;
   Ref<GameObject> inventoryCountLabel;
   Ref<GameObject> storageWindow;
-  // Windows the pause rule looks at (each may be none).
+  // The screen's windows (each may be none); the pause rule asks the
+  // register of windows (game/common/windows.h), which they are in.
   Ref<GameObject> coinsWindow, energyWindow, messageBox, newLevelWindow, newLocationWindow,
       chapterTitle, videoPlayer, locationCaption, tasksWindow, optionsWindow, tutorialWindow;
   Ref<GameObject> customersArea;      // the customers row (its first child is not a card)
@@ -152,7 +153,6 @@ class GameField : public ComponentOf<GameField> {
     std::function<void()> updateCustomers;        // refresh the customers area
     std::function<void()> restoreCustomers;       // after Load: restore and sort the row
     std::function<void()> forgetCustomers;        // before a reload: the row in memory goes
-    std::function<bool()> windowShown;            // a window of the screen's subsystems is open
     std::function<void()> updateOrders;           // re-match every order against the board
     std::function<bool(Tile*)> isOrdered;         // an order (card or delivery) wants the item
     std::function<void()> cloudCopyPrompt;        // frame step: the cloud-copy message box

@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/board/item_info_slot.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
@@ -17,6 +18,7 @@ struct MergeSequence;
 
 class ItemInfo : public ComponentOf<ItemInfo> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   static constexpr float kScale = 0.5f;
   static constexpr std::size_t kMaxSecondRow = 8;
   static inline const Color kShownTint{0.5f, 0.5f, 0.8f, 1};

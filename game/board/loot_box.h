@@ -16,6 +16,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
@@ -25,6 +26,7 @@ class Tile;
 
 class LootBox : public ComponentOf<LootBox> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kOverlay); }
   static inline Ref<LootBox> instance;
 
   Ref<GameObject> chest;    // the closed chest, pressed to open

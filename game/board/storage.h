@@ -11,12 +11,14 @@
 #include "engine/ui/ui.h"
 #include "game/board/storage_slot.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
 
 class Storage : public ComponentOf<Storage> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   static constexpr int kFreePlaces = 5;
   static constexpr int kMaxPlaces = 11;
 

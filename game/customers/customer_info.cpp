@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
+#include "game/common/windows.h"
 #include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/customers/customers.h"
@@ -50,6 +51,7 @@ void CustomerInfo::RemapRefs(const RefRemapper& r) {
 }
 
 void CustomerInfo::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     duplicate_ = true;
     return;
@@ -299,6 +301,7 @@ Routine CustomerInfo::PulseLevel() {
 // ------------------------------------------------------------ collection
 
 void Characters::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     duplicate_ = true;
     return;

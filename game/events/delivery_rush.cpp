@@ -163,7 +163,7 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
     SetShown(field.deliveryRushMainScreen, false);
   }
   // 4. A new rush.
-  if (!field.IsPaused() && !field.StoryPlays() && !EventWindowShown(field) &&
+  if (!field.IsPaused() && !field.StoryPlays() && !Windows::AnyShown(WindowRole::kEvent) &&
       Time::realtimeSinceStartup() > kStartAfter && StartConditions())
     StartRush(field);
 }

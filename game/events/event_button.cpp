@@ -9,6 +9,7 @@
 #include "game/board/loot_box.h"
 #include "game/ui/screen_util.h"
 #include "game/services/stored_time.h"
+#include "game/common/windows.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/events/the_fair.h"
@@ -96,7 +97,7 @@ void EventButton::Popups(GameField* f, bool running) {
   TheFair* w = theFair.get();
   if (!w || Time::realtimeSinceStartup() <= kPopupAfter) return;
   const bool participant = !eventName.empty() && Backend::HasKey(eventName);
-  const bool busy = f && (EventWindowShown(*f) || f->StoryPlays());
+  const bool busy = f && (Windows::AnyShown(WindowRole::kEvent) || f->StoryPlays());
   if (!running && !w->visible() && participant && LvlReached() && !busy) {
     // The event is over for a player who took part: offer the claim.
     if (inEventButton) w->onlyClose = true;
@@ -104,7 +105,7 @@ void EventButton::Popups(GameField* f, bool running) {
     ShowFair();
     return;
   }
-  if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !EventWindowShown(*f) &&
+  if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !Windows::AnyShown(WindowRole::kEvent) &&
       (running || participant) && LvlReached() && !w->onlyClose && !theFairEventShown) {
     theFairEventShown = true;
     ShowFair();

@@ -6,12 +6,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "game/common/windows.h"
 #include "game/ui/screen_util.h"
 #include "game/common/hooks.h"
 
 namespace mc {
 
 void LocationCaption::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   instance = this;
   Ref<LocationCaption> self(this);
   hooks::showLocationCaption = [self](const std::string& number, const std::string& title,

@@ -406,12 +406,6 @@ void Wire(BoardScreen& s, GameField& f, Customers* customers, BoardTutorial* tut
   h.closeTutorial = [](bool reset) { Tutorial::Close(reset); };
   h.inventoryHelp = [t] { if (t) t->InventoryHelp(); };
   h.customersHelp = [t] { if (t) t->CustomersHelp(); };
-  // The shop and the character windows pause the board as its own windows do
-  // (so the back key closes them and asks nothing more).
-  h.windowShown = [sh, ch, ci] {
-    return (sh && sh->visible()) || (ch && ch->gameObject()->activeInHierarchy()) ||
-           (ci && ci->gameObject()->activeInHierarchy());
-  };
   h.showCustomerInfo = [ci](BoardCharacter* who, bool addExp) {
     if (SpriteCharacter* c = SpriteCharacter::Of(who); ci && c) ci->Show(*c, addExp);
   };

@@ -7,6 +7,7 @@
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
 #include "game/common/hooks.h"
+#include "game/common/windows.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
 #include "game/common/singleton.h"
@@ -70,7 +71,10 @@ void Options::Show() {
   o->Open();
 }
 
-void Options::Awake() { duplicate_ = !ClaimInstance(instance, this); }
+void Options::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
+  duplicate_ = !ClaimInstance(instance, this);
+}
 
 void Options::Start() {
   if (duplicate_) return;

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
+#include "game/common/windows.h"
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
 #include "game/board/tile_move.h"
@@ -45,6 +46,7 @@ std::string MissionPicture(const std::string& id, int m) {
 // ------------------------------------------------------------------ Tasks
 
 void Tasks::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (!instance) instance = this;
   if (!anim) anim = GetComponent<WindowAnimation>();
 }
@@ -177,6 +179,7 @@ void Tasks::Apply(std::function<void()> ev) {
 // ------------------------------------------------------------------ NewTask
 
 void NewTask::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   if (!instance) instance = this;
 }
 

@@ -2,12 +2,14 @@
 #include "game/ui/message_box.h"
 
 #include "engine/core/log.h"
+#include "game/common/windows.h"
 #include "game/ui/screen_util.h"
 #include "game/services/new_version.h"
 
 namespace mc {
 
 void MessageBox::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     // The screen that was first keeps its box; a later copy removes itself.
     GameObject::Destroy(gameObject());

@@ -4,11 +4,13 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
 class PopupWindow : public ComponentOf<PopupWindow> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kOverlay); }
   static constexpr float kScale = 0.3f;
   Ref<GameObject> frame;
   Ref<CanvasGroup> cg;

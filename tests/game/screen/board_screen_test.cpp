@@ -1,4 +1,6 @@
 // The built board screen: its objects, its buttons and its frame work.
+#include "game/common/windows.h"
+#include "game/services/options.h"
 #include "game/ui/scale_tooltip.h"
 #include "game/customers/developer_panel.h"
 #include "game/services/stored_time.h"
@@ -263,6 +265,43 @@ TEST_F(PauseRuleTest, TheChainWindowPausesTheBoardButTheItemPanelDoesNot) {
   field->itemInfo->SetActive(false);
   EXPECT_TRUE(field->infoWindow->activeInHierarchy());
   EXPECT_FALSE(field->IsPaused());
+}
+
+
+// Every window registers itself when it is made; the pause rule is the
+// tutorial, or a registered pausing window shown. The event windows and the
+// overlays (the pop-up, the tutorial's own overlay) leave the board playing.
+TEST_F(PauseRuleTest, ARegisteredPausingWindowPausesTheBoardAndNoOtherDoes) {
+  struct Case { const char* path; bool pauses; };
+  const Case cases[] = {{"GameField/Storage", true},     {"GameField/ItemInfo", true},
+                        {"GameField/BuyEnergy", true},   {"GameField/Coins", true},
+                        {"GameField/NewLevel", true},    {"GameField/MessageBox", true},
+                        {"GameField/Shop", true},        {"GameField/Collection", true},
+                        {"GameField/CustomerInfo", true}, {"GameField/PopupWindow", false},
+                        {"GameField/Tutorial", false}, {"GameField/DeliveryRush", false},
+                        {"GameField/DeliveryRushInfo", false}};
+  for (const Case& c : cases) {
+    GameObject* w = GameObject::Find(c.path);
+    ASSERT_TRUE(w) << c.path;
+    ASSERT_TRUE(Windows::RoleOf(w)) << c.path << " is not registered";
+    ASSERT_FALSE(f->IsPaused()) << c.path;
+    w->SetActive(true);
+    EXPECT_EQ(f->IsPaused(), c.pauses) << c.path;
+    EXPECT_EQ(Windows::AnyShown(WindowRole::kEvent), *Windows::RoleOf(w) == WindowRole::kEvent) << c.path;
+    w->SetActive(false);
+  }
+  // The options window lives in the start-up scene, not on the board.
+  GameObject* options = GameObject::Create("Options");
+  options->AddComponent<Options>();
+  EXPECT_TRUE(f->IsPaused());
+  options->SetActive(false);
+  EXPECT_FALSE(f->IsPaused());
+  options->SetActive(true);
+  GameObject::DestroyImmediate(options);  // a window that is gone is not shown
+  EXPECT_FALSE(f->IsPaused());
+  // The tutorial pauses with every window closed.
+  Backend::SetInt("Tutorial", 3);
+  EXPECT_TRUE(f->IsPaused());
 }
 
 }  // namespace
