@@ -44,7 +44,7 @@ void SetUpGame(Engine& engine, const GameSetup& setup) {
     }
     // The story plays on the main board; an event board has none. A broken
     // chapter pack leaves out its broken parts (or the story) and says so.
-    if (kind == "main") BuildStory(*screen.field, screen.buttons, setup.contentDir, setup.seed ? *setup.seed : 0);
+    if (kind == "main") BuildStory(*screen.field, setup.contentDir, setup.seed ? *setup.seed : 0);
     if (setup.screenshotComponent && setup.screenshotComponent())
       screen.field->gameObject()->AddComponent<TakeScreenshot>();
   };

@@ -7,6 +7,7 @@
 #include "game/board/board_sounds.h"
 #include "game/board/info_panel.h"
 #include "game/board/inventory_button.h"
+#include "game/board/item_info.h"
 #include "game/board/merge_hints.h"
 #include "game/board/top_bar.h"
 
@@ -27,7 +28,9 @@ void GameField::ShowInfo(const std::string& itemName) {
     return;
   }
   MergeSequence* chain = FindSequenceFromTile(itemName);
-  if (chain && screenHooks.showChain) screenHooks.showChain(chain->name, itemName);
+  MergeSequence* seq = chain ? FindSequence(chain->name) : nullptr;
+  if (auto* window = itemInfo ? itemInfo->GetComponent<ItemInfo>() : nullptr; seq && window)
+    window->Show(*this, *seq, itemName);
 }
 
 void GameField::UpdateHints(float delay) {

@@ -38,7 +38,7 @@ void InventoryButton::UpdateInventory() {
   GameField* f = Field();
   if (!f) return;
   RefreshButton(*f);
-  if (f->screenHooks.updateCustomers) f->screenHooks.updateCustomers();
+  f->screen->UpdateCustomers();
 }
 
 void InventoryButton::Press() {

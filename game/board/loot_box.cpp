@@ -171,8 +171,8 @@ void LootBox::Finish() {
   BoardCharacter* c = _customer.get();
   GameField* f = board_.get();
   if (c) {
-    if (f && f->screenHooks.showCustomerInfo) {
-      f->screenHooks.showCustomerInfo(c, true);
+    if (f && f->screen) {
+      f->screen->ShowCustomerInfo(c, true);
     } else {
       // Without the character window the card's experience is still credited.
       c->AddExp(1);

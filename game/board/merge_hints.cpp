@@ -174,14 +174,12 @@ void MergeHints::UpdateBoardCheckmarsk() {
       item->checkmark.reset();
     }
     const std::string name = item->name();
-    if (!item->InBubble() && deliveryRushWants && deliveryRushWants(name)) GiveCheckmark(f, *item);
+    // An open delivery order and a customer card both mark what they want.
+    if (!item->InBubble() && f.screen->DeliveryRushWants(name)) GiveCheckmark(f, *item);
     if (item->checkmark || item->InBubble()) continue;
-    // The board's own order hook serves until the customers row sets ours.
-    const bool wanted = customerWants ? customerWants(name)
-                                      : f.screenHooks.isOrdered && f.screenHooks.isOrdered(item);
-    if (wanted) GiveCheckmark(f, *item);
+    if (f.screen->IsOrdered(item)) GiveCheckmark(f, *item);
   }
-  if (refreshDeliveryRush) refreshDeliveryRush();
+  f.screen->RefreshDeliveryRush();
 }
 
 }  // namespace mc

@@ -24,13 +24,6 @@ class MergeHints : public ComponentOf<MergeHints> {
 
   Ref<GameField> board;  // the GameField on this object when none
 
-  // Later subsystems fill these in: whether an open delivery order or a
-  // customer card asks for an item of this name. Empty = nobody asks (for
-  // customers: the board's `isOrdered` hook decides when it is set).
-  std::function<bool(const std::string&)> deliveryRushWants;
-  std::function<bool(const std::string&)> customerWants;
-  std::function<void()> refreshDeliveryRush;
-
   // A hint search one second from now; delay 1 also resets the hand.
   void UpdateHints(float delay);
   // The per-frame work: pulse, help hand, then a due search.

@@ -9,9 +9,9 @@
 // The character's object name is its identifier; its stored keys begin with
 // it: name+"_exp", name+"_order", name+"_max", name+"_unlock".
 //
-// Story orders come from the story runner through `storyOrders` and
-// `completeMission`. Until a story runner sets them, a story character has no
-// next order (GetNextOrder gives none) and CompleteOrder does nothing for it.
+// Story orders come from the story runner through its link (links::story:
+// StoryOrders, CompleteMission). Without a story runner a story character has
+// no next order (GetNextOrder gives none) and CompleteOrder does nothing for it.
 #pragma once
 #include <climits>
 #include <functional>
@@ -32,12 +32,6 @@ class SpriteCharacter : public ComponentOf<SpriteCharacter, BoardCharacter> {
   // The characters of a board are all SpriteCharacters; none for another kind.
   static SpriteCharacter* Of(BoardCharacter* c) { return dynamic_cast<SpriteCharacter*>(c); }
   static std::unique_ptr<BoardCharacter> Make() { return std::make_unique<SpriteCharacter>(); }
-
-  // The current mission's item cost, or none when there is no mission to
-  // order (no chapter, past the last mission, status 100 or more).
-  static inline std::function<std::optional<std::vector<std::string>>()> storyOrders;
-  // Completes the current mission step (status + 100 when below 100).
-  static inline std::function<void()> completeMission;
 
   int GetExp() const;
   void AddExp(int amount) override;

@@ -161,7 +161,7 @@ void EventButton::SendNotifications() {
   const std::string title = text(base + "_header");
   const double beforeStart = Backend::RemoteGetInt(eventScene + "NotificationBeforeStart", 0);
   const double beforeEnd = Backend::RemoteGetInt(eventScene + "NotificationBeforeEnd", 3);
-  // The plug-in counts on the device clock; the schedule is server time. A
+  // Notifications count on the device clock; the schedule is server time. A
   // server moment is as far from the device's now as it is from the game's.
   const DateTime deviceNow = Platform::Get().device->Now();
   const DateTime serverNow = Backend::currentTime();

@@ -1,4 +1,4 @@
-// Builds the board's objects in the active scene, as the editor would.
+// Builds the board's objects in the active scene.
 #include "game/screens/board_builder.h"
 
 #include <memory>

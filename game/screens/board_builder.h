@@ -1,4 +1,4 @@
-// Builds what a board needs in the active scene, the way the editor would:
+// Builds what a board needs in the active scene:
 // the GameField object with the grid container `fieldTransform` (GridLayout,
 // 7 columns), the cell templates, the overlay templates, the floating-message
 // template `boardIsFull`, the loot box template, the top-bar labels that

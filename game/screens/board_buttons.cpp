@@ -11,6 +11,13 @@
 #include "game/customers/buy_energy.h"
 #include "game/customers/coins.h"
 #include "game/customers/new_level.h"
+#include "game/customers/customer_info.h"
+#include "game/customers/shop.h"
+#include "game/events/delivery_rush.h"
+#include "game/events/the_fair.h"
+#include "game/locations/renovation_view.h"
+#include "game/story/script_parser.h"
+#include "game/story/tasks.h"
 #include "game/services/backend.h"
 #include "game/services/options.h"
 
@@ -39,9 +46,12 @@ bool BoardButtons::TutorialWindowShown() const {
 }
 
 bool BoardButtons::HasChaptersLeft() const {
-  if (chaptersLeft) return chaptersLeft();
-  GameField* f = board ? board.get() : GetComponent<GameField>();
-  return f && f->screenHooks.hasChaptersLeft && f->screenHooks.hasChaptersLeft();
+  if (eventRenovation) return true;
+  return links::story->ChaptersLeft();
+}
+
+void BoardButtons::RemapRefs(const RefRemapper& r) {
+  r(board); r(shop); r(characters); r(eventWindow); r(rushInfo); r(rushIntro); r(eventRenovation);
 }
 
 void BoardButtons::WireAll() {
@@ -89,11 +99,23 @@ void BoardButtons::AddEnergy() {
 }
 
 void BoardButtons::OpenTasks() {
-  if (openTasksWindow) {
-    openTasksWindow();
+  if (eventRenovation) {
+    eventRenovation->Enter();
     return;
   }
-  Absent("tasks window");
+  if (!links::story) {
+    Absent("tasks window");
+    return;
+  }
+  // A star spent there plays the step.
+  links::story->ShowTasks([] {
+    if (ScriptParser* r = ScriptParser::instance.get()) r->ApplyStar();
+  });
+}
+
+void BoardButtons::OpenEventWindow() {
+  GameField* f = Field();
+  if (eventWindow && f) eventWindow->Show(*f, nullptr, nullptr); else Absent("event window");
 }
 
 void BoardButtons::AddCoins() {
@@ -102,7 +124,7 @@ void BoardButtons::AddCoins() {
   GameField* f = Field();
   if (!f) return;
   if (!f->boardConfig.empty()) {
-    if (openEventWindow) openEventWindow(); else Absent("event window");
+    OpenEventWindow();
     return;
   }
   if (Backend::GetInt(f->boardPrefix + "Coins", 0) <= 0) {
@@ -118,7 +140,7 @@ void BoardButtons::AddLvl() {
   GameField* f = Field();
   if (!f) return;
   if (!f->boardConfig.empty()) {
-    if (openEventWindow) openEventWindow(); else Absent("event window");
+    OpenEventWindow();
     return;
   }
   if (auto* w = WindowOf<NewLevel>(f->newLevelWindow)) w->Show(*f, false);
@@ -135,12 +157,14 @@ void BoardButtons::Shop() {
   if (TutorialWindowShown()) return;
   Backend::SetInt("ShopNotification", 0);
   ScreenSfx("btn");
-  if (openShop) openShop(); else Absent("shop window");
+  GameField* f = Field();
+  if (shop && f) shop->Show(*f); else Absent("shop window");
 }
 
 void BoardButtons::Collectables() {
   ScreenSfx("btn");
-  if (openCharacters) openCharacters(); else Absent("characters window");
+  GameField* f = Field();
+  if (characters && f) characters->Show(*f); else Absent("characters window");
 }
 
 void BoardButtons::ShowChapterComplete() {
@@ -181,18 +205,7 @@ void BoardButtons::Map() {
   }
   ScreenSfx("btn");
   ScreenSfx("window");
-  EnterLocationMode();
-}
-
-void BoardButtons::EnterLocationMode() {
-  GameField* f = Field();
-  if (!f) return;
-  f->mode = 1;
-  for (auto* o : {&f->inventory, &f->map, &f->storage, &f->shop, &f->renovationBack}) SetShown(*o, false);
-  for (auto* o : {&f->play, &f->renovation, &f->cafes, &f->collectables}) SetShown(*o, true);
-  const std::string key = f->boardPrefix + "MapNotification";
-  if (Backend::GetInt(key, 0) == 1) Renovation();
-  Backend::SetInt(key, 0);
+  if (GameField* f = Field()) f->SetMode(GameField::kLocationMode);
 }
 
 void BoardButtons::PlayButton() {
@@ -200,11 +213,31 @@ void BoardButtons::PlayButton() {
 }
 
 void BoardButtons::DeliveryRushPlay() {
-  if (openDeliveryRushInfo) openDeliveryRushInfo(); else Absent("delivery rush");
+  GameField* f = Field();
+  if (!rushInfo) {
+    Absent("delivery rush");
+    return;
+  }
+  ScreenSfx("btn");
+  if (f) rushInfo->Show(*f);
 }
 
 void BoardButtons::DeliveryRushMainScreen() {
-  if (openDeliveryRush) openDeliveryRush(); else Absent("delivery rush");
+  GameField* f = Field();
+  if (!rushInfo || !rushIntro) {
+    Absent("delivery rush");
+    return;
+  }
+  ScreenSfx("btn");
+  if (!f) return;
+  // A chest waiting for its claim needs no introduction.
+  if (DeliveryRushInfo::ClaimPending()) {
+    rushInfo->Show(*f);
+    return;
+  }
+  Ref<DeliveryRushInfo> window(rushInfo);
+  Ref<GameField> field(f);
+  rushIntro->Show(*f, [window, field] { if (window && field) window->Show(*field); });
 }
 
 void BoardButtons::MainGame() {

@@ -1,12 +1,11 @@
 // The buttons of the board screen's bars, wired once when the screen starts.
 //
 // Buttons whose rule says "unless the tutorial window is shown" do nothing
-// while the board tutorial's window is up. Windows of subsystems that this
-// board does not have (tasks, shop, event, characters, delivery rush) are
-// reached through the hooks below; an empty hook means the window does not
-// exist, and the press then does nothing beyond its sound.
+// while the board tutorial's window is up. The windows a press opens belong
+// to the subsystems below the screen; those this board does not have (the
+// shop, the characters, the event's or the rush's windows) are none, and the
+// press then does nothing beyond its sound.
 #pragma once
-#include <functional>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -14,19 +13,26 @@
 
 namespace mc {
 
+class Characters;
+class DeliveryRush;
+class DeliveryRushInfo;
+class RenovationView;
+class Shop;
+class TheFair;
 
 class BoardButtons : public ComponentOf<BoardButtons> {
  public:
   Ref<GameField> board;  // the GameField on this object when none
 
-  // Later subsystems fill these in; each may stay empty.
-  std::function<bool()> chaptersLeft;      // the story has chapters left to play
-  std::function<void()> openTasksWindow;   // spends a star on a mission step
-  std::function<void()> openShop;
-  std::function<void()> openEventWindow;   // the event board's own window
-  std::function<void()> openCharacters;
-  std::function<void()> openDeliveryRushInfo;
-  std::function<void()> openDeliveryRush;
+  // The windows of this screen that the presses open (each may be none).
+  Ref<mc::Shop> shop;  // (Shop() is a press)
+  Ref<Characters> characters;
+  Ref<TheFair> eventWindow;           // the event board's own window
+  Ref<DeliveryRushInfo> rushInfo;
+  Ref<DeliveryRush> rushIntro;
+  // On an event board there is no story: the map goes to the event's own
+  // location, and the tasks window's place is taken by its renovation view.
+  Ref<RenovationView> eventRenovation;
 
   // Wires every button and hides those that start hidden.
   void WireAll();
@@ -48,19 +54,19 @@ class BoardButtons : public ComponentOf<BoardButtons> {
   void DeliveryRushMainScreen();
   void MainGame();
 
-  // Switches the screen into location mode (the map button's work).
-  void EnterLocationMode();
   // The message box shown when the story has no chapter left.
   void ShowChapterComplete();
   bool TutorialWindowShown() const;
-  // This screen's hook, else the board's; no story runner means no chapter left.
+  // An event board always has its location; the main board while the story
+  // has chapters left (no story runner: none).
   bool HasChaptersLeft() const;
 
-  void RemapRefs(const RefRemapper& r) override { r(board); }
+  void RemapRefs(const RefRemapper& r) override;
 
  private:
   GameField* Field();
   void OpenTasks();
+  void OpenEventWindow();
 };
 
 }  // namespace mc

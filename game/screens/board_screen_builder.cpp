@@ -7,6 +7,7 @@
 #include "game/board/bubble_ads.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_links.h"
 #include "game/board/board_sounds.h"
 #include "game/screens/customers_builders.h"
 #include "game/board/info_panel.h"
@@ -241,6 +242,14 @@ void BuildSystems(GameObject* root, GameField& f, BoardScreen& s) {
   s.energy->unlimited = f.unlimEnergy;
   if (f.energyLabel) s.energy->energyNumber = f.energyLabel->gameObject();
   s.buttons->board = &f;
+  s.links = root->AddComponent<BoardScreenLinks>();
+  s.links->buttons = s.buttons;
+  s.links->inventory = s.inventory;
+  s.links->infoPanel = s.infoPanel;
+  s.links->levelBar = s.levelBar;
+  s.links->energy = s.energy;
+  s.links->buyEnergy = s.buyEnergy;
+  s.links->BindTo(f);
   s.infoPanel->board = &f;
   s.hints->board = &f;
   s.inventory->board = &f;
@@ -249,55 +258,6 @@ void BuildSystems(GameObject* root, GameField& f, BoardScreen& s) {
   s.bubbles->board = &f;
 }
 
-// What the screen does when the board starts, after the board read its
-// configuration: the experience floor, the buttons, the panel.
-void StartScreen(GameField& f, const BoardScreen& s) {
-  const std::string table = Backend::RemoteGetString(f.boardConfig + "LvlForExp", "");
-  if (!table.empty()) f.lvlForExp = ParseLvlForExp(table);
-  const bool ev = !f.boardConfig.empty();
-  const int floor = GetLvlExp(Backend::GetInt(f.boardPrefix + "Lvl", 0), f.lvlForExp, ev);
-  if (Backend::GetInt(f.boardPrefix + "Exp", 0) < floor) Backend::SetInt(f.boardPrefix + "Exp", floor);
-  s.buttons->WireAll();
-  s.inventory->WireButton();
-  s.infoPanel->UpdateInfo(nullptr);
-}
-
-void CloudCopyPrompt() {
-  Backend* b = Backend::instance.get();
-  if (!b || !b->CloudGameAvailable() || MessageBox::Shown()) return;
-  Ref<Backend> rb(b);
-  auto restore = [rb] { if (rb) rb->RestoreFromData(); };
-  if (b->CloudGameForceReload()) {
-    MessageBox::Open("cloudsaveheader", "profileupdated", restore, false);
-    return;
-  }
-  MessageBox::Open("cloudsaveheader", "cloudsave", restore, true, [rb] { if (rb) rb->ClearSavedData(); });
-}
-
-void WireHooks(GameField& f, BoardScreen& s) {
-  auto& h = f.screenHooks;
-  Ref<LevelBar> level(s.levelBar);
-  Ref<EnergyRecharge> energy(s.energy);
-  Ref<BoardButtons> buttons(s.buttons);
-  Ref<BuyEnergy> buy(s.buyEnergy);
-  Ref<ItemInfo> chain(s.itemInfo);
-  Ref<GameField> field(&f);
-  BoardScreen copy = s;
-  h.startScreen = [field, copy] { if (field) StartScreen(*field, copy); };
-  h.levelBar = [level] { if (level) level->Tick(); };
-  h.energy = [energy] { if (energy) energy->Tick(); };
-  h.map = [buttons] { if (buttons) buttons->Map(); };
-  h.showEnergyWindow = [buy] { if (buy) buy->Show(); };
-  h.showChain = [field, chain](const std::string& chainName, const std::string& item) {
-    MergeSequence* seq = field ? field->FindSequence(chainName) : nullptr;
-    if (seq && chain) chain->Show(*field, *seq, item);
-  };
-  h.messageBox = [](const std::string& title, const std::string& text) { MessageBox::Open(title, text); };
-  h.quitPrompt = [] {
-    MessageBox::Open("title", "quit", [] { Platform::Get().device->Quit(); }, true);
-  };
-  h.cloudCopyPrompt = CloudCopyPrompt;
-}
 }  // namespace
 
 BoardScreen BuildBoardScreen(Scene& scene) { return BuildBoardScreen(scene, BoardCoreOptions{}); }
@@ -319,7 +279,6 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   BuildHand(root, f);
   BuildWindows(root, f, s);
   BuildSystems(root, f, s);
-  WireHooks(f, s);
   BuildCustomersScreen(s);
   // The renovatable locations and the map (game/locations), then the timed
   // events' buttons and windows (game/events).

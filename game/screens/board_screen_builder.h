@@ -1,8 +1,9 @@
-// Builds the board screen the way the editor wires it: the board core (grid,
+// Builds the board screen in code: the board core (grid,
 // catalogue, templates, top-bar counters, storage button), then the bars'
 // buttons, the item information panel, the inventory button, the help hand,
 // the background and every window of the screen, and hands GameField the
-// references and the hooks that reach this screen's systems.
+// references and the links (game/common/links.h) that reach this screen's
+// systems.
 //
 // Object names (paths from the scene root, for automation):
 //   GameField                          the board controller (at the screen centre)
@@ -33,6 +34,7 @@ class Scene;
 class GameField;
 class BoardSounds;
 class BoardButtons;
+class BoardScreenLinks;
 class InfoPanel;
 class MergeHints;
 class InventoryButton;
@@ -54,6 +56,7 @@ struct BoardScreen {
   // Systems, on the GameField's object.
   BoardSounds* sounds = nullptr;
   BoardButtons* buttons = nullptr;
+  BoardScreenLinks* links = nullptr;  // the answers to the board (GameField::screen)
   InfoPanel* infoPanel = nullptr;
   MergeHints* hints = nullptr;
   InventoryButton* inventory = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/core/input.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_links.h"
 #include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_widgets.h"
 #include "game/board/tutorial.h"
@@ -381,40 +382,17 @@ void BuildCollectablesButton(GameField& f) {
   b->gameObject()->SetActive(false);
 }
 
-void Wire(BoardScreen& s, GameField& f, Customers* customers, BoardTutorial* tutorial, Shop* shop,
-          Characters* characters, CustomerInfo* info) {
-  auto& h = f.screenHooks;
-  Ref<Customers> c(customers);
-  Ref<BoardTutorial> t(tutorial);
-  Ref<Shop> sh(shop);
-  Ref<Characters> ch(characters);
-  Ref<CustomerInfo> ci(info);
-  Ref<GameField> field(&f);
-  h.updateCustomers = [c, sh, field] {
-    if (c) c->Tick();
-    if (sh && field) sh->UpdateDailyDeal(*field, false);
-  };
-  h.restoreCustomers = [c] { if (c) c->RestoreCustomers(); };
-  h.forgetCustomers = [c, field] {
-    if (c) c->ForgetCustomers();
-    if (field)
-      if (auto* bar = field->GetComponent<TopBar>()) bar->Release(bar->heldStars, bar->heldGems);
-  };
-  h.updateOrders = [c] { if (c) c->UpdateOrders(); };
-  h.isOrdered = [c](Tile* item) { return c && c->IsOrdered(item); };
-  h.tutorial = [t] { if (t) t->Tick(); };
-  h.closeTutorial = [](bool reset) { Tutorial::Close(reset); };
-  h.inventoryHelp = [t] { if (t) t->InventoryHelp(); };
-  h.customersHelp = [t] { if (t) t->CustomersHelp(); };
-  h.showCustomerInfo = [ci](BoardCharacter* who, bool addExp) {
-    if (SpriteCharacter* c = SpriteCharacter::Of(who); ci && c) ci->Show(*c, addExp);
-  };
-  if (s.buttons) {
-    s.buttons->openShop = [sh, field] { if (sh && field) sh->Show(*field); };
-    s.buttons->openCharacters = [ch, field] { if (ch && field) ch->Show(*field); };
+// Hands the screen's answers to its board and the bar buttons their windows.
+void Wire(BoardScreen& s, Customers* customers, Shop* shop, Characters* characters, CustomerInfo* info) {
+  if (s.links) {
+    s.links->customers = customers;
+    s.links->shop = shop;
+    s.links->customerInfo = info;
   }
-  if (s.newLevel && s.newLevel->developer)
-    s.newLevel->developer->resetCustomers = [c] { if (c) c->ResetCustomers(); };
+  if (s.buttons) {
+    s.buttons->shop = shop;
+    s.buttons->characters = characters;
+  }
 }
 }  // namespace
 
@@ -443,7 +421,7 @@ void BuildCustomersScreen(BoardScreen& s) {
   shop->board = &f;
   characters->board = &f;
   info->board = &f;
-  Wire(s, f, customers, steps, shop, characters, info);
+  Wire(s, customers, shop, characters, info);
 }
 
 }  // namespace mc

@@ -1,8 +1,8 @@
-// Builders of the customers' part of the board screen, made the way the
-// editor would wire it: the customers row and its card template, the "wow"
+// Builders of the customers' part of the board screen: the customers row and
+// its card template, the "wow"
 // pictures, the tutorial overlay with its hand markers, the shop, the
 // collection and the character window, the collection button; and the
-// hooks that hand the board these systems.
+// links that hand the board these systems.
 //
 // Object names (paths from the scene root, for automation):
 //   GameField/Customers                the row's view (scrolled by dragging)

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_links.h"
 #include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_util.h"
 #include "game/screens/screen_layout.h"
@@ -257,31 +258,15 @@ void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
   f.deliveryRushPlay = RushButton(container, "deliveryRushPlay", {}, f);
   container->SetActive(false);
   f.deliveryRushMainScreen = RushButton(root, "deliveryRushMainScreen", kRushLocationAt, f);
-  Ref<DeliveryRushInfo> window(info);
-  Ref<DeliveryRush> first(intro);
-  Ref<GameField> field(&f);
-  f.screenHooks.deliveryRush = [window, first, field] {
-    if (window && first && field && Backend::HasKey("GameStart")) window->UpdateEvent(*field);
-  };
-  if (s.hints) {
-    s.hints->deliveryRushWants = [](const std::string& name) { return DeliveryRushInfo::HasTileInOrder(name); };
-    s.hints->refreshDeliveryRush = [field] { if (field) DeliveryRushInfo::UpdateStatus(*field); };
+  // The board's frame runs the rush, its hints mark what the rush wants,
+  // and the rush buttons open its windows.
+  if (s.links) {
+    s.links->rushInfo = info;
+    s.links->rushIntro = intro;
   }
   if (s.buttons) {
-    s.buttons->openDeliveryRushInfo = [window, field] {
-      ScreenSfx("btn");
-      if (window && field) window->Show(*field);
-    };
-    s.buttons->openDeliveryRush = [window, first, field] {
-      ScreenSfx("btn");
-      if (!window || !first || !field) return;
-      // A chest waiting for its claim needs no introduction.
-      if (DeliveryRushInfo::ClaimPending()) {
-        window->Show(*field);
-        return;
-      }
-      first->Show(*field, [window, field] { if (window && field) window->Show(*field); });
-    };
+    s.buttons->rushInfo = info;
+    s.buttons->rushIntro = intro;
   }
 }
 }  // namespace
@@ -314,8 +299,7 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
     season->objects.emplace_back(garland);
     // The developer's "push": the event reminders come ten seconds after
     // the game goes to the background.
-    if (s.newLevel && s.newLevel->developer)
-      s.newLevel->developer->pushEventNotification = [] { EventButton::sendNotificationASAP = true; };
+    if (s.links) s.links->eventButtons = true;
     for (const EventSpec& def : events) {
       TheFair* fair = BuildTheFair(root, def);
       BelowMessageBox(fair->gameObject(), f);
@@ -342,13 +326,7 @@ std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   eb->showWhenPlaying = true;
   fair->onlyClose = true;
   fair->eventButton = eb;
-  if (s.buttons) {
-    Ref<TheFair> window(fair);
-    Ref<GameField> field(&f);
-    s.buttons->openEventWindow = [window, field] {
-      if (window && field) window->Show(*field, nullptr, nullptr);
-    };
-  }
+  if (s.buttons) s.buttons->eventWindow = fair;
   // The way back to the main game sits where the options button sits on
   // the other side of the top bar.
   if (f.topUI) {

@@ -1,5 +1,5 @@
-// Builders of the timed events' objects on a board screen, made the way the
-// editor would wire them and hidden at start.
+// Builders of the timed events' objects on a board screen, each wired to its
+// system and hidden at start.
 //
 // Main board (object paths from the scene root, for automation):
 //   GameField/EventButton_<scene>            holder (always active) of

@@ -16,6 +16,7 @@
 #include "game/board/catalogue_loader.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_links.h"
 #include "game/screens/board_screen_builder.h"
 #include "game/ui/screen_util.h"
 #include "game/screens/screen_layout.h"
@@ -282,10 +283,7 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
     // No story on an event board: the map button goes to the event's own
     // location, whose renovation is the board's tasks; the story's tasks
     // window has no button here.
-    if (s.buttons) {
-      s.buttons->chaptersLeft = [] { return true; };
-      s.buttons->openTasksWindow = [r] { if (r) r->Enter(); };
-    }
+    if (s.buttons) s.buttons->eventRenovation = rv;
     if (f.cafes) {
       GameObject::Destroy(f.cafes.get());
       f.cafes->SetActive(false);
@@ -314,13 +312,8 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   NewCafe* cafe = BuildNewCafe(root);
   BelowMessageBox(cafe->gameObject(), f);
   f.newLocationWindow = cafe->gameObject();
-  if (s.newLevel && s.newLevel->developer) {
-    Ref<NewCafe> nc(cafe);
-    Ref<GameField> field(&f);
-    s.newLevel->developer->openNewLocation = [nc, field] {
-      if (nc && field) nc->Show(*field);
-    };
-  }
+  // The developer panel opens it.
+  if (s.links) s.links->newCafe = cafe;
   LocationCaption* caption = BuildLocationCaption(root);
   f.locationCaption = caption->gameObject();
   return "";

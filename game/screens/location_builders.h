@@ -1,7 +1,7 @@
 // Builders of the locations' objects on a board screen: the renovatable
 // location pictures of the board (content/renovation/locations.json), the
 // renovation view, the locations map, the new-cafe window and the location
-// caption, made the way the editor would wire them.
+// caption, each wired to the systems it serves.
 //
 // Object paths from the scene root (for automation):
 //   GameField/Renovation/<location>                 the picture (e.g. cafe1, fair)

@@ -225,7 +225,7 @@ StoryScreen BuildStoryWindows(GameObject* root, GameField& field, const ChapterP
   return s;
 }
 
-StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::string& contentDir, std::uint64_t seed) {
+StoryScreen BuildStory(GameField& field, const std::string& contentDir, std::uint64_t seed) {
   ChapterPack pack = LoadChapterPack(contentDir);
   StoryScreen s = BuildStoryWindows(field.gameObject(), field, pack);
   // The message box stays above the story's windows: a question to the
@@ -238,31 +238,7 @@ StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::strin
     // and the stored place in the story stays as it was for a mended pack.
     Log::Error("Story: " + pack.error + "; the game plays without its story");
   }
-  WireStoryHooks(field, buttons);
   return s;
-}
-
-void WireStoryHooks(GameField& field, BoardButtons* buttons) {
-  // The level-up waits while a story frame plays or the new-task banner shows.
-  if (auto* level = field.GetComponent<LevelBar>()) {
-    level->newTaskShown = [] { return NewTask::IsVisible(); };
-    level->scriptBusy = [] { return ScriptParser::instance && ScriptParser::instance->PlaysAScene(); };
-  }
-  auto& h = field.screenHooks;
-  // While PlayLevel waits, the player is on the board: its bars come back.
-  h.scriptRunning = [] { return ScriptParser::instance && ScriptParser::instance->PlaysAScene(); };
-  h.hasChaptersLeft = [] { return ScriptParser::instance && !ScriptParser::instance->ChaptersFinished(); };
-  if (buttons) {
-    buttons->openTasksWindow = [] {
-      ScriptParser* r = ScriptParser::instance.get();
-      Tasks* t = Tasks::instance.get();
-      if (!r || !t) return;
-      Ref<ScriptParser> rr(r);
-      t->Show([rr] {
-        if (rr) rr->ApplyStar();
-      });
-    };
-  }
 }
 
 }  // namespace mc

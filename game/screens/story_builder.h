@@ -1,8 +1,7 @@
-// Builds the story's part of the game scene the way an editor would wire it:
-// the runner with the content's chapters, and the story's windows on the
+// Builds the story's part of the game scene: the runner with the content's chapters, and the story's windows on the
 // board screen (tasks window, new-task banner, dialogue, chapter-begin text,
 // chapter title, investigation complete, video), each hidden at start; and
-// hands the board screen the hooks that reach the story.
+// the runner answers links::story for the subsystems below it.
 //
 // Object names (paths from the scene root, for automation):
 //   ScriptParser                       the runner
@@ -50,11 +49,8 @@ struct StoryScreen {
 ScriptParser* BuildStoryRunner(const ChapterPack& pack, std::uint64_t seed);
 // The windows, under `root` (the board screen's root), wired to `field`.
 StoryScreen BuildStoryWindows(GameObject* root, GameField& field, const ChapterPack& pack);
-// The board screen's hooks into the story: the bars while a script runs,
-// the chapters left, the tasks window behind the star button.
-void WireStoryHooks(GameField& field, BoardButtons* buttons);
-// Both, and the board screen's hooks: reads <contentDir>/chapters.
-StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::string& contentDir,
-                       std::uint64_t seed);
+// Both: reads <contentDir>/chapters. The board and its buttons reach the
+// runner and its windows through links::story (game/common/links.h).
+StoryScreen BuildStory(GameField& field, const std::string& contentDir, std::uint64_t seed);
 
 }  // namespace mc

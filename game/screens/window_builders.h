@@ -1,5 +1,5 @@
-// Builders of the board screen's windows, each made the way the editor would
-// wire it and hidden at start. The board screen builder uses them; tests
+// Builders of the board screen's windows, each wired to its system and
+// hidden at start. The board screen builder uses them; tests
 // build single windows with them too.
 //
 // Object names inside a window (for automation paths):

@@ -10,7 +10,6 @@
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
 #include "game/board/tile_move.h"
-#include "game/common/hooks.h"
 #include "game/customers/coins.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
@@ -19,7 +18,10 @@
 namespace mc {
 namespace {
 
-std::string StarsKey() { return (hooks::boardPrefix ? hooks::boardPrefix() : std::string()) + "Coins"; }
+std::string StarsKey() {
+  GameField* f = GameField::instance.get();
+  return (f ? f->boardPrefix : std::string()) + "Coins";
+}
 
 // Shows the picture when the content has it; a missing one leaves the image as it was.
 void SetPicture(const Ref<Image>& img, const std::string& sprite) {

@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/game_events.h"
 
@@ -14,7 +14,7 @@ namespace mc {
 
 std::string Localized(const std::string& key) { return LocalizationLoader::Localize(key, false); }
 
-void ScreenSfx(const std::string& name, float pitch) { hooks::Sfx(name, pitch); }
+void ScreenSfx(const std::string& name, float pitch) { links::board->Sfx(name, pitch); }
 
 void ReportEvent(const std::string& ev, const std::string& p1, const std::string& p2,
                  const std::string& p3) {

@@ -1,5 +1,5 @@
 // Building blocks of the board screen's builders: rectangles, pictures,
-// labels, buttons and windows, made the way the editor would make them.
+// labels, buttons and windows, each made with its components and defaults.
 //
 // Pictures come from content/art by name, tinted; an empty name is a plain
 // rectangle in its tint. Every name a builder gives must have its picture

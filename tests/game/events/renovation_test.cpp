@@ -55,8 +55,7 @@ class RenovationTest : public EventsTest {
   }
   // Location mode, then the renovation view, as the player gets there.
   void Renovate() {
-    screen.buttons->chaptersLeft = [] { return true; };
-    screen.buttons->EnterLocationMode();
+    f->SetMode(GameField::kLocationMode);
     Frames(2);
     Press("GameField/RenovateButton/button");
     Frames(60);

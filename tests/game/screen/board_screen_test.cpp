@@ -6,6 +6,7 @@
 #include "game/services/stored_time.h"
 #include "game/services/game_events.h"
 #include "board_screen_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc {
 namespace {
@@ -97,8 +98,9 @@ TEST_F(BoardScreenBuildTest, MapWithoutChaptersShowsTheChapterEndAndStays) {
 TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
   Backend::SetInt("MapNotification", 1);
   int tasks = 0;
-  screen.buttons->chaptersLeft = [] { return true; };
-  screen.buttons->openTasksWindow = [&] { ++tasks; };
+  StoryStandIn story;
+  story.chaptersLeft = true;
+  story.showTasks = [&](std::function<void()>) { ++tasks; };
   Press(f->map);
   EXPECT_EQ(f->mode, 1);
   for (auto* b : {&f->map, &f->storage, &f->shop, &f->inventory}) EXPECT_FALSE(Shown(*b));
@@ -119,15 +121,15 @@ TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
 }
 
 TEST_F(BoardScreenBuildTest, HiddenBarsTakeNoPressesWhileAStoryFramePlays) {
-  screen.buttons->chaptersLeft = [] { return true; };
+  StoryStandIn story;
+  story.chaptersLeft = true;
   Press(f->map);
   ASSERT_EQ(f->mode, 1);
-  bool storyPlays = true;
-  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  story.playsAScene = true;
   Frames(40);
   Press(f->play);  // where the play button was: the bar has faded away
   EXPECT_EQ(f->mode, 1);
-  storyPlays = false;
+  story.playsAScene = false;
   Frames(40);
   Press(f->play);
   EXPECT_EQ(f->mode, 0);
@@ -171,7 +173,7 @@ TEST_F(BoardScreenBuildTest, EnergyButtonAndAnEmptyTapOpenTheEnergyWindow) {
   screen.buyEnergy->close->Click();
   Frames(40);
   EXPECT_FALSE(screen.buyEnergy->visible());
-  f->screenHooks.showEnergyWindow();
+  f->screen->ShowEnergyWindow();
   EXPECT_TRUE(screen.buyEnergy->visible());
   EXPECT_TRUE(f->IsPaused());
 }

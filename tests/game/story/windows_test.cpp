@@ -43,7 +43,6 @@ class StoryWindowsTest : public BoardScreenTest {
     pack.portraits = {{"vesperin", {"default", "thinking"}}, {"anna", {"default", "angry"}}, {"bruno", {"default"}}};
     story = BuildStoryWindows(f->gameObject(), *f, pack);
     runner = BuildStoryRunner(pack, 1);
-    WireStoryHooks(*f, screen.buttons);
     Step();
     ASSERT_EQ(runner->GetChapterId(), "chapter01");
   }
