@@ -174,6 +174,8 @@ GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
 
 }  // namespace
 
+Vec3 Automation::PointOf(const GameObject& obj) { return ScreenPoint(obj); }
+
 void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
 
 void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
