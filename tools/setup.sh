@@ -15,7 +15,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth
-  python3-pil
+  python3-pil python3-matplotlib
 )
 
 # `tools/setup.sh web` adds what the browser build and its test need (make web):
