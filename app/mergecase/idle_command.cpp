@@ -31,7 +31,7 @@ std::size_t WebInFlight() {
 
 std::string Seconds(double s) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", s);
+  std::snprintf(buf, sizeof buf, "%.10g", s);
   return buf;
 }
 

@@ -107,10 +107,12 @@ void Bot::Failed(const std::string& name) {
 }
 
 bool Bot::AvoidMerging(const std::string& name) const {
-  // Tried again every ten minutes: what the tutorial refused, or what a
-  // press that went astray spoilt, merges later.
+  // Tried again later: what the tutorial refused, or what a press that went
+  // astray spoilt, merges then.
   auto it = mergeFailures_.find(name);
-  return it != mergeFailures_.end() && it->second.count >= 2 && hands_.Clock() - it->second.at < 600;
+  // Ten minutes after two failures, twice as long after each further one.
+  if (it == mergeFailures_.end() || it->second.count < 2) return false;
+  return hands_.Clock() - it->second.at < 600.0 * (1 << std::min(it->second.count - 2, 6));
 }
 
 bool Bot::Fixed(const std::string& name) const {
@@ -316,6 +318,12 @@ bool Bot::Windows(const ScreenView& v) {
   }
   if (top == "TheFair_fair" || top == "TheFair_christmas") {
     if (v.Shows(w + "revenue/closeRevenue")) return tapThenPause(w + "revenue/closeRevenue", "collect the event's earnings");
+    // An event on offer: go and play it a while (once in a few hours).
+    if (v.Shows(w + "letsgo") && hands_.Clock() - lastEventVisit_ >= kEventEvery) {
+      lastEventVisit_ = hands_.Clock();
+      eventTurns_ = 0;
+      return tapThenPause(w + "letsgo", "play the event");
+    }
     if (v.Shows(w + "closeButton")) return tapThenPause(w + "closeButton", "leave the event window");
     return tapThenPause(w + "close", "leave the event window");
   }
@@ -371,13 +379,21 @@ bool Bot::Tutorial(const ScreenView& v, const Board& b, const std::vector<Card>&
   const Seen* area = v.At(f + "/Tutorial/visibleArea");
   if (!area || !b.shown) return false;
   const float x = area->x, y = area->y;
-  if (std::fabs(x - tutorialX_) > 1 || std::fabs(y - tutorialY_) > 1) tutorialTries_ = 0;
+  const std::string says = v.TextAt(f + "/Tutorial/frame/text");
+  if (std::fabs(x - tutorialX_) > 1 || std::fabs(y - tutorialY_) > 1 || says != tutorialText_) tutorialTries_ = 0;
   tutorialX_ = x;
   tutorialY_ = y;
+  tutorialText_ = says;
+  // What it shows was done again and again, and the tutorial stays: wait.
+  if (tutorialTries_ >= 8) {
+    waitingFor_ = "the tutorial to move on: it says \"" + says + "\", and doing what it shows changes nothing";
+    return false;
+  }
   const float near = b.spacing * 0.15f;
   // A generator under the highlight: tap it twice.
   for (const Item& it : b.items) {
     if (!it.generator || std::hypot(it.x - x, it.y - y) > near) continue;
+    ++tutorialTries_;
     const Board before = b;
     Tap(it.cellPath, "the tutorial shows this item");
     Tap(it.cellPath, "tap it again to use it");
@@ -416,8 +432,13 @@ bool Bot::Tutorial(const ScreenView& v, const Board& b, const std::vector<Card>&
 bool Bot::Location(const ScreenView& v) {
   const std::string f = kField;
   if (!v.Shows(f + "/BottomBar/play")) return false;
-  if (NumberIn(v.TextAt(f + "/TopBar/Coins/Label")) > 0 && v.Shows(f + "/TopBar/Coins")) {
-    if (Tap(f + "/TopBar/Coins", "a star to spend on the story")) return Pause(), true;
+  if (NumberIn(v.TextAt(f + "/TopBar/Coins/Label")) > 0 && v.Shows(f + "/TopBar/Coins") &&
+      hands_.Clock() >= starsUnwantedUntil_) {
+    if (Tap(f + "/TopBar/Coins", "a star to spend on the story")) {
+      Pause();
+      if (!hands_.Look().Shows(f + "/Tasks")) starsUnwantedUntil_ = hands_.Clock() + 3600;
+      return true;
+    }
   }
   if (Tap(f + "/BottomBar/play", "back to the board")) {
     Pause();
@@ -449,8 +470,12 @@ bool Bot::Serve(const std::vector<Card>& cards) {
 bool Bot::PayStars(const ScreenView& v) {
   const std::string f = kField;
   if (NumberIn(v.TextAt(f + "/TopBar/Coins/Label")) <= 0 || !v.Shows(f + "/TopBar/Coins")) return false;
+  if (hands_.Clock() < starsUnwantedUntil_) return false;
   if (!Tap(f + "/TopBar/Coins", "a star to spend on the story")) return false;
   Pause();
+  // A message instead of the tasks (the story has ended): no star is
+  // wanted now; the bot asks again in an hour.
+  if (!hands_.Look().Shows(f + "/Tasks")) starsUnwantedUntil_ = hands_.Clock() + 3600;
   return true;
 }
 
@@ -710,10 +735,13 @@ Turn Bot::Wait(const ScreenView& v, const Board& b) {
   } else if (!generators) {
     waitingFor_ = "a generator: the board has none";
   } else if (charged && energy < 1 && v.Shows(f + "/TopBar/Energy/Timer")) {
-    waitingFor_ = "energy: " + std::to_string(energy) + " left, the next point in " +
-                  v.TextAt(f + "/TopBar/Energy/Timer/Label") +
+    // As a player does: back once a few points are in, not for every one.
+    const int points = energyPeriod_ > 0 ? kEnergySession : 1;
+    waitingFor_ = "energy: " + std::to_string(energy) + " left, back once " + std::to_string(points) +
+                  (points == 1 ? " point is" : " points are") + " in (the next in " +
+                  v.TextAt(f + "/TopBar/Energy/Timer/Label") + ")" +
                   (energyPrice_ > 0 ? ", and energy costs " + std::to_string(energyPrice_) + " gems" : "");
-    seconds = timer > 0 ? timer + 0.5 : 60;
+    seconds = (timer > 0 ? timer : 60) + (points - 1) * energyPeriod_ + 0.5;
   } else if (!charged && recharging) {
     waitingFor_ = "a generator to recharge";
     seconds = 60;
@@ -721,6 +749,10 @@ Turn Bot::Wait(const ScreenView& v, const Board& b) {
     waitingFor_ = "anything: energy " + std::to_string(energy) + ", " + std::to_string(b.items.size()) +
                   " items on the board and nothing the bot can do with them";
   }
+  return Idle(seconds);
+}
+
+Turn Bot::Idle(double seconds) {
   const double start = hands_.Clock();
   Do("idle " + Fmt(seconds), "wait for " + waitingFor_);
   Turn t;
@@ -746,8 +778,16 @@ Turn Bot::Play() {
   if (Windows(v)) return {};
   const Board b = ReadBoard(v);
   const std::vector<Card> cards = ReadCards(v);
+  // How long an energy point takes: the longest the timer has shown.
+  if (v.Shows(f + "/TopBar/Energy/Timer/Label"))
+    energyPeriod_ = std::max(energyPeriod_, std::ceil(ClockText(v.TextAt(f + "/TopBar/Energy/Timer/Label"))));
   const bool tutorial = v.Shows(f + "/Tutorial");
   if (tutorial && Tutorial(v, b, cards)) return {};
+  if (tutorial && tutorialTries_ >= 8) {
+    // Then a few more tries: what needed time (a recharge) may work now.
+    tutorialTries_ = 6;
+    return Idle(60);
+  }
   // While a story scene plays the bars slide off the screen: the player
   // watches (the board, though shown, is no place to act then: a star paid
   // during a scene plays its step beside the scene).
@@ -760,6 +800,9 @@ Turn Bot::Play() {
     Do("wait 0.5", "the story plays");
     return {};
   }
+  // On an event's board a while, then back to the story.
+  const bool eventBoard = v.Shows(f + "/TopBar/maingame");
+  if (eventBoard && ++eventTurns_ > kEventTurns) return LeaveEvent(), Turn{};
   std::multiset<std::string> wanted;
   for (const Card& c : cards) wanted.insert(c.wants.begin(), c.wants.end());
   wanted.insert(rushWants_.begin(), rushWants_.end());
@@ -768,7 +811,13 @@ Turn Bot::Play() {
     if (b.free > 0) storageRetries_ = 0;
     return {};
   }
+  if (eventBoard) return LeaveEvent(), Turn{};
   return Wait(v, b);
+}
+
+void Bot::LeaveEvent() {
+  if (Tap(std::string(kField) + "/TopBar/maingame", "back to the story from the event")) Pause();
+  eventTurns_ = 0;
 }
 
 // ------------------------------------------------------------------ words
@@ -794,7 +843,8 @@ std::string Bot::Describe(const ScreenView& v) {
   if (v.Shows("Loading")) open += "  Loading\n";
   line(open.empty() ? "Open: nothing over the game" : "Open:\n" + open.substr(0, open.size() - 1));
   line(std::string("Mode: ") + (v.Shows(f + "/Board") ? "the board" : "the location"));
-  line("Top bar: level " + v.TextAt(f + "/TopBar/Lvl/Label") + ", energy " + v.TextAt(f + "/TopBar/Energy/Label") +
+  if (!v.Shows(f + "/TopBar/Lvl/Label")) line("Top bar: hidden");
+  else line("Top bar: level " + v.TextAt(f + "/TopBar/Lvl/Label") + ", energy " + v.TextAt(f + "/TopBar/Energy/Label") +
        (v.Shows(f + "/TopBar/Energy/Timer") ? " (next point in " + v.TextAt(f + "/TopBar/Energy/Timer/Label") + ")" : "") +
        (v.Shows(f + "/TopBar/Energy/Unlimited") ? " (unlimited)" : "") + ", stars " +
        v.TextAt(f + "/TopBar/Coins/Label") + ", gems " + v.TextAt(f + "/TopBar/Gems/Label"));

@@ -90,6 +90,8 @@ class Bot {
   bool MakeRoom(const ScreenView& v, const Board& b, const std::multiset<std::string>& wanted);
   bool TakeFromStorage(const ScreenView& v, const Board& b, const std::multiset<std::string>& wanted);
   Turn Wait(const ScreenView& v, const Board& b);
+  Turn Idle(double seconds);
+  void LeaveEvent();
 
   std::string Do(const std::string& command, const std::string& why);
   bool Tap(const std::string& path, const std::string& why);
@@ -130,9 +132,19 @@ class Bot {
   std::vector<std::string> stored_;                  // what the bot put into storage, by picture
   int selectedCell_ = -1;                            // the cell the bot's last tap selected
   int energyPrice_ = 0;                              // the energy window's price, once seen
+  double energyPeriod_ = 0;                          // seconds an energy point takes, as the timer showed
+  // Energy points a player comes back for.
+  static constexpr int kEnergySession = 20;
   double lastRushLook_ = -1e9;
+  double starsUnwantedUntil_ = 0;  // the star button showed no tasks: the story wants none
+  // Events: played for kEventTurns turns, at most once in kEventEvery seconds.
+  static constexpr int kEventTurns = 60;
+  static constexpr double kEventEvery = 2 * 3600;
+  double lastEventVisit_ = -1e9;
+  int eventTurns_ = 0;
   // The tutorial's highlight the bot last acted on, and how often.
   float tutorialX_ = -1, tutorialY_ = -1;
+  std::string tutorialText_;
   int tutorialTries_ = 0;
 };
 

@@ -266,12 +266,12 @@ BotResult RunBot(const BotRunOptions& o) {
       r.error = firstError.empty() ? "the game stopped" : firstError;
       break;
     }
-    if (chapterCount > 0 && Backend::GetInt("CurrentChapter", 0) >= chapterCount) {
+    if (!r.finished && chapterCount > 0 && Backend::GetInt("CurrentChapter", 0) >= chapterCount) {
       r.finished = true;
-      break;
+      if (!o.playOn) break;
     }
     if (now >= limit) {
-      stall = "out of hours: " + Hours(now) + " game hours played without reaching the end of the story";
+      if (!r.finished) stall = "out of hours: " + Hours(now) + " game hours played without reaching the end of the story";
       break;
     }
     const double before = now;
@@ -289,9 +289,23 @@ BotResult RunBot(const BotRunOptions& o) {
       stall = "the bot acts without game time passing (a loop of failing presses)";
       break;
     }
-    if (now - lastProgress >= o.stallHours * 3600 && (t.waited || now - lastProgress >= 4 * o.stallHours * 3600)) {
-      stall = "no progress for " + Hours(now - lastProgress) + " game hours (no merge, drop, served order, star, " +
-              "story step or level); waiting cannot help: the bot waits for " + bot.waitingFor();
+    if (now - lastProgress >= o.stallHours * 3600 && r.finished) break;  // playing on, and nothing more to do
+    if (now - lastProgress >= o.stallHours * 3600) {
+      stall = "no progress for " + Hours(now - lastProgress) +
+              " game hours (no merge, drop, served order, star, story step or level); ";
+      if (t.waited) {
+        stall += "waiting cannot help: the bot waits for " + bot.waitingFor();
+      } else {
+        // What the bot kept doing, the most frequent first.
+        std::map<std::string, int> whys;
+        for (const auto& a : hands.recent()) ++whys[a.substr(a.find(": ") + 2)];
+        std::vector<std::pair<int, std::string>> order;
+        for (const auto& [w, n] : whys) order.emplace_back(-n, w);
+        std::sort(order.begin(), order.end());
+        std::string doing;
+        for (std::size_t i = 0; i < order.size() && i < 3; ++i) doing += (i ? "; " : "") + order[i].second;
+        stall += "the bot keeps acting to no effect: " + doing;
+      }
       break;
     }
   }

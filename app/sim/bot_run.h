@@ -22,6 +22,9 @@ struct BotRunOptions {
   std::string dataDir;     // fresh; removed afterwards unless `keepData`
   std::string outDir;      // the bot's files: result.json, timeline.csv, actions.txt (and stall.txt, screen.png)
   bool keepData = false;
+  // Go on playing after the story's end until the hours run out (the
+  // economy past the story).
+  bool playOn = false;
   // Hours without progress, while waiting cannot help, that make a stall.
   double stallHours = 6;
 };

@@ -192,6 +192,7 @@ void WriteSummary(const SimOptions& o, const std::vector<BotResult>& results, co
   for (const BotResult& r : results) s["bots"].push_back(nlohmann::json::parse(r.ToJson()));
   s["content"] = o.contentDir;
   s["hours_limit"] = o.hours;
+  s["play_on"] = o.playOn;
   s["seeds"] = o.seeds;
   s["command"] = commandLine;
   nlohmann::json configs;
@@ -356,6 +357,7 @@ int RunSim(const SimOptions& o, const std::string& commandLine) {
       b.dataDir = (dataRoot / BotName(j.config, j.seed)).string();
       b.outDir = reportDir + "/bots/" + BotName(j.config, j.seed);
       b.keepData = o.keepData;
+      b.playOn = o.playOn;
       if (b.keepData) b.dataDir = b.outDir + "/data";
       fs::remove(b.outDir + "/result.json", ec);
       std::fflush(stdout);

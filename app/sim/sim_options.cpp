@@ -13,12 +13,15 @@ std::int64_t DefaultStart() { return DateTime::FromCivil(2026, 3, 2, 9, 0, 0, Da
 
 std::string SimUsage() {
   return "usage: mergecase-sim --content DIR --seeds N --hours H --report DIR [--set KEY=VALUE ...]\n"
-         "                     [--compare CONFIG_FILE] [--jobs J] [--start YYYY-MM-DDTHH:MM] [--keep-data]\n"
-         "Plays N bots (seeds 1 to N) through the story of the content folder DIR, each for at most H\n"
-         "game hours, and writes the report into DIR: summary.json, a timeline per bot, plots and\n"
-         "index.html. --set overrides a configuration value; --compare plays every seed also under\n"
-         "the configuration text CONFIG_FILE. Exit status: 0 when every bot finished the story, 1\n"
-         "when any stalled or ran out of hours, 2 for bad arguments or content that cannot load.\n";
+         "                     [--compare CONFIG_FILE] [--jobs J] [--start YYYY-MM-DDTHH:MM] [--play-on] [--keep-data]\n"
+         "Plays N bots (seeds 1 to N) through the story of the --content folder (the built-in content\n"
+         "when not given), each for at most H game hours, one process a bot and J at once (one a core\n"
+         "by default), and writes the report into the --report folder: summary.json, a timeline and an\n"
+         "action log per bot, plots and index.html. --set overrides a configuration value; --compare\n"
+         "plays every seed also under the configuration text CONFIG_FILE; --start sets the day every\n"
+         "bot's clock starts on (a Monday morning by default); --play-on keeps bots playing past the\n"
+         "story's end until their hours run out. Exit status: 0 when every bot finished the story,\n"
+         "1 when any stalled or ran out of hours, 2 for bad arguments or content that cannot load.\n";
 }
 
 std::optional<std::string> BadOverride(const std::string& key, const std::string& value) {
@@ -137,9 +140,16 @@ std::optional<SimOptions> ParseSimOptions(int argc, char** argv, std::string& er
         error = "--start takes a date and time as YYYY-MM-DDTHH:MM (UTC)";
         return std::nullopt;
       }
-      o.clock = DateTime::FromCivil(y, mo, d, h, mi, 0, DateTimeKind::Utc).ToBinary();
+      const DateTime start = DateTime::FromCivil(y, mo, d, h, mi, 0, DateTimeKind::Utc);
+      if (start.Day() != d || start.Month() != mo) {
+        error = "--start takes a date and time as YYYY-MM-DDTHH:MM (UTC)";
+        return std::nullopt;
+      }
+      o.clock = start.ToBinary();
     } else if (a == "--keep-data") {
       o.keepData = true;
+    } else if (a == "--play-on") {
+      o.playOn = true;
     } else {
       error = "unknown option " + a;
       return std::nullopt;

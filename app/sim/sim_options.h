@@ -18,6 +18,7 @@ struct SimOptions {
   int jobs = 0;             // bots at once; 0 = one per core
   std::int64_t clock = 0;   // the device clock's start (the same for every bot)
   bool keepData = false;    // keep each bot's data folder
+  bool playOn = false;      // go on playing past the story's end until the hours run out
 };
 
 // The device clock every bot starts on unless --start says otherwise: a
