@@ -394,12 +394,11 @@ bool Bot::Tutorial(const ScreenView& v, const Board& b, const std::vector<Card>&
   for (const Item& it : b.items) {
     if (!it.generator || std::hypot(it.x - x, it.y - y) > near) continue;
     ++tutorialTries_;
-    const Board before = b;
     Tap(it.cellPath, "the tutorial shows this item");
     Tap(it.cellPath, "tap it again to use it");
     selectedCell_ = it.cell;
     Pause();
-    Learn(before, hands_.Look(), it.cell, -1);
+    Learn(b, hands_.Look(), it.cell, -1);
     return true;
   }
   // Two equal items the highlight lies between: drag one onto the other
@@ -413,11 +412,10 @@ bool Bot::Tutorial(const ScreenView& v, const Board& b, const std::vector<Card>&
       const Item& from = (tutorialTries_ % 2 == 0) == (a.cell > c.cell) ? a : c;
       const Item& to = &from == &a ? c : a;
       ++tutorialTries_;
-      const Board before = b;
-      if (Do("drag " + from.cellPath + " " + to.cellPath, "the tutorial shows this merge") == "ok") {
+        if (Do("drag " + from.cellPath + " " + to.cellPath, "the tutorial shows this merge") == "ok") {
         selectedCell_ = to.cell;
         Pause();
-        Learn(before, hands_.Look(), from.cell, to.cell);
+        Learn(b, hands_.Look(), from.cell, to.cell);
       } else {
         Do("wait 0.1", "");
       }
@@ -496,7 +494,6 @@ bool Bot::Rush(const ScreenView& v) {
 bool Bot::Inventory(const ScreenView& v, const Board& b) {
   const std::string button = std::string(kField) + "/BottomBar/inventory";
   if (b.free < 1 || !v.Shows(button)) return false;
-  const Board before = b;
   if (!Tap(button, "put a reward from the inventory on the board")) return false;
   Pause();
   return true;
@@ -508,7 +505,6 @@ bool Bot::UseRewards(const Board& b, const std::multiset<std::string>& wanted) {
     auto known = usable_.find(it.name);
     if (known != usable_.end() && !known->second) continue;
     const bool trying = known == usable_.end();
-    const Board before = b;
     if (selectedCell_ != it.cell) Tap(it.cellPath, trying ? "what does this item do?" : "collect " + it.name);
     Tap(it.cellPath, trying ? "tap it again" : "use it");
     selectedCell_ = it.cell;
@@ -600,7 +596,6 @@ bool Bot::Merge(const Board& b, const std::multiset<std::string>& wanted) {
     }
   }
   if (!bestFrom) return false;
-  const Board before = b;
   const std::string answer =
       Do("drag " + bestFrom->cellPath + " " + bestTo->cellPath, "merge two " + bestFrom->name);
   if (answer != "ok") {
@@ -610,7 +605,7 @@ bool Bot::Merge(const Board& b, const std::multiset<std::string>& wanted) {
   }
   selectedCell_ = bestTo->cell;
   Pause();
-  Learn(before, hands_.Look(), bestFrom->cell, bestTo->cell);
+  Learn(b, hands_.Look(), bestFrom->cell, bestTo->cell);
   return true;
 }
 
@@ -637,13 +632,12 @@ bool Bot::Generate(const ScreenView& v, const Board& b, const std::multiset<std:
   if (!best) return false;
   // Out of energy: the energy window opens, where gems buy more.
   if (energy < 1 && !unlimited && energyPrice_ > 0 && gems < energyPrice_) return false;
-  const Board before = b;
   const std::string why = energy < 1 && !unlimited ? "out of energy: see what energy costs" : "tap " + best->name;
   if (selectedCell_ != best->cell) Tap(best->cellPath, why);
   Tap(best->cellPath, why);
   selectedCell_ = best->cell;
   Pause();
-  Learn(before, hands_.Look(), best->cell, -1);
+  Learn(b, hands_.Look(), best->cell, -1);
   return true;
 }
 
@@ -802,7 +796,10 @@ Turn Bot::Play() {
   }
   // On an event's board a while, then back to the story.
   const bool eventBoard = v.Shows(f + "/TopBar/maingame");
-  if (eventBoard && ++eventTurns_ > kEventTurns) return LeaveEvent(), Turn{};
+  if (eventBoard && ++eventTurns_ > kEventTurns) {
+    LeaveEvent();
+    return {};
+  }
   std::multiset<std::string> wanted;
   for (const Card& c : cards) wanted.insert(c.wants.begin(), c.wants.end());
   wanted.insert(rushWants_.begin(), rushWants_.end());
@@ -811,7 +808,10 @@ Turn Bot::Play() {
     if (b.free > 0) storageRetries_ = 0;
     return {};
   }
-  if (eventBoard) return LeaveEvent(), Turn{};
+  if (eventBoard) {
+    LeaveEvent();
+    return {};
+  }
   return Wait(v, b);
 }
 

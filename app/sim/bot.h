@@ -6,14 +6,17 @@
 // watching (which items merge into what, what a generator drops, which
 // items can be used).
 //
-// Its policy, in order: read the story on (dialogue, title cards,
-// captions, windows), take the board tutorial's steps, pay stars for the
-// story, collect level-ups and rewards, serve ready orders, send the
-// delivery rush, use rewards lying on the board, merge the highest pairs
-// (keeping what the orders ask for), tap generators while there is energy
-// (buying energy with gems when it can), make room through storage or by
-// removing the least useful item when the board is full, and wait for
-// energy when nothing else helps.
+// Its policy, first that applies: deal with what lies on top (read the
+// story on, answer messages, collect level-ups, case rewards and chests,
+// spend stars in the tasks window, buy energy when the gems cover it), take
+// the board tutorial's step, watch while a story scene plays, go to the
+// board, serve ready orders, pay stars, send the delivery rush, put rewards
+// from the inventory on the board, use rewards lying there, merge the
+// highest pairs (keeping what the orders ask for), tap generators while
+// there is energy, make room through storage or by removing the least
+// useful item when the board is full, play an event a while when it is
+// offered, and wait (for energy, a recharge, or anything) when nothing
+// else helps. Each action takes a player's second of game time.
 #pragma once
 #include <map>
 #include <set>

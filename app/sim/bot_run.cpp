@@ -245,6 +245,8 @@ BotResult RunBot(const BotRunOptions& o) {
   std::string lastRow;
   double lastRowAt = -1e9;
   auto row = [&](bool waiting) {
+    // From the board's first start on (it writes the first energy and gems).
+    if (!Backend::HasKey("Energy")) return;
     std::ostringstream s;
     s << store("Lvl") << "," << store("Exp") << "," << store("Energy") << "," << store("Gems") << ","
       << store("Coins") << "," << store("CurrentChapter") << "," << r.orders << "," << bot.counts().merges << ","
