@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/mergecase/app.h"
 #include "app/sim/bot_run.h"
 #include "app/sim/sim_options.h"
+#include "engine/core/date_time.h"
 #include "engine/core/text_util.h"
+#include "game/services/backend.h"
 #include "tests/scenarios/child_process.h"
 #include "tests/scenarios/scenario_support.h"
 
@@ -115,6 +118,30 @@ TEST(BotTest, AGameThatCannotBeFinishedStopsTheBotWithTheReasonTheScreenAndTheLo
     EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
   EXPECT_GT(fs::file_size(o.outDir + "/screen.png"), 1000u);
   EXPECT_FALSE(Commands(o.outDir + "/actions.txt").empty());
+  fs::remove_all(dir);
+}
+
+TEST(BotTest, AStarEarnedBehindTheNextChaptersOpeningWaitsForTheOpeningToEnd) {
+  // A bot's log that once left the story stuck for good (see the file's
+  // head), played in process from a fresh folder.
+  const std::string dir = FreshDir("bot_star_during_opening");
+  Backend::ResetProcessState();
+  AppOptions o;
+  o.headless = true;
+  o.dataDir = dir;
+  o.seed = 23;
+  o.clock = DateTime::FromBinary(sim::DefaultStart());
+  o.memoryStore = true;
+  {
+    App app(o);
+    ASSERT_TRUE(app.Init());
+    std::string last;
+    for (const std::string& c : Commands(std::string(MC_SOURCE_DIR) + "/tests/sim/star_during_opening.txt"))
+      if (c != "quit") last = app.automation().Run(c).value_or("");
+    EXPECT_EQ(last, "1") << "chapter 2's opening never ended";
+    EXPECT_EQ(Backend::GetInt("CurrentChapter", 0), 1);
+  }
+  Backend::ResetProcessState();
   fs::remove_all(dir);
 }
 
