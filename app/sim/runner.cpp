@@ -187,22 +187,34 @@ std::string ContentProblem(const std::string& dir) {
 }
 
 void WriteSummary(const SimOptions& o, const std::vector<BotResult>& results, const std::string& commandLine) {
-  nlohmann::json s;
-  s["bots"] = nlohmann::json::array();
-  for (const BotResult& r : results) s["bots"].push_back(nlohmann::json::parse(r.ToJson()));
+  nlohmann::ordered_json s;
+  // The bots in the report's own shape; what else a run measured beside it.
+  s["bots"] = nlohmann::ordered_json::array();
+  s["runs"] = nlohmann::ordered_json::array();
+  for (const BotResult& r : results) {
+    const auto all = nlohmann::json::parse(r.ToJson());
+    nlohmann::ordered_json bot, run;
+    for (const char* k : {"seed", "config", "finished", "hours", "stall", "levels", "chapters", "orders", "merges",
+                          "energy_spent", "gems_earned", "gems_spent", "stars_earned", "waits_hours"})
+      bot[k] = all.contains(k) ? all[k] : nlohmann::json(nullptr);
+    for (const char* k : {"seed", "config", "drops", "story_steps", "turns", "cpu_seconds", "error"})
+      if (all.contains(k)) run[k] = all[k];
+    s["bots"].push_back(bot);
+    s["runs"].push_back(run);
+  }
   s["content"] = o.contentDir;
   s["hours_limit"] = o.hours;
   s["play_on"] = o.playOn;
   s["seeds"] = o.seeds;
   s["command"] = commandLine;
-  nlohmann::json configs;
-  nlohmann::json set = nlohmann::json::object();
+  nlohmann::ordered_json configs;
+  nlohmann::ordered_json set = nlohmann::ordered_json::object();
   for (const auto& [k, v] : o.sets) set[k] = v;
   configs["A"] = {{"file", o.contentDir + "/config/config.txt"}, {"set", set}, {"played", "configs/A.txt"}};
   if (!o.compareFile.empty())
     configs["B"] = {{"file", o.compareFile}, {"set", set}, {"played", "configs/B.txt"}};
   s["configs"] = configs;
-  nlohmann::json agg;
+  nlohmann::ordered_json agg;
   for (const char* c : {"A", "B"}) {
     std::vector<const BotResult*> bots;
     for (const BotResult& r : results)

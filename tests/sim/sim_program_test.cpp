@@ -52,6 +52,7 @@ TEST(SimProgramTest, TwoConfigurationsPlaySideBySideIntoOneReport) {
     for (const char* k : {"seed", "config", "finished", "hours", "stall", "levels", "chapters", "orders", "merges",
                           "energy_spent", "gems_earned", "gems_spent", "stars_earned", "waits_hours"})
       EXPECT_TRUE(b.contains(k)) << k;
+    EXPECT_EQ(b.size(), 14u) << "the report's own shape: " << b.dump();
     EXPECT_TRUE(b["finished"].get<bool>());
     EXPECT_TRUE(b["stall"].is_null());
     EXPECT_TRUE(b["levels"].is_array());
@@ -62,6 +63,8 @@ TEST(SimProgramTest, TwoConfigurationsPlaySideBySideIntoOneReport) {
     EXPECT_FALSE(fs::exists(bot + "/stall.txt"));
   }
   EXPECT_EQ(names, (std::set<std::string>{"A-1", "A-2", "B-1", "B-2"}));
+  EXPECT_EQ(summary["runs"].size(), 4u);
+  EXPECT_GT(summary["runs"][0]["turns"].get<int>(), 0);
   EXPECT_EQ(summary["summary"]["A"]["finished"], 2);
   EXPECT_EQ(summary["summary"]["B"]["finished"], 2);
   EXPECT_EQ(summary["configs"]["B"]["file"], other);
