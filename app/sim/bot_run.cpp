@@ -232,10 +232,18 @@ BotResult RunBot(const BotRunOptions& o) {
   platform.prefs = std::make_unique<ObservedPrefs>(std::move(platform.prefs), watch);
 
   std::ofstream actions(o.outDir + "/actions.txt");
-  actions << "# mergecase-sim bot: seed " << o.seed << ", configuration " << o.configName << "\n"
-          << "# Plays again with:\n#   mergecase --headless --content " << o.contentDir << " --config "
-          << o.configFile << " --seed " << o.seed << " --clock " << o.clock
-          << " --data-dir FRESH_FOLDER --script actions.txt\n";
+  // A line break in a folder's name would end the comment and make the
+  // rest of the name a command of the script.
+  auto oneLine = [](std::string s) {
+    for (char& c : s)
+      if (c == '\n' || c == '\r') c = '?';
+    return s;
+  };
+  const std::string replay = "mergecase --headless --content " + oneLine(o.contentDir) + " --config " +
+                             oneLine(o.configFile) + " --seed " + std::to_string(o.seed) + " --clock " +
+                             std::to_string(o.clock) + " --data-dir FRESH_FOLDER --script actions.txt";
+  actions << "# mergecase-sim bot: seed " << o.seed << ", configuration " << oneLine(o.configName) << "\n"
+          << "# Plays again with:\n#   " << replay << "\n";
   std::ofstream timeline(o.outDir + "/timeline.csv");
   timeline << "hours,level,exp,energy,gems,stars,chapter,orders,merges,drops,story_steps,waiting\n";
   GameHands hands(*app, actions);
@@ -329,9 +337,7 @@ BotResult RunBot(const BotRunOptions& o) {
     for (const auto& a : hands.recent()) s << "  " << a << "\n";
     s << "\nThe game's last log lines:\n";
     for (const auto& l : logLines) s << "  " << l << "\n";
-    s << "\nThe whole action log is actions.txt beside this file; it plays again with:\n"
-      << "  mergecase --headless --content " << o.contentDir << " --config " << o.configFile << " --seed " << o.seed
-      << " --clock " << o.clock << " --data-dir FRESH_FOLDER --script actions.txt\n";
+    s << "\nThe whole action log is actions.txt beside this file; it plays again with:\n  " << replay << "\n";
     app->automation().Run("shot " + o.outDir + "/screen.png");
   }
   actions << "quit\n";
