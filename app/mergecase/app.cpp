@@ -10,6 +10,7 @@
 
 #include "app/mergecase/game_activity.h"
 #include "app/mergecase/game_setup.h"
+#include "app/mergecase/idle_command.h"
 #include "app/mergecase/in_process_web.h"
 #include "app/mergecase/location_automation.h"
 #include "engine/core/log.h"
@@ -37,7 +38,7 @@ namespace mc {
 std::string AppUsage() {
   return "usage: mergecase [--headless] [--script FILE] [--seed N] [--data-dir DIR]\n"
          "                 [--clock STAMP] [--server URL] [--skip-tutorial] [--allow-open-url]\n"
-         "                 [--content DIR] [--location NAME]\n";
+         "                 [--content DIR] [--config FILE] [--location NAME]\n";
 }
 
 namespace {
@@ -108,6 +109,13 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         return std::nullopt;
       }
       while (o.contentDir.size() > 1 && o.contentDir.back() == '/') o.contentDir.pop_back();
+    } else if (a == "--config") {
+      if (!value(o.configFile)) return std::nullopt;
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(o.configFile, ec)) {
+        error = "--config needs a configuration file: " + o.configFile;
+        return std::nullopt;
+      }
     } else if (a == "--location") {
       if (!value(o.location)) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
@@ -117,6 +125,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  if (!o.configFile.empty() && !o.serverUrl.empty()) {
+    error = "--config is what the embedded save server serves; a --server serves its own configuration";
+    return std::nullopt;
   }
   return o;
 }
@@ -164,8 +176,9 @@ bool App::Init() {
     // with --clock is reproducible end to end and a headless run's game
     // time advances with its frames.
     auto clock = [dev] { return static_cast<std::int64_t>(std::floor(dev->UnixNow())); };
-    platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db",
-                                                   options_.contentDir + "/config/config.txt", clock);
+    const std::string config =
+        options_.configFile.empty() ? options_.contentDir + "/config/config.txt" : options_.configFile;
+    platform_.web = std::make_unique<InProcessWeb>(options_.dataDir + "/server.db", config, clock);
     Backend::SetServerUrl(InProcessWeb::kBaseUrl);
   } else {
     platform_.web = std::make_unique<CurlWeb>();
@@ -193,6 +206,7 @@ bool App::Init() {
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
   RegisterLocationAutomation(*engine_);
   RegisterGameActivity();
+  RegisterIdleCommand();
 
   if (options_.skipTutorial) Backend::SetInt("Tutorial", -1);
 

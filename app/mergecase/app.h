@@ -25,6 +25,9 @@ struct AppOptions {
   bool allowOpenUrl = false;
   std::string location;           // a developer's start: this location in location mode
   std::string contentDir = MC_CONTENT_DIR;
+  // The configuration text the embedded save server serves; empty = the
+  // content's config/config.txt.
+  std::string configFile;
   // Tests: keep the device store in memory instead of a file.
   bool memoryStore = false;
   std::string appVersion = "1.4";

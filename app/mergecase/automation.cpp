@@ -174,6 +174,8 @@ GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
 
 }  // namespace
 
+Vec3 Automation::PointOf(const GameObject& obj) { return ScreenPoint(obj); }
+
 void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
 
 void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
@@ -375,9 +377,11 @@ std::string Automation::Tap(const std::string& path) {
   Ref<GameObject> expected(receiver);
   in.SetPointer(p, true);
   Frame();
-  // The press is the target's only if the pointer phase gave it to it.
+  // The press is the target's only if the pointer phase gave it to it. A
+  // receiver that the press itself takes away (a box that closes on the
+  // press) took it, too.
   GameObject* took = EventSystem::pressed();
-  const bool received = expected && took == expected.get();
+  const bool received = expected ? took == expected.get() : took == nullptr;
   in.SetPointer(p, false);
   Frame();
   if (!received) return "error: " + path + " is covered by " + (took ? took->Path() : std::string("nothing"));

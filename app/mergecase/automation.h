@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/vec.h"
+
 namespace mc {
 
 class Engine;
@@ -51,6 +53,10 @@ class Automation {
 
   // The object at PATH, or none with `error` saying why.
   static GameObject* Find(const std::string& path, std::string& error);
+
+  // Where a press on the object lands, and the position `tree` reports:
+  // the centre of its rectangle.
+  static Vec3 PointOf(const GameObject& obj);
 
   // Object tree as one line of JSON.
   static std::string TreeJson(const GameObject& obj);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -157,6 +158,20 @@ void Engine::Advance(double seconds, double frame) {
   for (long i = 0; i < n; ++i) Step(frame);
   double rest = seconds - n * frame;
   if (rest > 1e-9) Step(rest);
+}
+
+double Engine::SecondsToNextWake() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& s : routines_) {
+    if (s->done || s->stopped || !s->ownerLife || !s->ownerLife->target) continue;
+    if (s->wait == WaitKind::RealSeconds) {
+      next = std::min(next, s->until - unscaledTime);
+    } else if (s->wait == WaitKind::Seconds) {
+      // Scaled time stands still at a time scale of 0: such a wait is never due.
+      if (timeScale > 0) next = std::min(next, (s->until - time) / timeScale);
+    }
+  }
+  return std::max(next, 0.0);
 }
 
 void Engine::RunFixedSteps(double scaled) {

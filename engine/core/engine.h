@@ -77,6 +77,10 @@ class Engine {
   void RunNow(const std::shared_ptr<RoutineState>& s);
   void StopRoutinesOf(const Object* owner);
   long fixedSteps() const { return fixedSteps_; }
+  // Frame time (unscaled seconds) until the first routine waiting for
+  // seconds is due; infinity when none waits for time. Longer frames that
+  // end by then resume every routine on time.
+  double SecondsToNextWake() const;
   void QueueDestroy(GameObject* obj);
   void QueueDestroy(Component* c);
   void AwakeComponent(Component* c);
