@@ -618,7 +618,10 @@ std::string Encoder::EndChunk(const End& end) {
   PutVarint(p, end.frames);
   PutU64(p, end.storeDigest);
   PutU64(p, end.treeDigest);
-  return TakeChunk() + Chunk('Z', p);
+  // In this order: each chunk's check continues the one before it.
+  std::string out = TakeChunk();
+  out += Chunk('Z', p);
+  return out;
 }
 
 // ------------------------------------------------------------------ Read
