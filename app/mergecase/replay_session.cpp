@@ -109,7 +109,10 @@ std::uint64_t ContentDigest(const std::string& dir) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(dir, fs::directory_options::follow_directory_symlink, ec), end;
        !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.emplace_back(fs::relative(it->path(), dir, ec).generic_string(), it->path());
+    if (!it->is_regular_file(ec)) continue;
+    // The path below the folder, the same wherever the folder lies.
+    const std::string full = it->path().generic_string();
+    files.emplace_back(full.substr(std::min(full.size(), dir.size() + 1)), it->path());
   }
   std::sort(files.begin(), files.end());
   // The same folder is digested once per process unless a file changed
