@@ -424,46 +424,52 @@ std::optional<std::string> App::RunCommand(const std::string& line) {
   while (!word.empty() && (word.back() == ' ' || word.back() == '\r' || word.back() == '\n')) word.pop_back();
   while (!word.empty() && word.front() == ' ') word.erase(word.begin());
   if (word == "report") {
-    std::string written, error;
-    if (!WriteReport(written, error)) return "error: " + error;
-    return "ok " + written;
+    Report files;
+    std::string error;
+    if (!WriteReport(files, error)) return "error: " + error;
+    return "ok " + files.replay + (files.picture.empty() ? "" : " " + files.picture);
   }
   return automation_->Run(line);
 }
 
-bool App::WriteReport(std::string& written, std::string& error) {
+bool App::WriteReport(Report& files, std::string& error) {
   if (!recorder_) {
     error = "this session is not recorded";
     return false;
   }
-  const std::string dir = options_.dataDir + "/reports";
+  files.folder = options_.dataDir + "/reports";
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::filesystem::create_directories(files.folder, ec);
   if (ec) {
-    error = "cannot make " + dir + ": " + ec.message();
+    error = "cannot make " + files.folder + ": " + ec.message();
     return false;
   }
-  std::string stem = dir + "/report-" + LocalFileStamp();
+  const std::string stamp = LocalFileStamp();
+  std::string stem = files.folder + "/report-" + stamp;
   for (int n = 2; std::filesystem::exists(stem + SessionRecorder::kExtension, ec); ++n)
-    stem = dir + "/report-" + LocalFileStamp() + "-" + std::to_string(n);
-  const std::string replayFile = stem + SessionRecorder::kExtension;
+    stem = files.folder + "/report-" + stamp + "-" + std::to_string(n);
+  files.replay = stem + SessionRecorder::kExtension;
+  if (!recorder_->WriteCopy(files.replay, error)) return false;
   const std::string picture = stem + ".png";
-  if (!recorder_->WriteCopy(replayFile, error)) return false;
-  const bool shot = window_ ? window_->SaveScreenshot(picture) : Shot(picture).empty();
-  written = replayFile + (shot ? " and " + picture : std::string(" (no picture: no renderer)"));
-  Log::Info("Report: the session's replay (" + std::to_string(recorder_->frames()) + " frames) and a picture: " +
-            written);
+  const bool drawn = window_ ? window_->SaveScreenshot(picture) : Shot(picture).empty();
+  files.picture = drawn ? picture : "";
+  Log::Info("Report: the session's replay (" + std::to_string(recorder_->frames()) + " frames) in " + files.replay +
+            (drawn ? ", the screen in " + picture : ", no picture (no renderer)"));
   return true;
 }
 
 void App::ReportFromWindow() {
-  std::string written, error;
-  if (WriteReport(written, error)) {
-    window_->ShowNotice("Bug report saved: " + written, 8);
-  } else {
+  Report files;
+  std::string error;
+  if (!WriteReport(files, error)) {
     Log::Warn("Report: " + error);
     window_->ShowNotice("No bug report: " + error, 8);
+    return;
   }
+  auto name = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  window_->ShowNotice("Bug report saved in " + files.folder + ":\n" + name(files.replay) +
+                          (files.picture.empty() ? "" : "\n" + name(files.picture)),
+                      8);
 }
 
 int App::RunHeadless(std::istream& in, std::ostream& out) {
@@ -563,9 +569,17 @@ int App::RunReplay() {
     // held; drawn at most 60 times a second.
     auto due = std::make_shared<Clock::time_point>(Clock::now());
     auto drawn = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
-    ps.pace = [this, due](double dt) {
+    auto titled = std::make_shared<Clock::time_point>(Clock::now() - std::chrono::seconds(1));
+    const std::string total = std::to_string(replay_->frameCount());
+    ps.pace = [this, due, titled, total](double dt) {
       if (!window_->PumpEvents()) return false;
       const double speed = window_->spaceHeld() ? 8 : 1;
+      // The frame in the title, for --until.
+      if (Clock::now() - *titled > std::chrono::milliseconds(100)) {
+        *titled = Clock::now();
+        window_->SetTitle("mergecase replay: frame " + std::to_string(player_->framesPlayed()) + " of " + total +
+                          (speed > 1 ? " (8x)" : " (hold Space: 8x)"));
+      }
       *due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt / speed));
       const auto now = Clock::now();
       // After a stall the replay goes on from now rather than racing to catch up.
@@ -609,7 +623,9 @@ int App::AfterReplay(ReplayPlayer::Outcome outcome) {
   if (outcome == Outcome::Parted) {
     std::cout << "replay: the runs part at " << player_->parted() << "\n";
     std::cout << "replay: store digest " << Hash64::Hex(StoreDigest(*trackedPrefs_)) << " after frame " << played
-              << "\n";
+              << "\n"
+              << std::flush;
+    KeepShowing("the runs part at " + player_->parted());
     return 1;
   }
   const bool stopped = outcome == Outcome::Until || options_.until.has_value();
@@ -650,12 +666,18 @@ int App::AfterReplay(ReplayPlayer::Outcome outcome) {
     }
   }
   std::cout << std::flush;
-  // In the window the last frame stays on the screen until it is closed.
-  while (window_ && window_->PumpEvents()) {
+  KeepShowing("played " + std::to_string(played) + " frames" + (code == 0 ? "" : "; not as recorded"));
+  return code;
+}
+
+void App::KeepShowing(const std::string& what) {
+  if (!window_) return;
+  // The last frame stays on the screen until the window is closed.
+  window_->SetTitle("mergecase replay: " + what);
+  while (window_->PumpEvents()) {
     window_->Present();
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
-  return code;
 }
 
 int App::PlayLiveInWindow() {

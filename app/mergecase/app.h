@@ -65,8 +65,11 @@ class App {
   // One command line: the application's own ("report") or the automation's.
   std::optional<std::string> RunCommand(const std::string& line);
   // Writes the session's replay so far and a picture of the screen into
-  // <data>/reports (F9 in the window, `report` headless); `written` names them.
-  bool WriteReport(std::string& written, std::string& error);
+  // <data>/reports (F9 in the window, `report` headless); `files` names them.
+  struct Report {
+    std::string folder, replay, picture;  // picture: empty when none could be drawn
+  };
+  bool WriteReport(Report& files, std::string& error);
   // The game quits once: the components hear it, the store is written and
   // the session's replay gets its end record.
   void Shutdown();
@@ -92,6 +95,7 @@ class App {
   int RunReplay();
   int AfterReplay(ReplayPlayer::Outcome outcome);
   int PlayLiveInWindow();
+  void KeepShowing(const std::string& what);
   void ReportFromWindow();
   bool windowSession() const;
 

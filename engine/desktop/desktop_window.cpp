@@ -104,6 +104,10 @@ bool DesktopWindow::spaceHeld() const {
   return keys && keys[SDL_SCANCODE_SPACE];
 }
 
+void DesktopWindow::SetTitle(const std::string& title) {
+  if (impl_->window) SDL_SetWindowTitle(impl_->window.get(), title.c_str());
+}
+
 void DesktopWindow::ShowNotice(const std::string& text, double seconds) {
   notice_ = text;
   noticeUntil_ = static_cast<double>(SDL_GetTicks64()) / 1000.0 + seconds;

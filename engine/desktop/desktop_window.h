@@ -60,6 +60,7 @@ class DesktopWindow {
   bool spaceHeld() const;
   // Shows a message of the application's over the game for `seconds`.
   void ShowNotice(const std::string& text, double seconds);
+  void SetTitle(const std::string& title);
 
  private:
   struct Impl;

@@ -406,7 +406,7 @@ TEST_F(ReplayFiles, AReportHoldsTheSessionSoFarAndAPicture) {
   ASSERT_TRUE(text::StartsWith(answer, "ok " + dir_ + "/reports/report-")) << answer;
   const auto reports = Replays(dir_ + "/reports");
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(text::Contains(answer, reports[0] + " and "));
+  EXPECT_TRUE(text::Contains(answer, reports[0] + " "));
   const std::string picture = reports[0].substr(0, reports[0].size() - std::string(".mcreplay").size()) + ".png";
   EXPECT_TRUE(fs::exists(picture)) << answer;
   const std::uint64_t frames = app_->recorder()->frames();
