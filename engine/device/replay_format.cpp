@@ -586,11 +586,11 @@ void Encoder::AddPause(bool paused) {
   PutBool(events_, paused);
 }
 
-void Encoder::AddClock(double local, double unix) {
+void Encoder::AddClock(double local, double unixTime) {
   FlushIdle();
   events_ += static_cast<char>(kClock);
   PutF64(events_, local);
-  PutF64(events_, unix);
+  PutF64(events_, unixTime);
 }
 
 void Encoder::AddRealTimeUp() {

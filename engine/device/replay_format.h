@@ -167,7 +167,7 @@ class Encoder {
   void AddCommand(std::string_view line);
   void AddAnswer(std::uint32_t hash);
   void AddPause(bool paused);
-  void AddClock(double local, double unix);
+  void AddClock(double local, double unixTime);
   void AddRealTimeUp();
   void AddWeb(const WebEvent& event);
   // The events added since the last call as one chunk; empty when none were.
