@@ -9,6 +9,11 @@ DATA_DIR ?= $(CURDIR)/data
 WERROR := $(if $(CI),ON,OFF)
 # Extra options of `make play` (for example --skip-tutorial).
 PLAY_ARGS ?=
+# The clang build with sanitizers and the fuzz harnesses; how long each
+# harness runs, and which (all when empty).
+CLANG_DIR ?= build-clang
+FUZZ_SECONDS ?= 30
+FUZZ ?=
 
 # The browser build (make web): its own folder, one optimisation level.
 WEB_BUILD_DIR ?= build-web
@@ -17,7 +22,7 @@ WEB_PORT ?= 8626
 # which must find Debian's node modules (acorn) too.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: play test setup configure build bench clean web web-play web-test
+.PHONY: play test setup configure build bench clean web web-play web-test configure-clang test-clang fuzz
 
 setup:
 	@bash tools/setup.sh
@@ -33,6 +38,20 @@ play: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# One clang build serves the suite and the fuzzers: ASan and UBSan over
+# everything, libFuzzer's coverage hooks in every library.
+configure-clang: setup
+	@cmake -S . -B $(CLANG_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMC_WERROR=$(WERROR) -DMC_FUZZ=ON -DMC_BUILD_BENCH=OFF >/dev/null
+
+test-clang: configure-clang
+	@cmake --build $(CLANG_DIR) -j $(JOBS)
+	@cd $(CLANG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+fuzz: configure-clang
+	@cmake --build $(CLANG_DIR) -j $(JOBS) --target fuzzers
+	@bash tools/fuzz.sh $(CLANG_DIR) $(FUZZ_SECONDS) $(FUZZ)
 
 bench:
 	@bash tools/setup.sh
@@ -65,4 +84,4 @@ web-test: web configure
 	  node --test --test-reporter=spec browser.test.mjs
 
 clean:
-	@rm -rf $(BUILD_DIR) build-release $(WEB_BUILD_DIR)
+	@rm -rf $(BUILD_DIR) build-release $(CLANG_DIR) $(WEB_BUILD_DIR)

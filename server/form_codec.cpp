@@ -20,39 +20,45 @@ bool IsUnreserved(unsigned char c) {
 }  // namespace
 
 std::optional<std::string> PercentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out.push_back(' ');
-    } else if (c != '%') {
-      out.push_back(c);
-    } else {
-      if (i + 2 >= text.size()) return std::nullopt;  // needs two hex digits
-      int high = HexValue(text[i + 1]);
-      int low = HexValue(text[i + 2]);
+  // Written straight into a buffer of the input's size (the output is never
+  // longer): a save of 20 KB is mostly escapes, and this runs on every upload.
+  std::string out(text.size(), '\0');
+  char* to = out.data();
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from < end) {
+    const char c = *from;
+    if (c == '%') {
+      if (end - from < 3) return std::nullopt;  // needs two hex digits
+      const int high = HexValue(from[1]);
+      const int low = HexValue(from[2]);
       if (high < 0 || low < 0) return std::nullopt;
-      out.push_back(static_cast<char>(high * 16 + low));
-      i += 2;
+      *to++ = static_cast<char>(high * 16 + low);
+      from += 3;
+    } else {
+      *to++ = c == '+' ? ' ' : c;
+      ++from;
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
 std::string PercentEncode(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
+  std::string out(text.size() * 3, '\0');
+  char* to = out.data();
   for (unsigned char c : text) {
     if (IsUnreserved(c)) {
-      out.push_back(static_cast<char>(c));
+      *to++ = static_cast<char>(c);
     } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      to[0] = '%';
+      to[1] = kHex[c >> 4];
+      to[2] = kHex[c & 15];
+      to += 3;
     }
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

@@ -2,10 +2,13 @@
 // socket, so the game can call the service in process.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "server/file_copy.h"
 
 namespace mc::server {
 
@@ -23,6 +26,11 @@ struct HttpResponse {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // When set, the body itself (and `body` is empty): a copy kept in memory
+  // goes out without being copied. Handle() never sets it.
+  std::shared_ptr<const std::string> sharedBody;
+  // With sharedBody: the same bytes in a sealed memory file, sent from there.
+  std::shared_ptr<const FileCopy> sharedFile;
   // Extra header lines beyond Content-Type and Content-Length (for example
   // Allow on a 405).
   std::vector<std::pair<std::string, std::string>> headers;

@@ -1,6 +1,6 @@
 // http_request_parser.cpp - strict request parsing: anything that is not a
-// well-formed, bounded HTTP/1.x request with a Content-Length body is refused
-// with the status that says why.
+// well-formed, bounded HTTP/1.x request with a Content-Length or chunked body
+// is refused with the status that says why.
 #include "server/http_request_parser.h"
 
 #include <algorithm>
@@ -64,6 +64,7 @@ struct HeaderFacts {
   bool hasLength = false;
   std::uint64_t contentLength = 0;
   bool hasTransferEncoding = false;
+  bool chunked = false;  // the body is sent as chunks (the only coding taken)
   bool connectionClose = false;
   bool connectionKeepAlive = false;
   bool expectContinue = false;
@@ -162,7 +163,17 @@ int ParseHeaderLine(std::string_view line, ParsedRequest& parsed, HeaderFacts& f
     return 400;
   }
   if (EqualsNoCase(name, "Content-Length")) return ParseContentLength(value, facts, error);
-  if (EqualsNoCase(name, "Transfer-Encoding")) facts.hasTransferEncoding = true;
+  if (EqualsNoCase(name, "Transfer-Encoding")) {
+    // Only "chunked" alone: a compressed body or a coding list ("gzip,
+    // chunked") is not taken, and a second header line is refused rather
+    // than read one way when a proxy in front reads it another.
+    if (facts.hasTransferEncoding || !EqualsNoCase(value, "chunked")) {
+      error = "only Transfer-Encoding: chunked is supported";
+      return 501;
+    }
+    facts.hasTransferEncoding = true;
+    facts.chunked = true;
+  }
   if (EqualsNoCase(name, "Connection")) ParseConnection(value, facts);
   if (EqualsNoCase(name, "Content-Type")) parsed.request.contentType.assign(value);
   if (EqualsNoCase(name, "Origin")) parsed.request.origin.assign(value);
@@ -175,6 +186,108 @@ int ParseHeaderLine(std::string_view line, ParsedRequest& parsed, HeaderFacts& f
     }
   }
   return 0;
+}
+
+// One line of the chunked framing (a chunk's size, or a trailer) starting at
+// `at`: its end (the byte after its "\n") and its text without the line end,
+// or npos when the line has not arrived yet.
+std::size_t ChunkLine(std::string_view buffer, std::size_t at, std::string_view& line) {
+  std::size_t newline = buffer.find('\n', at);
+  if (newline == std::string_view::npos) return std::string_view::npos;
+  line = buffer.substr(at, newline - at);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return newline + 1;
+}
+
+// The body sent as chunks ("SIZE[;ext]\r\nDATA\r\n" ..., "0\r\n", trailer
+// lines, "\r\n"). The decoded body counts against the same request limit as
+// a Content-Length body; the framing (size lines, extensions, trailers) may
+// add at most the header limit, so the raw input stays within what the
+// server reads for one request. Trailer fields are read and dropped.
+ParsedRequest ParseChunkedBody(std::string_view buffer, std::size_t headBytes, const HttpLimits& limits,
+                               ParsedRequest parsed) {
+  const std::size_t maxBody = limits.maxRequestBytes - std::min(headBytes, limits.maxRequestBytes);
+  // Half the header limit: the whole input of one request then stays within
+  // what the server reads before it gives up on it.
+  const std::size_t maxFraming = limits.maxHeaderBytes / 2;
+  const std::string tooLarge =
+      "request is larger than " + std::to_string(limits.maxRequestBytes) + " bytes";
+  std::string body;
+  std::size_t at = headBytes;
+  auto needMore = [&](ParsedRequest& p) -> ParsedRequest {
+    // The raw body so far: what the slow-client deadline runs on.
+    p.bodyBytes = buffer.size() - headBytes;
+    if (p.bodyBytes - std::min(p.bodyBytes, body.size()) > maxFraming) {
+      return Fail(std::move(p), 413, "chunked framing is larger than " + std::to_string(maxFraming) +
+                                         " bytes");
+    }
+    return std::move(p);
+  };
+  while (true) {
+    std::string_view line;
+    std::size_t next = ChunkLine(buffer, at, line);
+    if (next == std::string_view::npos) return needMore(parsed);
+    std::string_view size = line.substr(0, line.find(';'));
+    size = Trim(size);
+    if (size.empty() || size.size() > 8 ||
+        !std::all_of(size.begin(), size.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        })) {
+      return Fail(std::move(parsed), size.size() > 8 ? 413 : 400,
+                  size.size() > 8 ? tooLarge : "malformed chunk size line");
+    }
+    bool controls = std::any_of(line.begin(), line.end(), [](char c) {
+      auto b = static_cast<unsigned char>(c);
+      return (b < 0x20 && b != '\t') || b == 0x7F;
+    });
+    if (controls) return Fail(std::move(parsed), 400, "control characters in a chunk size line");
+    std::size_t length = 0;
+    for (char c : size) {
+      int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+      length = length * 16 + static_cast<std::size_t>(digit);
+    }
+    if (length > maxBody - body.size()) return Fail(std::move(parsed), 413, tooLarge);
+    at = next;
+    if (length == 0) break;
+    if (buffer.size() < at + length) {
+      body.append(buffer.substr(at));  // counted as body, not framing, while it arrives
+      return needMore(parsed);
+    }
+    body.append(buffer.substr(at, length));
+    at += length;
+    // The data ends with its line end, nothing else.
+    if (at >= buffer.size()) return needMore(parsed);
+    if (buffer[at] == '\r') {
+      if (at + 1 >= buffer.size()) return needMore(parsed);
+      ++at;
+    }
+    if (buffer[at] != '\n') return Fail(std::move(parsed), 400, "a chunk is longer than its size says");
+    ++at;
+  }
+  // Trailer lines up to an empty one.
+  while (true) {
+    std::string_view line;
+    std::size_t next = ChunkLine(buffer, at, line);
+    if (next == std::string_view::npos) return needMore(parsed);
+    if (line.find('\r') != std::string_view::npos) {
+      return Fail(std::move(parsed), 400, "stray carriage return in the chunked trailer");
+    }
+    at = next;
+    if (line.empty()) break;
+    if (line.front() == ' ' || line.front() == '\t' || line.find(':') == std::string_view::npos ||
+        !IsToken(line.substr(0, line.find(':')))) {
+      return Fail(std::move(parsed), 400, "malformed trailer line");
+    }
+    if ((at - headBytes) - body.size() > maxFraming) {
+      return Fail(std::move(parsed), 413, "chunked framing is larger than " +
+                                              std::to_string(maxFraming) + " bytes");
+    }
+  }
+  parsed.state = State::Complete;
+  parsed.bodyBytes = body.size();
+  parsed.request.body = std::move(body);
+  parsed.consumed = at;
+  return parsed;
 }
 
 }  // namespace
@@ -229,20 +342,25 @@ ParsedRequest ParseHttpRequest(std::string_view buffer, const HttpLimits& limits
 
   parsed.keepAlive = facts.http10 ? (facts.connectionKeepAlive && !facts.connectionClose)
                                   : !facts.connectionClose;
-  if (facts.hasTransferEncoding) {
-    return Fail(parsed, 501, "Transfer-Encoding (chunked) is not supported; send Content-Length");
+  if (facts.chunked && facts.hasLength) {
+    // Both framings at once is how requests get smuggled past a proxy.
+    return Fail(parsed, 400, "both Transfer-Encoding and Content-Length");
+  }
+  if (facts.chunked && facts.http10) {
+    return Fail(parsed, 400, "Transfer-Encoding in an HTTP/1.0 request");
   }
   if (facts.unknownExpectation) return Fail(parsed, 417, "only Expect: 100-continue is supported");
   const std::size_t headBytes = skip + headerEnd;
+  parsed.headersDone = true;
+  parsed.expectContinue = facts.expectContinue;
+  if (facts.chunked) return ParseChunkedBody(buffer, headBytes, limits, std::move(parsed));
   if (facts.contentLength > limits.maxRequestBytes - std::min(headBytes, limits.maxRequestBytes)) {
     return Fail(parsed, 413, "request is larger than " + std::to_string(limits.maxRequestBytes) +
                                  " bytes");
   }
   const std::size_t total = headBytes + static_cast<std::size_t>(facts.contentLength);
   // Without Content-Length a request has no body.
-  parsed.headersDone = true;
   parsed.bodyBytes = static_cast<std::size_t>(facts.contentLength);
-  parsed.expectContinue = facts.expectContinue;
   if (buffer.size() < total) return parsed;
 
   parsed.state = State::Complete;

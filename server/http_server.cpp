@@ -7,6 +7,12 @@
 // Every connection carries one deadline, set from a fixed start whenever its
 // phase changes (a byte received never moves it): a periodic sweep shuts an
 // expired socket down and the worker that next sees it closes it.
+//
+// A request the store answers later (an upload waiting for its group commit,
+// a download waiting for the database to confirm a copy held in memory) parks
+// its connection: no worker holds it and epoll does not watch it. The store's
+// thread hands the answer to a queue and wakes a worker through an eventfd;
+// that worker sends it and goes on with the connection.
 #include "server/http_server.h"
 
 #include <arpa/inet.h>
@@ -14,10 +20,14 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +38,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +57,12 @@ std::int64_t NowMs() {
 std::string ErrnoText() { return std::strerror(errno); }
 
 // What a connection is doing.
-enum class Phase { Idle, Reading, Writing, Draining, Refusing };
+enum class Phase { Idle, Reading, Writing, Draining, Refusing, Answering };
+
+// How far the answer of a parked request has come (Connection::answerState).
+constexpr int kAsking = 0;    // the worker is still in the service's call
+constexpr int kParked = 1;    // the worker has left; the answer goes to the queue
+constexpr int kAnswered = 2;  // the answer is in `answer`
 
 struct Connection {
   Connection(int socket, std::string address, bool refusal)
@@ -57,8 +73,13 @@ struct Connection {
   // Accepted only to be told "503" properly: counted against neither cap.
   bool refused;
   std::string in;
+  // The reply going out: `out`, then `outBody` (a copy kept in memory, sent
+  // from where it is kept); `outPos` counts over both.
   std::string out;
+  std::shared_ptr<const std::string> outBody;
+  std::shared_ptr<const FileCopy> outFile;  // with outBody: sent from this file
   std::size_t outPos = 0;
+  std::size_t OutSize() const { return out.size() + (outBody ? outBody->size() : 0); }
   std::size_t drained = 0;
   bool closeAfterWrite = false;
   bool peerClosed = false;
@@ -75,6 +96,12 @@ struct Connection {
   // that takes it next: the hand-over between workers goes through the
   // kernel's epoll, which thread checkers cannot see; this makes it visible.
   std::atomic<std::uint32_t> handoff{0};
+  // The request the service is answering: how its answer goes out.
+  std::atomic<int> answerState{kAsking};
+  HttpResponse answer;
+  bool answerKeepAlive = true;
+  std::chrono::steady_clock::time_point answerStart;
+  std::string logMethod, logPath;  // only with an access log
 };
 
 // The key of the per-address cap: the IPv4 address, or the /64 network of an
@@ -97,9 +124,10 @@ std::string AddressKey(const sockaddr_storage& peer) {
   return "?";
 }
 
-std::string SerializeResponse(const HttpResponse& response, bool close) {
+// The status line and headers; the body follows separately.
+std::string SerializeHead(const HttpResponse& response, std::size_t bodyBytes, bool close) {
   std::string out;
-  out.reserve(response.body.size() + 192);
+  out.reserve(192);
   out += "HTTP/1.1 ";
   out += std::to_string(response.status);
   out += ' ';
@@ -107,7 +135,7 @@ std::string SerializeResponse(const HttpResponse& response, bool close) {
   out += "\r\nContent-Type: ";
   out += response.contentType;
   out += "\r\nContent-Length: ";
-  out += std::to_string(response.body.size());
+  out += std::to_string(bodyBytes);
   // Saves and the time change all the time; nothing on the way may keep them.
   out += "\r\nCache-Control: no-store\r\n";
   for (const auto& [name, value] : response.headers) {
@@ -118,7 +146,6 @@ std::string SerializeResponse(const HttpResponse& response, bool close) {
   }
   if (close) out += "Connection: close\r\n";
   out += "\r\n";
-  out += response.body;
   return out;
 }
 
@@ -152,6 +179,7 @@ struct HttpServer::Impl {
   int listenFd = -1;
   int epollFd = -1;
   int wakeFd = -1;
+  int answerFd = -1;  // readable while answers wait in `answered`
   int port = 0;
   bool started = false;
   bool stopped = false;
@@ -179,9 +207,18 @@ struct HttpServer::Impl {
   std::array<std::mutex, 64> fdLocks;
   std::mutex& FdLock(int fd) { return fdLocks[static_cast<std::size_t>(fd) % fdLocks.size()]; }
 
-  // Addresses that tag the two non-connection entries of the epoll set.
+  // Parked connections whose answers have come, for the next worker.
+  std::mutex answeredMutex;
+  std::vector<Connection*> answered;
+  bool answerSignalled = false;
+  // Requests whose answers have not come back yet: Stop waits for them, since
+  // each answer still touches its connection.
+  std::atomic<long> asking{0};
+
+  // Addresses that tag the non-connection entries of the epoll set.
   char listenTag = 0;
   char wakeTag = 0;
+  char answerTag = 0;
 
   void Log(const std::string& line) const { EmitLog(options.log, line); }
 
@@ -194,8 +231,12 @@ struct HttpServer::Impl {
   void Refuse(Connection& c);
   bool ReadInput(Connection& c);
   void Process(Connection& c);
+  void Ask(Connection& c, ParsedRequest& parsed);
+  void Answered(Connection& c, HttpResponse response);
+  void TakeAnswers();
+  bool Reply(Connection& c);
   bool Flush(Connection& c);
-  void Respond(Connection& c, const HttpResponse& response, bool close);
+  void Respond(Connection& c, HttpResponse& response, bool close);
   void WaitForWrite(Connection& c);
   void WaitForRequest(Connection& c, const ParsedRequest& parsed);
   void StartDrain(Connection& c);
@@ -203,8 +244,10 @@ struct HttpServer::Impl {
   void Close(Connection& c);
   void MaybeSweep();
   void CloseAll();
-  void LogRequest(const HttpRequest& request, int status, std::size_t bytes,
+  void LogRequest(std::string_view method, std::string_view path, int status, std::size_t bytes,
                   std::int64_t micros) const;
+  static std::string LogMethod(const HttpRequest& request);
+  static std::string LogPath(const HttpRequest& request);
   // The time `bytes` take at the slowest accepted rate, after the grace.
   std::int64_t TransferMs(std::size_t bytes) const {
     std::size_t rate = std::max<std::size_t>(options.minBytesPerSecond, 1);
@@ -262,20 +305,34 @@ void HttpServer::Impl::Arm(Connection& c, std::uint32_t events) {
 }
 
 void HttpServer::Impl::WorkerLoop() {
+  // sendfile has no MSG_NOSIGNAL: a client gone away must not raise SIGPIPE
+  // here (the error comes back as EPIPE all the same).
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  // Several ready sockets a wait under load: each is one-shot, so they are
+  // this worker's alone, and one wait serves them all.
+  constexpr int kBatch = 16;
+  std::array<epoll_event, kBatch> events;
   while (!stopping.load()) {
-    epoll_event event{};
-    int n = ::epoll_wait(epollFd, &event, 1, sweepIntervalMs);
+    int n = ::epoll_wait(epollFd, events.data(), kBatch, sweepIntervalMs);
     if (n < 0 && errno != EINTR) {
       Log("http: epoll_wait failed: " + ErrnoText());
       return;
     }
     MaybeSweep();
-    if (n <= 0 || event.data.ptr == &wakeTag) continue;
-    if (event.data.ptr == &listenTag) {
-      AcceptAll();
-      continue;
+    for (int i = 0; i < n && !stopping.load(); ++i) {
+      void* tag = events[static_cast<std::size_t>(i)].data.ptr;
+      if (tag == &wakeTag) continue;
+      if (tag == &listenTag) {
+        AcceptAll();
+      } else if (tag == &answerTag) {
+        TakeAnswers();
+      } else {
+        Serve(*static_cast<Connection*>(tag));
+      }
     }
-    Serve(*static_cast<Connection*>(event.data.ptr));
   }
 }
 
@@ -371,12 +428,12 @@ void HttpServer::Impl::Serve(Connection& c) {
     default:
       break;
   }
-  if (c.outPos < c.out.size()) {
+  if (c.outPos < c.OutSize()) {
     if (!Flush(c)) {
       Close(c);
       return;
     }
-    if (c.outPos < c.out.size()) {
+    if (c.outPos < c.OutSize()) {
       Arm(c, EPOLLOUT);
       return;
     }
@@ -405,13 +462,15 @@ void HttpServer::Impl::Refuse(Connection& c) {
     break;
   }
   c.out.assign(kBusy);
+  c.outBody.reset();
+  c.outFile.reset();
   c.outPos = 0;
   c.closeAfterWrite = true;
   if (!Flush(c)) {
     Close(c);
     return;
   }
-  if (c.outPos < c.out.size()) {
+  if (c.outPos < c.OutSize()) {
     c.phase = Phase::Writing;
     Arm(c, EPOLLOUT);
     return;
@@ -460,6 +519,8 @@ void HttpServer::Impl::Process(Connection& c) {
       if (parsed.headersDone && parsed.expectContinue && !c.continueSent) {
         c.continueSent = true;
         c.out.assign(kContinue);
+        c.outBody.reset();
+        c.outFile.reset();
         c.outPos = 0;
         if (!Flush(c)) {
           Close(c);
@@ -470,45 +531,129 @@ void HttpServer::Impl::Process(Connection& c) {
       return;
     }
     if (parsed.state == ParsedRequest::State::Error) {
-      HttpResponse response = TextResponse(parsed.errorStatus, parsed.errorText);
-      LogRequest(parsed.request, response.status, response.body.size(), 0);
+      c.answer = TextResponse(parsed.errorStatus, parsed.errorText);
+      c.answerKeepAlive = false;
+      c.answerStart = std::chrono::steady_clock::now();
+      if (options.accessLog) {
+        c.logMethod = LogMethod(parsed.request);
+        c.logPath = LogPath(parsed.request);
+      }
       c.in.clear();
-      Respond(c, response, true);
     } else {
-      auto start = std::chrono::steady_clock::now();
-      HttpResponse response = options.handler ? options.handler(parsed.request) : service.Handle(parsed.request);
       c.in.erase(0, parsed.consumed);
       c.continueSent = false;
-      Respond(c, response, !parsed.keepAlive);
-      auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - start).count();
-      LogRequest(parsed.request, response.status, response.body.size(), micros);
+      Ask(c, parsed);
+      // Parked: the answer comes through the queue, to whichever worker.
+      if (c.answerState.exchange(kParked, std::memory_order_acq_rel) != kAnswered) return;
     }
-    // The next pipelined request, if any has begun, starts its clock now.
-    c.requestStartMs = c.in.empty() ? -1 : NowMs();
-    c.headersDoneMs = -1;
-    if (!Flush(c)) {
-      Close(c);
-      return;
-    }
-    if (c.outPos < c.out.size()) {
-      // The client is slow to read: finish this reply before taking the next
-      // pipelined request, so replies never pile up in memory.
-      WaitForWrite(c);
-      return;
-    }
-    if (c.closeAfterWrite) {
-      StartDrain(c);
-      return;
-    }
+    if (!Reply(c)) return;
   }
+}
+
+// Hands the request to the service. Its answer may come before this returns
+// (most requests) or later from the store's thread.
+void HttpServer::Impl::Ask(Connection& c, ParsedRequest& parsed) {
+  c.answerKeepAlive = parsed.keepAlive;
+  c.answerStart = std::chrono::steady_clock::now();
+  if (options.accessLog) {
+    c.logMethod = LogMethod(parsed.request);
+    c.logPath = LogPath(parsed.request);
+  }
+  c.phase = Phase::Answering;
+  // Parked, the connection waits for its store, which always answers within
+  // its own time limits: no deadline meanwhile.
+  c.deadlineMs.store(std::numeric_limits<std::int64_t>::max());
+  c.answerState.store(kAsking, std::memory_order_relaxed);
+  asking.fetch_add(1, std::memory_order_relaxed);
+  SaveService::Reply reply = [this, &c](HttpResponse response) { Answered(c, std::move(response)); };
+  if (options.handler) {
+    options.handler(std::move(parsed.request), std::move(reply));
+  } else {
+    service.HandleAsync(std::move(parsed.request), std::move(reply));
+  }
+}
+
+// Any thread. The connection belongs to the pending answer until here.
+void HttpServer::Impl::Answered(Connection& c, HttpResponse response) {
+  c.answer = std::move(response);
+  if (c.answerState.exchange(kAnswered, std::memory_order_acq_rel) == kAsking) {
+    // Answered during the call: the worker in it sends the answer.
+    asking.fetch_sub(1, std::memory_order_release);
+    return;
+  }
+  bool signal = false;
+  {
+    std::lock_guard lock(answeredMutex);
+    answered.push_back(&c);
+    signal = !answerSignalled;
+    answerSignalled = true;
+  }
+  if (signal) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(answerFd, &one, sizeof one);
+  }
+  // The last touch of this server: Stop may go on once every answer is in.
+  asking.fetch_sub(1, std::memory_order_release);
+}
+
+// A worker takes every answer that has come and sends each.
+void HttpServer::Impl::TakeAnswers() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] ssize_t got = ::read(answerFd, &count, sizeof count);
+  std::vector<Connection*> ready;
+  {
+    std::lock_guard lock(answeredMutex);
+    ready.swap(answered);
+    answerSignalled = false;
+  }
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLONESHOT;
+  event.data.ptr = &answerTag;
+  ::epoll_ctl(epollFd, EPOLL_CTL_MOD, answerFd, &event);
+  for (Connection* c : ready) {
+    if (stopping.load()) return;  // Stop closes them
+    if (Reply(*c)) Process(*c);
+  }
+}
+
+// Sends the answer in `c.answer`; true when the connection may take its next
+// request now (false: it waits for the socket, drains or is closed).
+bool HttpServer::Impl::Reply(Connection& c) {
+  HttpResponse& response = c.answer;
+  const bool close = !c.answerKeepAlive;
+  const std::size_t bodyBytes = response.sharedBody ? response.sharedBody->size() : response.body.size();
+  Respond(c, response, close);
+  if (options.accessLog) {
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - c.answerStart).count();
+    LogRequest(c.logMethod, c.logPath, response.status, bodyBytes, micros);
+  }
+  c.answer = HttpResponse();
+  // The next pipelined request, if any has begun, starts its clock now.
+  c.requestStartMs = c.in.empty() ? -1 : NowMs();
+  c.headersDoneMs = -1;
+  if (!Flush(c)) {
+    Close(c);
+    return false;
+  }
+  if (c.outPos < c.OutSize()) {
+    // The client is slow to read: finish this reply before taking the next
+    // pipelined request, so replies never pile up in memory.
+    WaitForWrite(c);
+    return false;
+  }
+  if (c.closeAfterWrite) {
+    StartDrain(c);
+    return false;
+  }
+  return true;
 }
 
 // A reply that did not fit the socket: the client has the grace plus the
 // time its size takes at the slowest accepted rate to read it.
 void HttpServer::Impl::WaitForWrite(Connection& c) {
   c.phase = Phase::Writing;
-  c.deadlineMs.store(NowMs() + TransferMs(c.out.size() - c.outPos));
+  c.deadlineMs.store(NowMs() + TransferMs(c.OutSize() - c.outPos));
   Arm(c, EPOLLOUT);
 }
 
@@ -516,7 +661,7 @@ void HttpServer::Impl::WaitForWrite(Connection& c) {
 // from the request's first byte (its head) or from the end of its head (its
 // body), never from the last byte received.
 void HttpServer::Impl::WaitForRequest(Connection& c, const ParsedRequest& parsed) {
-  if (c.outPos < c.out.size()) {  // an interim "100 Continue" still going out
+  if (c.outPos < c.OutSize()) {  // an interim "100 Continue" still going out
     c.phase = Phase::Writing;
     Arm(c, EPOLLOUT);
     return;
@@ -537,15 +682,57 @@ void HttpServer::Impl::WaitForRequest(Connection& c, const ParsedRequest& parsed
   Arm(c, EPOLLIN);
 }
 
-void HttpServer::Impl::Respond(Connection& c, const HttpResponse& response, bool close) {
-  c.out = SerializeResponse(response, close);
+void HttpServer::Impl::Respond(Connection& c, HttpResponse& response, bool close) {
+  // A large body goes out from where it is rather than copied behind the head.
+  if (!response.sharedBody && response.body.size() > 4096) {
+    response.sharedBody = std::make_shared<const std::string>(std::move(response.body));
+    response.body.clear();
+  }
+  if (response.sharedBody) {
+    c.out = SerializeHead(response, response.sharedBody->size(), close);
+    c.outBody = response.sharedBody;
+    c.outFile = response.sharedFile;
+  } else {
+    c.out = SerializeHead(response, response.body.size(), close);
+    c.out += response.body;
+    c.outBody.reset();
+    c.outFile.reset();
+  }
   c.outPos = 0;
   if (close) c.closeAfterWrite = true;
 }
 
 bool HttpServer::Impl::Flush(Connection& c) {
-  while (c.outPos < c.out.size()) {
-    ssize_t n = ::send(c.fd, c.out.data() + c.outPos, c.out.size() - c.outPos, MSG_NOSIGNAL);
+  const std::size_t total = c.OutSize();
+  while (c.outPos < total) {
+    if (c.outFile && c.outPos >= c.out.size()) {
+      // The body from its sealed file: the socket takes the file's pages.
+      off_t from = static_cast<off_t>(c.outPos - c.out.size());
+      ssize_t n = ::sendfile(c.fd, c.outFile->fd(), &from, total - c.outPos);
+      if (n > 0) {
+        c.outPos += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      return false;
+    }
+    iovec parts[2];
+    int count = 0;
+    if (c.outPos < c.out.size()) {
+      parts[count++] = {c.out.data() + c.outPos, c.out.size() - c.outPos};
+    }
+    if (c.outBody && !c.outFile) {
+      std::size_t from = c.outPos > c.out.size() ? c.outPos - c.out.size() : 0;
+      if (from < c.outBody->size()) {
+        parts[count++] = {const_cast<char*>(c.outBody->data()) + from, c.outBody->size() - from};
+      }
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<decltype(message.msg_iovlen)>(count);
+    // With a file to follow, the head waits for it in the same segment.
+    ssize_t n = ::sendmsg(c.fd, &message, MSG_NOSIGNAL | (c.outFile ? MSG_MORE : 0));
     if (n > 0) {
       c.outPos += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -557,6 +744,8 @@ bool HttpServer::Impl::Flush(Connection& c) {
     }
   }
   c.out.clear();
+  c.outBody.reset();
+  c.outFile.reset();
   c.outPos = 0;
   return true;
 }
@@ -641,16 +830,33 @@ void HttpServer::Impl::CloseAll() {
   served = refusing = 0;
 }
 
-void HttpServer::Impl::LogRequest(const HttpRequest& request, int status, std::size_t bytes,
-                                  std::int64_t micros) const {
-  // The path only: query values (names) and bodies (the players' saves)
-  // stay out of the log.
-  std::string path = request.target.empty()
-                         ? std::string("-")
-                         : PrintableForLog(SplitTarget(request.target).path);
-  std::string method = request.method.empty() ? std::string("-") : PrintableForLog(request.method, 16);
-  Log("http: " + method + " " + path + " " + std::to_string(status) + " " +
-      std::to_string(bytes) + " bytes " + std::to_string(micros) + " us");
+// The path only: query values (names) and bodies (the players' saves)
+// stay out of the log.
+std::string HttpServer::Impl::LogPath(const HttpRequest& request) {
+  return request.target.empty() ? std::string("-")
+                                : PrintableForLog(SplitTarget(request.target).path);
+}
+
+std::string HttpServer::Impl::LogMethod(const HttpRequest& request) {
+  return request.method.empty() ? std::string("-") : PrintableForLog(request.method, 16);
+}
+
+void HttpServer::Impl::LogRequest(std::string_view method, std::string_view path, int status,
+                                  std::size_t bytes, std::int64_t micros) const {
+  std::string line;
+  line.reserve(64 + method.size() + path.size());
+  line += "http: ";
+  line += method;
+  line += ' ';
+  line += path;
+  line += ' ';
+  line += std::to_string(status);
+  line += ' ';
+  line += std::to_string(bytes);
+  line += " bytes ";
+  line += std::to_string(micros);
+  line += " us";
+  options.accessLog(line);
 }
 
 int UsableCores() {
@@ -674,7 +880,8 @@ bool HttpServer::Start() {
   if (!s.Listen()) return false;
   s.epollFd = ::epoll_create1(EPOLL_CLOEXEC);
   s.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (s.epollFd < 0 || s.wakeFd < 0) {
+  s.answerFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (s.epollFd < 0 || s.wakeFd < 0 || s.answerFd < 0) {
     s.Log("http: cannot create the event set: " + ErrnoText());
     return false;
   }
@@ -684,14 +891,21 @@ bool HttpServer::Start() {
   epoll_event listen{};
   listen.events = EPOLLIN | EPOLLONESHOT;
   listen.data.ptr = &s.listenTag;
+  epoll_event answers{};
+  answers.events = EPOLLIN | EPOLLONESHOT;
+  answers.data.ptr = &s.answerTag;
   if (::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.wakeFd, &wake) != 0 ||
+      ::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.answerFd, &answers) != 0 ||
       ::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.listenFd, &listen) != 0) {
     s.Log("http: cannot watch the listen socket: " + ErrnoText());
     return false;
   }
   int threads = s.options.threads > 0 ? s.options.threads : UsableCores();
   threads = std::max(threads, 1);
-  for (int i = 0; i < threads; ++i) s.workers.emplace_back([&s] { s.WorkerLoop(); });
+  for (int i = 0; i < threads; ++i) {
+    s.workers.emplace_back([&s] { s.WorkerLoop(); });
+    ::pthread_setname_np(s.workers.back().native_handle(), "mc-http");
+  }
   s.Log("http: listening on port " + std::to_string(s.port) + " with " + std::to_string(threads) +
         " threads");
   return true;
@@ -710,8 +924,17 @@ void HttpServer::Stop() {
   }
   for (auto& worker : s.workers) worker.join();
   s.workers.clear();
+  // Answers still on their way each touch their connection: wait for them
+  // (the store answers within its own time limits), then close everything.
+  while (s.asking.load(std::memory_order_acquire) > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  {
+    std::lock_guard lock(s.answeredMutex);
+    s.answered.clear();
+  }
   s.CloseAll();
-  for (int* fd : {&s.listenFd, &s.epollFd, &s.wakeFd}) {
+  for (int* fd : {&s.listenFd, &s.epollFd, &s.wakeFd, &s.answerFd}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }

@@ -1,6 +1,8 @@
 // http_server.h - serves a SaveService over HTTP/1.1 on a TCP socket:
-// keep-alive, Content-Length bodies, bounded requests and deadlines, a fixed
-// pool of worker threads sharing one epoll set, one log line per request.
+// keep-alive, Content-Length and chunked bodies, bounded requests and
+// deadlines, a fixed pool of worker threads sharing one epoll set, requests
+// the store answers later (group commits) handed back to any worker, and an
+// access log line per request when one is wanted.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +32,13 @@ struct HttpServerOptions {
   // Connections from one client address (an IPv6 client: its /64 network);
   // 0 = no cap (behind a proxy every client has the proxy's address).
   std::size_t maxConnectionsPerAddress = 256;
-  LogSink log;  // empty: standard error
-  // Answers every request instead of the service's Handle when set (the web
-  // front: server/web_front.h); called from the worker threads at once.
-  std::function<HttpResponse(const HttpRequest&)> handler;
+  LogSink log;  // errors, start and stop; empty: standard error
+  // One line per request (method, path, status, size, time); empty: none.
+  LogSink accessLog;
+  // Answers every request instead of the service's HandleAsync when set (the
+  // web front: server/web_front.h), with the same contract: `reply` exactly
+  // once, from any thread. Called from the worker threads.
+  std::function<void(HttpRequest request, SaveService::Reply reply)> handler;
 };
 
 // The cores this process may run on: a container or taskset may allow fewer

@@ -1,8 +1,11 @@
 // save_service.cpp - routing and validation of the save-server requests.
 #include "server/save_service.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <future>
+#include <memory>
 
 #include "server/form_codec.h"
 
@@ -52,33 +55,53 @@ SaveService::SaveService(Storage& storage, ServiceOptions options)
 }
 
 HttpResponse SaveService::Handle(const HttpRequest& request) {
+  std::promise<HttpResponse> answered;
+  auto answer = answered.get_future();
+  HandleAsync(request, [&answered](HttpResponse response) { answered.set_value(std::move(response)); });
+  HttpResponse response = answer.get();
+  if (response.sharedBody) {
+    response.body = *response.sharedBody;
+    response.sharedBody.reset();
+    response.sharedFile.reset();
+  }
+  return response;
+}
+
+void SaveService::HandleAsync(HttpRequest request, Reply reply) {
+  // Shared, so that whichever of a failing call and its completion comes
+  // first answers, and the other does not answer twice.
+  auto once = std::make_shared<std::atomic<bool>>(false);
+  Reply answer = [once, reply = std::move(reply)](HttpResponse response) {
+    if (!once->exchange(true)) reply(std::move(response));
+  };
   try {
-    return Route(request);
+    Route(request, answer);
+    return;
   } catch (const std::exception& error) {
     // Out of memory and the like: answer, never take the server down.
     EmitLog(options_.log, std::string("service: request failed: ") + error.what());
   } catch (...) {
     EmitLog(options_.log, "service: request failed");
   }
-  return TextResponse(500, "internal server error");
+  answer(TextResponse(500, "internal server error"));
 }
 
-HttpResponse SaveService::Route(const HttpRequest& request) {
+void SaveService::Route(HttpRequest& request, Reply& reply) {
   RequestTarget target = SplitTarget(request.target);
   std::string_view endpoint = LastPathSegment(target.path);
   if (endpoint == "getScore.php") {
-    if (request.method != "GET") return MethodNotAllowed("GET");
-    return GetScore(target.query);
+    if (request.method != "GET") return reply(MethodNotAllowed("GET"));
+    return GetScore(target.query, reply);
   }
   if (endpoint == "addScore.php") {
-    if (request.method != "POST") return MethodNotAllowed("POST");
-    return AddScore(request);
+    if (request.method != "POST") return reply(MethodNotAllowed("POST"));
+    return AddScore(request, reply);
   }
   if (endpoint == "time.php") {
-    if (request.method != "GET") return MethodNotAllowed("GET");
-    return Time();
+    if (request.method != "GET") return reply(MethodNotAllowed("GET"));
+    return reply(Time());
   }
-  return TextResponse(404, "unknown path; this server answers getScore.php, addScore.php and time.php");
+  reply(TextResponse(404, "unknown path; this server answers getScore.php, addScore.php and time.php"));
 }
 
 std::optional<HttpResponse> SaveService::CheckName(const std::string& name) const {
@@ -95,55 +118,61 @@ std::optional<HttpResponse> SaveService::CheckName(const std::string& name) cons
   return std::nullopt;
 }
 
-HttpResponse SaveService::GetScore(std::string_view query) {
+void SaveService::GetScore(std::string_view query, Reply& reply) {
   auto fields = ParseForm(query);
-  if (!fields) return TextResponse(400, "the query is not valid percent-encoding");
+  if (!fields) return reply(TextResponse(400, "the query is not valid percent-encoding"));
   auto name = fields->find("name");
-  if (name == fields->end()) return TextResponse(400, "the query has no field \"name\"");
-  if (auto refused = CheckName(name->second)) return *refused;
+  if (name == fields->end()) return reply(TextResponse(400, "the query has no field \"name\""));
+  if (auto refused = CheckName(name->second)) return reply(std::move(*refused));
 
-  HttpResponse response;
   if (name->second == kConfigName) {
-    response.body = *config_.Text();
-    return response;
+    HttpResponse response;
+    response.sharedBody = config_.Text();
+    return reply(std::move(response));
   }
-  Lookup lookup = storage_.Find(name->second);
-  if (lookup.status == LookupStatus::Failed) {
-    // Not an empty reply: the game would read that as "no cloud copy".
-    return TextResponse(500, "storage failure; try again later");
-  }
-  response.body = std::move(lookup.data);
-  return response;
+  storage_.FindAsync(name->second, [reply](Lookup lookup) {
+    if (lookup.status == LookupStatus::Failed) {
+      // Not an empty reply: the game would read that as "no cloud copy".
+      return reply(TextResponse(500, "storage failure; try again later"));
+    }
+    HttpResponse response;
+    if (lookup.shared) {
+      response.sharedBody = std::move(lookup.shared);
+      response.sharedFile = std::move(lookup.file);
+    } else {
+      response.body = std::move(lookup.data);
+    }
+    reply(std::move(response));
+  });
 }
 
-HttpResponse SaveService::AddScore(const HttpRequest& request) {
+void SaveService::AddScore(HttpRequest& request, Reply& reply) {
   if (MediaType(request.contentType) != kFormType) {
-    return TextResponse(415, "unsupported content type; send application/x-www-form-urlencoded");
+    return reply(TextResponse(415, "unsupported content type; send application/x-www-form-urlencoded"));
   }
   // Even fully percent-encoded, fields within their limits take at most three
   // bytes per byte; a larger body is refused before it is decoded.
   std::size_t maxBody = 3 * (options_.maxNameBytes + options_.maxDataBytes) + 64;
   if (request.body.size() > maxBody) {
-    return TextResponse(413, "the form body is larger than " + std::to_string(maxBody) + " bytes");
+    return reply(TextResponse(413, "the form body is larger than " + std::to_string(maxBody) + " bytes"));
   }
   auto fields = ParseForm(request.body);
-  if (!fields) return TextResponse(400, "the form body is not valid percent-encoding");
+  if (!fields) return reply(TextResponse(400, "the form body is not valid percent-encoding"));
   auto name = fields->find("name");
-  if (name == fields->end()) return TextResponse(400, "the form has no field \"name\"");
+  if (name == fields->end()) return reply(TextResponse(400, "the form has no field \"name\""));
   auto data = fields->find("data");
-  if (data == fields->end()) return TextResponse(400, "the form has no field \"data\"");
-  if (auto refused = CheckName(name->second)) return *refused;
+  if (data == fields->end()) return reply(TextResponse(400, "the form has no field \"data\""));
+  if (auto refused = CheckName(name->second)) return reply(std::move(*refused));
   if (name->second == kConfigName) {
-    return TextResponse(403, "the name \"config\" is reserved for the server configuration");
+    return reply(TextResponse(403, "the name \"config\" is reserved for the server configuration"));
   }
   if (data->second.size() > options_.maxDataBytes) {
-    return TextResponse(413, "the field \"data\" is larger than " +
-                                 std::to_string(options_.maxDataBytes) + " bytes");
+    return reply(TextResponse(413, "the field \"data\" is larger than " +
+                                       std::to_string(options_.maxDataBytes) + " bytes"));
   }
-  if (!storage_.Put(name->second, data->second)) {
-    return TextResponse(500, "storage failure; the upload was not saved");
-  }
-  return TextResponse(200, "OK");
+  storage_.PutAsync(name->second, std::move(data->second), [reply](bool stored) {
+    reply(stored ? TextResponse(200, "OK") : TextResponse(500, "storage failure; the upload was not saved"));
+  });
 }
 
 HttpResponse SaveService::Time() const {

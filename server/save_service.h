@@ -4,7 +4,8 @@
 //   POST addScore.php             form fields "name" and "data": store data
 //   GET  time.php                 the current Unix time in whole seconds
 // Requests are matched on the last path segment, so the service works below
-// any base address. Handle is safe to call from many threads at once.
+// any base address. Handle and HandleAsync are safe to call from many
+// threads at once.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,18 @@ class SaveService {
  public:
   SaveService(Storage& storage, ServiceOptions options);
 
+  // Answers at once, waiting for the store when it answers later.
   HttpResponse Handle(const HttpRequest& request);
+  // Answers through `reply`, exactly once: at once for most requests; a
+  // download or upload the store answers later (an upload waiting for its
+  // group commit) is answered from the store's thread.
+  using Reply = std::function<void(HttpResponse)>;
+  void HandleAsync(HttpRequest request, Reply reply);
 
  private:
-  HttpResponse Route(const HttpRequest& request);
-  HttpResponse GetScore(std::string_view query);
-  HttpResponse AddScore(const HttpRequest& request);
+  void Route(HttpRequest& request, Reply& reply);
+  void GetScore(std::string_view query, Reply& reply);
+  void AddScore(HttpRequest& request, Reply& reply);
   HttpResponse Time() const;
   std::optional<HttpResponse> CheckName(const std::string& name) const;
 

@@ -1,5 +1,5 @@
-// storage.cpp - the defaults: a lookup for storages that cannot fail, and no
-// whole-store access.
+// storage.cpp - the defaults: a lookup for storages that cannot fail, the
+// asynchronous calls answered at once, and no whole-store access.
 #include "server/storage.h"
 
 namespace mc::server {
@@ -9,6 +9,10 @@ Lookup Storage::Find(const std::string& name) {
   if (!data) return {LookupStatus::Missing, {}};
   return {LookupStatus::Found, std::move(*data)};
 }
+
+void Storage::FindAsync(const std::string& name, FindDone done) { done(Find(name)); }
+
+void Storage::PutAsync(std::string name, std::string data, PutDone done) { done(Put(name, data)); }
 
 std::optional<std::vector<StoredRecord>> Storage::ReadPage(const std::optional<std::string>&,
                                                            std::size_t) {

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "server/file_copy.h"
 
 namespace mc::server {
 
@@ -14,9 +18,21 @@ namespace mc::server {
 enum class LookupStatus { Found, Missing, Failed };
 
 struct Lookup {
+  Lookup() = default;
+  Lookup(LookupStatus status, std::string data) : status(status), data(std::move(data)) {}
   LookupStatus status = LookupStatus::Missing;
   std::string data;
+  // When set, the copy itself (and `data` is empty): a copy held in memory
+  // is handed out without being copied.
+  std::shared_ptr<const std::string> shared;
+  std::shared_ptr<const FileCopy> file;  // with `shared`: the same bytes as a sealed file
+  const std::string& Data() const { return shared ? *shared : data; }
 };
+
+// Completions of the asynchronous calls below: each is called exactly once,
+// on the calling thread before the call returns or later on another thread.
+using FindDone = std::function<void(Lookup)>;
+using PutDone = std::function<void(bool stored)>;
 
 // One stored copy as the tools that copy or check a whole store see it.
 struct StoredRecord {
@@ -39,6 +55,11 @@ class Storage {
   virtual bool Put(const std::string& name, const std::string& data) = 0;
   // Like Get, but says whether a none means missing or failed.
   virtual Lookup Find(const std::string& name);
+  // Find and Put for a caller that must not wait (the HTTP workers): a store
+  // that commits uploads together or checks a copy held in memory answers
+  // later, from its own thread. By default they call Find and Put.
+  virtual void FindAsync(const std::string& name, FindDone done);
+  virtual void PutAsync(std::string name, std::string data, PutDone done);
 
   // Whole-store access for tools; a store that has none answers none.
   // Up to `limit` records in byte order of their names, starting after

@@ -10,6 +10,9 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, const StorageSetting
   if (IsPostgresUrl(db)) {
     PostgresOptions options;
     options.connections = settings.connections;
+    options.vacuumEvery = settings.vacuumEvery;
+    options.cacheBytes = settings.cacheBytes;
+    if (settings.commitGroups > 0) options.committers = settings.commitGroups;
     options.log = settings.log;
     return std::make_unique<PostgresStorage>(db, options);
   }

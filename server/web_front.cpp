@@ -207,14 +207,12 @@ HttpResponse WebFront::ServeFile(const HttpRequest& request, std::string_view pa
   return r;
 }
 
-HttpResponse WebFront::Handle(const HttpRequest& request) {
+std::optional<HttpResponse> WebFront::Front(const HttpRequest& request, bool& save) const {
   const std::string_view target = request.target;
   const std::string_view path = target.substr(0, target.find('?'));
-  const bool save = IsSaveExchange(path);
-  const bool allowed = Allowed(request.origin);
-
+  save = IsSaveExchange(path);
   if (request.method == "OPTIONS" && save && !request.origin.empty()) {
-    if (!allowed) return TextResponse(403, "origin not allowed");
+    if (!Allowed(request.origin)) return TextResponse(403, "origin not allowed");
     HttpResponse r;
     r.status = 200;  // an empty 200: every browser takes it as the preflight's yes
     r.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
@@ -225,11 +223,38 @@ HttpResponse WebFront::Handle(const HttpRequest& request) {
     return r;
   }
   if (!save && !root_.empty()) return ServeFile(request, path);
+  return std::nullopt;
+}
 
+void WebFront::AddCorsHeaders(const std::string& origin, HttpResponse& response) const {
+  response.headers.emplace_back("Vary", "Origin");
+  if (Allowed(origin)) response.headers.emplace_back("Access-Control-Allow-Origin", origin);
+}
+
+HttpResponse WebFront::Handle(const HttpRequest& request) {
+  bool save = false;
+  if (auto r = Front(request, save)) return std::move(*r);
   HttpResponse r = service_.Handle(request);
-  if (save) r.headers.emplace_back("Vary", "Origin");
-  if (save && allowed) r.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
+  if (save) AddCorsHeaders(request.origin, r);
   return r;
+}
+
+void WebFront::HandleAsync(HttpRequest request, SaveService::Reply reply) {
+  bool save = false;
+  if (auto r = Front(request, save)) {
+    reply(std::move(*r));
+    return;
+  }
+  if (!save) {
+    service_.HandleAsync(std::move(request), std::move(reply));
+    return;
+  }
+  // The headers need the request's origin after the service has taken it.
+  std::string origin = request.origin;
+  service_.HandleAsync(std::move(request), [this, origin = std::move(origin), reply = std::move(reply)](HttpResponse r) {
+    AddCorsHeaders(origin, r);
+    reply(std::move(r));
+  });
 }
 
 }  // namespace mc::server

@@ -44,6 +44,10 @@ class WebFront {
 
   // Safe to call from many threads at once.
   HttpResponse Handle(const HttpRequest& request);
+  // The same answer through `reply`, exactly once, from any thread: at once
+  // for the page and the preflights, when the service answers for the save
+  // exchange (an upload after its group commit).
+  void HandleAsync(HttpRequest request, SaveService::Reply reply);
 
   // "http://host", "https://host:8443", "http://[::1]:8080": a scheme, a
   // host of letters, digits, dots, dashes (or a bracketed IPv6 address) and
@@ -54,6 +58,10 @@ class WebFront {
 
  private:
   bool Allowed(const std::string& origin) const;
+  // The reply without the save exchange's answer, or none when the service
+  // must answer; `save` tells whether the path is the save exchange's.
+  std::optional<HttpResponse> Front(const HttpRequest& request, bool& save) const;
+  void AddCorsHeaders(const std::string& origin, HttpResponse& response) const;
   HttpResponse ServeFile(const HttpRequest& request, std::string_view path) const;
 
   SaveService& service_;

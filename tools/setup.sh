@@ -6,6 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
+  clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
@@ -16,6 +17,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   python3-pil
+  nginx wrk curl
 )
 
 # `tools/setup.sh web` adds what the browser build and its test need (make web):

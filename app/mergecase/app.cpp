@@ -31,6 +31,7 @@
 #include "engine/device/headless.h"
 #include "engine/device/replay_services.h"
 #include "engine/ui/ui.h"
+#include "game/board/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/board/screen/export_sprites.h"
 #include "game/board/screen/take_screenshot.h"
@@ -223,6 +224,15 @@ bool App::Init() {
 
   Renderer::RegisterArtSizes(options_.contentDir);
 
+  // The game cannot run without its catalogue: a broken one is refused here,
+  // before a command is read or the store is written. (Every other content
+  // file leaves out only its own broken part.)
+  if (std::string fault = CheckCatalogue(); !fault.empty()) {
+    Log::Error("The catalogue cannot be used: " + fault);
+    std::cerr << "mergecase: the catalogue cannot be used: " << fault << "\n";
+    return false;
+  }
+
   engine_->AddFramePump([this] { platform_.web->Pump(); });
   automation_ = std::make_unique<Automation>(*engine_, [this](const std::string& f) { return Shot(f); });
   RegisterLocationAutomation(*engine_);
@@ -396,12 +406,22 @@ void App::BuildReplayServices() {
 
 bool App::windowSession() const { return replay_ ? replay_->header.window : window_ != nullptr; }
 
+std::string App::CheckCatalogue() {
+  BoardCoreOptions o;
+  o.contentDir = options_.contentDir;
+  o.createField = false;
+  BoardCore core = BuildBoardCore(o);
+  if (core.root) GameObject::DestroyImmediate(core.root);
+  return core.ok() ? std::string() : core.error.empty() ? "the board could not be built" : core.error;
+}
+
 void App::RegisterScenes() {
   GameSetup setup;
   setup.contentDir = options_.contentDir;
   setup.seed = options_.seed;
   setup.onBroken = [this](const std::string& error) {
     std::cerr << "mergecase: " << error << "\n";
+    failed_ = true;
     platform_.device->Quit();
   };
   // Headless, F5 saves a screenshot the way the window does (a replay
@@ -480,7 +500,7 @@ int App::RunHeadless(std::istream& in, std::ostream& out) {
     if (auto answer = RunCommand(line)) out << *answer << "\n" << std::flush;
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 namespace {
@@ -526,7 +546,7 @@ int App::RunWindow() {
     engine_->Step(std::min(dt, 0.1));
   }
   platform_.prefs->Flush();
-  return 0;
+  return failed_ ? 1 : 0;
 }
 
 int App::RunScript() {

@@ -98,6 +98,9 @@ class App {
   void KeepShowing(const std::string& what);
   void ReportFromWindow();
   bool windowSession() const;
+  // Reads the catalogue into a board that is dropped at once; the fault, or
+  // an empty text.
+  std::string CheckCatalogue();
 
   AppOptions options_;
   Platform platform_;
@@ -118,6 +121,7 @@ class App {
   bool playing_ = false;  // while a replay plays, pictures are drawn but never written
   bool refused_ = false;
   bool shutDown_ = false;
+  bool failed_ = false;  // the main board could not be built: the run fails
 };
 
 }  // namespace mc

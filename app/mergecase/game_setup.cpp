@@ -30,20 +30,21 @@ void SetUpGame(Engine& engine, const GameSetup& setup) {
     o.boardKind = kind;
     BoardScreen screen = BuildBoardScreen(s, o);
     if (!screen.ok()) {
-      // Broken built-in content is the author's mistake: say where, and stop.
       Log::Error("The board could not be built: " + screen.error);
+      if (kind != "main") {
+        // An event board the content cannot build: that event is off, and
+        // the player goes back to the main board.
+        EventBoards::ReturnToMain();
+        return;
+      }
+      // The catalogue was readable at start; the main board is what the
+      // game cannot run without: the front end says where and stops.
       if (setup.onBroken) setup.onBroken(screen.error);
       return;
     }
-    // The story plays on the main board; an event board has none.
-    StoryScreen story;
-    if (kind == "main")
-      story = BuildStory(*screen.field, screen.buttons, setup.contentDir, setup.seed ? *setup.seed : 0);
-    if (!story.ok()) {
-      Log::Error("The story could not be built: " + story.error);
-      if (setup.onBroken) setup.onBroken(story.error);
-      return;
-    }
+    // The story plays on the main board; an event board has none. A broken
+    // chapter pack leaves out its broken parts (or the story) and says so.
+    if (kind == "main") BuildStory(*screen.field, screen.buttons, setup.contentDir, setup.seed ? *setup.seed : 0);
     if (setup.screenshotComponent && setup.screenshotComponent())
       screen.field->gameObject()->AddComponent<TakeScreenshot>();
   };

@@ -1,9 +1,10 @@
 // main.cpp - mergecase-server: serves the game's saves, configuration and time
-// over HTTP until SIGINT or SIGTERM.
+// over HTTP until SIGINT or SIGTERM; SIGHUP reopens the access log file.
 //
 //   mergecase-server --listen ADDR:PORT --db FILE|URL --config FILE
 //                    [--threads N] [--db-connections N] [--max-data BYTES]
 //                    [--sync normal|full] [--max-connections N] [--max-per-address N]
+//                    [--access-log off|-|FILE] [--vacuum-every N] [--cache-mb N]
 //                    [--allow-origin ORIGIN]... [--web DIR]
 #include <signal.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,8 +41,11 @@ constexpr std::string_view kUsage =
     "                      process list)\n"
     "  --config FILE       configuration text served as getScore.php?name=config\n"
     "  --threads N         worker threads (default: one per core; on PostgreSQL\n"
-    "                      four per core, 8 to 64)\n"
-    "  --db-connections N  PostgreSQL: most connections held (default: the threads)\n"
+    "                      with --cache-mb 0 four per core, 8 to 64)\n"
+    "  --db-connections N  PostgreSQL: most connections held (default: the\n"
+    "                      threads, 8 at least)\n"
+    "  --commit-groups N   PostgreSQL: group transactions in flight at once\n"
+    "                      (default 4)\n"
     "  --max-data BYTES    largest accepted save (default 1048576)\n"
     "  --sync normal|full  SQLite: normal (default): an answered upload survives a\n"
     "                      killed server; full: it also survives a power cut (one\n"
@@ -48,6 +53,12 @@ constexpr std::string_view kUsage =
     "  --max-connections N open connections (default 4096)\n"
     "  --max-per-address N open connections from one client address (default 256;\n"
     "                      0: no cap, for a server behind a proxy)\n"
+    "  --access-log off|-|FILE  one line per request: off (default), - for standard\n"
+    "                      error, or appended to FILE, reopened on SIGHUP\n"
+    "  --vacuum-every N    PostgreSQL: vacuum the table after every N uploads\n"
+    "                      (default 2000; 0: leave it to autovacuum)\n"
+    "  --cache-mb N        PostgreSQL: memory for copies kept hot (default 256;\n"
+    "                      0: every download reads the database)\n"
     "  --allow-origin ORIGIN  a page of ORIGIN (scheme://host[:port]) may use the\n"
     "                      saves from the browser (repeat for more origins)\n"
     "  --web DIR           also serve the game's built page from DIR (make web)\n";
@@ -63,6 +74,10 @@ struct Arguments {
   mc::server::SqliteSync sync = mc::server::SqliteSync::Normal;
   std::size_t maxConnections = 4096;
   std::size_t maxPerAddress = 256;
+  std::string accessLog = "off";
+  std::size_t vacuumEvery = 2000;
+  std::size_t cacheMb = 256;
+  int commitGroups = 0;
   std::vector<std::string> allowedOrigins;
   std::string webDir;
 };
@@ -135,6 +150,21 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
       auto bytes = ParseNumber<std::size_t>(value, 1, std::size_t{256} << 20);
       ok = bytes.has_value();
       if (ok) args.maxData = *bytes;
+    } else if (flag == "--access-log") {
+      args.accessLog = value;
+      ok = !value.empty();
+    } else if (flag == "--vacuum-every") {
+      auto every = ParseNumber<std::size_t>(value, 0, std::size_t{1} << 30);
+      ok = every.has_value();
+      if (ok) args.vacuumEvery = *every;
+    } else if (flag == "--commit-groups") {
+      auto groups = ParseNumber<int>(value, 1, 256);
+      ok = groups.has_value();
+      if (ok) args.commitGroups = *groups;
+    } else if (flag == "--cache-mb") {
+      auto mb = ParseNumber<std::size_t>(value, 0, std::size_t{1} << 20);
+      ok = mb.has_value();
+      if (ok) args.cacheMb = *mb;
     } else if (flag == "--sync") {
       ok = value == "normal" || value == "full";
       args.sync = value == "full" ? mc::server::SqliteSync::Full : mc::server::SqliteSync::Normal;
@@ -174,27 +204,56 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Block the stop signals before any thread starts, so every worker inherits
-  // the mask and the main thread alone takes them, in sigwait below.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Block the signals before any thread starts, so every worker inherits the
+  // mask and the main thread alone takes them, in sigwait below.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  // On SQLite a worker is busy while it serves; on PostgreSQL it mostly waits
-  // for the database's answer, so more workers than cores keep the cores
-  // busy. One database connection per worker: a worker never waits for one.
+  // Request lines: none by default (at full load they would be hundreds of
+  // megabytes a minute), standard error, or a file that rotation moves away
+  // and SIGHUP reopens. Errors, start and stop always go to standard error.
+  std::unique_ptr<mc::server::LogFile> accessFile;
+  mc::server::LogSink accessLog;
+  if (args->accessLog == "-") {
+    accessLog = mc::server::LogToStderr;
+  } else if (args->accessLog != "off") {
+    accessFile = std::make_unique<mc::server::LogFile>(args->accessLog);
+    if (!accessFile->ok()) {
+      std::cerr << "mergecase-server: cannot open the access log " << args->accessLog << ": "
+                << accessFile->error() << "\n";
+      return 1;
+    }
+    accessLog = accessFile->Sink();
+  }
+
+  // On SQLite a worker is busy while it serves; on PostgreSQL without copies
+  // in memory it mostly waits for the database's answer, so more workers than
+  // cores keep the cores busy. One database connection per worker at least:
+  // a worker never waits for one.
+  // On PostgreSQL with copies kept in memory no worker waits for the
+  // database either: uploads wait for their group commit and downloads for
+  // the listening connection, each parked without a thread.
+  const bool postgres = mc::server::IsPostgresUrl(args->db);
   int threads = args->threads;
   if (threads == 0) {
     int cores = mc::server::UsableCores();
-    threads = mc::server::IsPostgresUrl(args->db) ? std::clamp(4 * cores, 8, 64) : cores;
+    threads = postgres && args->cacheMb == 0 ? std::clamp(4 * cores, 8, 64) : cores;
   }
   mc::server::StorageSettings storageSettings;
   storageSettings.sync = args->sync;
-  storageSettings.connections =
-      args->dbConnections > 0 ? args->dbConnections : static_cast<std::size_t>(threads);
+  // Group commits, the listening connection and the vacuum want a few of
+  // their own beside the workers.
+  storageSettings.connections = args->dbConnections > 0
+                                    ? args->dbConnections
+                                    : std::max<std::size_t>(static_cast<std::size_t>(threads), 8);
+  storageSettings.vacuumEvery = args->vacuumEvery;
+  storageSettings.cacheBytes = args->cacheMb << 20;
+  storageSettings.commitGroups = args->commitGroups;
   auto storage = mc::server::OpenStorage(args->db, storageSettings);
   if (!storage->ok()) {
     std::cerr << "mergecase-server: cannot use the database " << storage->Describe() << "\n";
@@ -212,6 +271,7 @@ int main(int argc, char** argv) {
   httpOptions.threads = threads;
   httpOptions.maxConnections = args->maxConnections;
   httpOptions.maxConnectionsPerAddress = args->maxPerAddress;
+  httpOptions.accessLog = accessLog;
   // The request bound follows the data bound: a save of the largest accepted
   // size still fits when every byte of it is percent-encoded.
   httpOptions.maxRequestBytes = std::max(httpOptions.maxRequestBytes, 3 * args->maxData + (64 << 10));
@@ -220,7 +280,11 @@ int main(int argc, char** argv) {
   webOptions.allowedOrigins = args->allowedOrigins;
   webOptions.webDir = args->webDir;
   mc::server::WebFront front(service, webOptions);
-  httpOptions.handler = [&front](const mc::server::HttpRequest& r) { return front.Handle(r); };
+  if (!webOptions.allowedOrigins.empty() || !webOptions.webDir.empty()) {
+    httpOptions.handler = [&front](mc::server::HttpRequest r, mc::server::SaveService::Reply reply) {
+      front.HandleAsync(std::move(r), std::move(reply));
+    };
+  }
   mc::server::HttpServer server(service, httpOptions);
   if (!server.Start()) {
     std::cerr << "mergecase-server: cannot listen on " << args->address << ":" << args->port << "\n";
@@ -231,10 +295,24 @@ int main(int argc, char** argv) {
               server.Port());
   std::fflush(stdout);
 
-  int received = 0;
-  while (sigwait(&stopSignals, &received) != 0) {
+  while (true) {
+    int received = 0;
+    if (sigwait(&signals, &received) != 0) continue;
+    if (received == SIGHUP) {
+      if (!accessFile) continue;
+      if (accessFile->Reopen()) {
+        mc::server::LogToStderr("mergecase-server: reopened the access log " + accessFile->path());
+      } else {
+        mc::server::LogToStderr("mergecase-server: cannot reopen the access log " +
+                                accessFile->path() + ": " + accessFile->error() +
+                                "; still writing to the old one");
+      }
+      continue;
+    }
+    mc::server::LogToStderr("mergecase-server: stopping on signal " + std::to_string(received));
+    break;
   }
-  std::cerr << "mergecase-server: stopping on signal " << received << "\n";
   server.Stop();
+  mc::server::LogToStderr("mergecase-server: stopped");
   return 0;
 }

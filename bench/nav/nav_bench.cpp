@@ -9,6 +9,13 @@
 // benchmark per finder; an iteration searches every scenario of the map.
 // The finders' costs are compared scenario by scenario (the fast one's
 // "mismatches" counter), and a table of totals follows the benchmarks.
+//
+// Characters in the way: on windows of 64 x 64 and 256 x 256 cells of each
+// map (and the whole map), searches with one temporary obstacle (a 3 x 3
+// character's footprint blocked on the middle of the unchanged path, the
+// search, and the footprint opened again, as the navigation does) against
+// the same searches on the unchanged grid; their ratio and the obstacle
+// searches' cost mismatches against the baseline follow in a second table.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +137,117 @@ void FastOnMap(benchmark::State& state, MapSet* m) {
   state.counters["mismatches"] = mismatches;
   state.counters["prepare_ms"] = m->prepareMs;
   state.counters["memory_MB"] = static_cast<double>(m->memory) / 1e6;
+}
+
+// ---------------------------------------------------------------- temporary obstacles
+
+struct ObstacleSet {
+  std::string name;
+  nav::WalkGrid grid;
+  std::vector<Scenario> pairs;
+  std::vector<std::vector<nav::GridPoint>> footprints;  // per pair: the cells it blocks
+  double unchangedUs = 0, obstacleUs = 0;
+  double rebuiltUs = 0;  // the obstacle searches on tables built for the changed grid
+  int mismatches = -1;
+};
+
+std::vector<ObstacleSet>& ObstacleSets() {
+  static std::vector<ObstacleSet> sets;
+  return sets;
+}
+
+// A window of `side` cells from the map's top-left corner (all of it when
+// larger), with pairs of walkable cells that the unchanged grid connects, and
+// for each the obstacle on the middle of its unchanged path.
+bool MakeObstacleSet(const MapSet& m, int side, ObstacleSet& out) {
+  const int w = std::min(side, m.grid.width()), h = std::min(side, m.grid.height());
+  out.name = m.name + "/" + std::to_string(w) + "x" + std::to_string(h);
+  out.grid.Resize(w, h, false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.grid.Set(x, y, m.grid.Walkable(x, y));
+  std::mt19937 rng(7);
+  AStarBaseline finder;
+  nav::PathResult r;
+  for (int tries = 0; tries < 20000 && out.pairs.size() < 200; ++tries) {
+    const nav::GridPoint a{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+    const nav::GridPoint b{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+    if (!out.grid.Walkable(a.x, a.y) || !out.grid.Walkable(b.x, b.y)) continue;
+    if (!finder.Search(out.grid, a, b, r) || r.cells.size() < 8) continue;
+    const nav::GridPoint mid = r.cells[r.cells.size() / 2];
+    std::vector<nav::GridPoint> cells;
+    for (int x = mid.x - 1; x <= mid.x + 1; ++x)
+      for (int y = mid.y - 1; y <= mid.y + 1; ++y)
+        if (out.grid.Walkable(x, y) && !(nav::GridPoint{x, y} == a) && !(nav::GridPoint{x, y} == b))
+          cells.push_back({x, y});
+    out.pairs.push_back({a, b});
+    out.footprints.push_back(std::move(cells));
+  }
+  return !out.pairs.empty();
+}
+
+void UnchangedSearches(benchmark::State& state, ObstacleSet* o) {
+  nav::GridPathFinder finder;
+  finder.Prepare(o->grid);
+  nav::PathResult r;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const Scenario& s : o->pairs) finder.Search(o->grid, s.start, s.goal, r);
+    o->unchangedUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                     static_cast<double>(o->pairs.size());
+  }
+  state.counters["us_per_search"] = o->unchangedUs;
+}
+
+void ObstacleSearches(benchmark::State& state, ObstacleSet* o) {
+  nav::GridPathFinder finder;
+  finder.Prepare(o->grid);
+  nav::PathResult r;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < o->pairs.size(); ++i) {
+      for (const nav::GridPoint& c : o->footprints[i]) o->grid.Set(c.x, c.y, false);
+      finder.Search(o->grid, o->pairs[i].start, o->pairs[i].goal, r);
+      for (const nav::GridPoint& c : o->footprints[i]) o->grid.Set(c.x, c.y, true);
+    }
+    o->obstacleUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+                    static_cast<double>(o->pairs.size());
+  }
+  // Paths as short as A*'s on the changed grid (checked outside the clock),
+  // and what the same search costs on tables built for the changed grid (the
+  // detour's own cost, without the changed cells' handling).
+  AStarBaseline baseline;
+  nav::PathResult b;
+  int mismatches = 0;
+  double rebuilt = 0;
+  for (std::size_t i = 0; i < o->pairs.size(); ++i) {
+    for (const nav::GridPoint& c : o->footprints[i]) o->grid.Set(c.x, c.y, false);
+    const bool fa = finder.Search(o->grid, o->pairs[i].start, o->pairs[i].goal, r);
+    const bool fb = baseline.Search(o->grid, o->pairs[i].start, o->pairs[i].goal, b);
+    if (fa != fb || (fa && std::fabs(r.cost - b.cost) > 1e-6)) ++mismatches;
+    nav::GridPathFinder fresh;
+    fresh.Prepare(o->grid);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 20; ++k) fresh.Search(o->grid, o->pairs[i].start, o->pairs[i].goal, r);
+    rebuilt += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / 20;
+    for (const nav::GridPoint& c : o->footprints[i]) o->grid.Set(c.x, c.y, true);
+  }
+  o->rebuiltUs = rebuilt / static_cast<double>(o->pairs.size());
+  o->mismatches = mismatches;
+  state.counters["us_per_search"] = o->obstacleUs;
+  state.counters["mismatches"] = mismatches;
+}
+
+void PrintObstacleTable() {
+  if (ObstacleSets().empty()) return;
+  // ratio: obstacle / unchanged; detour: the changed grid's search on tables
+  // built for it / unchanged (what the detour itself costs).
+  std::printf("\n%-24s %6s %14s %14s %8s %12s %8s %10s\n", "window", "pairs", "unchanged_us", "obstacle_us",
+              "ratio", "rebuilt_us", "detour", "mismatch");
+  for (const ObstacleSet& o : ObstacleSets()) {
+    const double u = o.unchangedUs > 0 ? o.unchangedUs : 1;
+    std::printf("%-24s %6zu %14.2f %14.2f %8.2f %12.2f %8.2f %10d\n", o.name.c_str(), o.pairs.size(), o.unchangedUs,
+                o.obstacleUs, o.obstacleUs / u, o.rebuiltUs, o.rebuiltUs / u, o.mismatches);
+  }
 }
 
 // ---------------------------------------------------------------- a sample location
@@ -266,6 +385,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("Baseline/" + m.name).c_str(), BaselineOnMap, &m)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Fast/" + m.name).c_str(), FastOnMap, &m)->Unit(benchmark::kMillisecond)->MinTime(1.0);
   }
+  ObstacleSets().reserve(Maps().size() * 3);
+  for (const MapSet& m : Maps())
+    for (int side : {64, 256, 1 << 20}) {
+      ObstacleSet o;
+      if (MakeObstacleSet(m, side, o)) ObstacleSets().push_back(std::move(o));
+    }
+  for (ObstacleSet& o : ObstacleSets()) {
+    benchmark::RegisterBenchmark(("Unchanged/" + o.name).c_str(), UnchangedSearches, &o)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark(("Obstacle/" + o.name).c_str(), ObstacleSearches, &o)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  }
   for (const char* loc : {"office", "street"}) {
     benchmark::RegisterBenchmark((std::string("LocationPath/") + loc).c_str(), LocationPath, loc);
     benchmark::RegisterBenchmark((std::string("LocationSearch/") + loc).c_str(), LocationSearchOnly, loc)->Arg(0)->Arg(1);
@@ -274,5 +403,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintTable();
+  PrintObstacleTable();
   return 0;
 }

@@ -40,6 +40,14 @@ url=$(cat "$work/pg/url")
 : >"$work/config.txt"
 read -r -a server_cpus <<<"${SERVER_CPUS:-}"
 
+# spawn CPUS COMMAND... &: runs COMMAND (on CPUS when given) in the background,
+# the command itself taking the job's process, so $! is its and kill reaches it.
+spawn() {
+  local cpus=$1
+  shift
+  if [ -n "$cpus" ]; then exec taskset -c "$cpus" "$@"; else exec "$@"; fi
+}
+
 pin() {  # pin CPUS COMMAND...: runs COMMAND on CPUS when given
   local cpus=$1
   shift
@@ -54,7 +62,7 @@ start_servers() {
   for ((i = 0; i < count; ++i)); do
     local out=$work/server$i.out
     : >"$out"
-    pin "${server_cpus[$i]:-}" "$server_exe" --listen 127.0.0.1:0 --db "$db" \
+    spawn "${server_cpus[$i]:-}" "$server_exe" --listen 127.0.0.1:0 --db "$db" \
       --config "$work/config.txt" ${SERVER_THREADS:+--threads "$SERVER_THREADS"} >"$out" 2>/dev/null &
     servers+=($!)
     until grep -q "listening on" "$out"; do sleep 0.05; done

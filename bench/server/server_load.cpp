@@ -6,6 +6,7 @@
 //                     [--upload-percent 50] [--threads 0]
 //                     [--storage sqlite|memory|postgresql] [--db URL]
 //                     [--target 127.0.0.1:PORT]... [--rate R] [--log]
+//                     [--names N] [--requests N]
 // --storage postgresql serves in process from the database at --db; each
 // --target names a server already running (several: the clients take turns,
 // as behind a load balancer).
@@ -13,6 +14,10 @@
 // is answered (the most the server can take). With --rate the clients share R
 // requests per second on a fixed schedule, and latency counts from the moment
 // a request was due, so a server that falls behind shows it.
+// --names N shares N names among all clients (each request picks one at
+// random) instead of four names per client; --requests N ends the run after
+// N requests in all instead of after --seconds (a run of a fixed amount of
+// uploads, as the database-size figures need).
 #include <sched.h>
 #include <unistd.h>
 
@@ -52,12 +57,16 @@ struct Settings {
   std::vector<std::pair<std::string, int>> targets;
   double rate = 0;
   bool log = false;
+  int names = 0;       // 0: kNamesPerClient of each client's own
+  long requests = 0;   // 0: run for `seconds`
 };
 
 // The hard bounds: a run never lasts longer or opens more connections.
 constexpr double kMaxSeconds = 120;
 constexpr int kMaxClients = 1024;
 constexpr int kNamesPerClient = 4;
+constexpr int kMaxNames = 1 << 20;
+constexpr long kMaxRequests = 100'000'000;
 
 // Cores this process may run on (fewer than the machine's under taskset).
 int UsableCores() {
@@ -72,6 +81,7 @@ void Usage() {
                "                         [--upload-percent P] [--threads N]\n"
                "                         [--storage sqlite|memory|postgresql] [--db URL]\n"
                "                         [--target ADDR:PORT]... [--rate REQUESTS_PER_SECOND] [--log]\n"
+               "                         [--names N] [--requests N]\n"
                "  --target runs against servers already listening on loopback addresses\n");
 }
 
@@ -101,6 +111,10 @@ bool ParseSettings(int argc, char** argv, Settings& s) {
       ok = ParseValue(value, s.uploadPercent) && s.uploadPercent >= 0 && s.uploadPercent <= 100;
     } else if (flag == "--threads") {
       ok = ParseValue(value, s.threads) && s.threads >= 0;
+    } else if (flag == "--names") {
+      ok = ParseValue(value, s.names) && s.names > 0 && s.names <= kMaxNames;
+    } else if (flag == "--requests") {
+      ok = ParseValue(value, s.requests) && s.requests > 0 && s.requests <= kMaxRequests;
     } else if (flag == "--rate") {
       ok = ParseValue(value, s.rate) && s.rate >= 0;
     } else if (flag == "--storage") {
@@ -139,19 +153,24 @@ std::string CloudCopy(int client, long version, std::size_t size) {
 
 struct ClientResult {
   std::vector<float> latencyUs;
+  std::vector<float> uploadUs, downloadUs;  // the same, by kind
   long uploads = 0;
   long downloads = 0;
   long errors = 0;
 };
 
 void RunClient(const Settings& s, const std::string& host, int port, int index,
-               std::atomic<bool>& go, Clock::time_point& deadline, ClientResult& result) {
+               std::atomic<bool>& go, Clock::time_point& deadline, std::atomic<long>& claimed,
+               ClientResult& result) {
   mc::server::HttpClient client(host, port, 10000);
   std::mt19937 random(static_cast<unsigned>(index) * 7919u + 1);
   std::uniform_int_distribution<int> percent(0, 99);
-  std::string prefix = "load-c" + std::to_string(index) + "-n";
+  // Shared names ("load-nK") or four of this client's own ("load-cC-nK").
+  const bool shared = s.names > 0;
+  const std::string prefix = shared ? std::string("load-n") : "load-c" + std::to_string(index) + "-n";
+  std::uniform_int_distribution<int> pick(0, shared ? s.names - 1 : kNamesPerClient - 1);
   // Every name exists before the clock starts, so downloads find a copy.
-  for (int n = 0; n < kNamesPerClient; ++n) {
+  for (int n = shared ? index : 0; n < (shared ? s.names : kNamesPerClient); n += shared ? s.clients : 1) {
     auto reply = client.PostForm("/vesperin/addScore.php",
                                  {{"name", prefix + std::to_string(n)}, {"data", CloudCopy(index, 0, s.size)}});
     if (!reply || reply->status != 200) ++result.errors;
@@ -171,9 +190,11 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
     auto start = due;
     due += interval;
     if (Clock::now() >= deadline) break;
-    std::string name = prefix + std::to_string(i % kNamesPerClient);
+    if (s.requests > 0 && claimed.fetch_add(1) >= s.requests) break;
+    std::string name = prefix + std::to_string(shared ? pick(random) : static_cast<int>(i % kNamesPerClient));
     bool ok;
-    if (percent(random) < s.uploadPercent) {
+    const bool upload = percent(random) < s.uploadPercent;
+    if (upload) {
       auto reply = client.PostForm("/vesperin/addScore.php", {{"name", name}, {"data", CloudCopy(index, i, s.size)}});
       ok = reply && reply->status == 200;
       ++result.uploads;
@@ -184,6 +205,7 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
     }
     auto micros = std::chrono::duration<float, std::micro>(Clock::now() - start).count();
     result.latencyUs.push_back(micros);
+    (upload ? result.uploadUs : result.downloadUs).push_back(micros);
     if (!ok) ++result.errors;
   }
 }
@@ -245,21 +267,28 @@ int main(int argc, char** argv) {
 
   std::string pace = s.rate > 0 ? "paced at " + std::to_string(static_cast<long>(s.rate)) + " requests/s"
                                 : std::string("unpaced");
-  std::printf("save server load: %d clients %s, %.1f s, %zu-byte copies, %d%% uploads, %s storage, "
+  std::string span = s.requests > 0 ? std::to_string(s.requests) + " requests"
+                                    : std::to_string(s.seconds) + " s";
+  std::string names = s.names > 0 ? std::to_string(s.names) + " shared names"
+                                  : std::to_string(kNamesPerClient) + " names per client";
+  std::printf("save server load: %d clients %s, %s, %zu-byte copies, %d%% uploads, %s, %s storage, "
               "%d cores, server threads %s\n",
-              s.clients, pace.c_str(), s.seconds, s.size, s.uploadPercent,
+              s.clients, pace.c_str(), span.c_str(), s.size, s.uploadPercent, names.c_str(),
               s.targets.empty() ? s.storage.c_str()
                                 : (std::to_string(s.targets.size()) + " external server(s)").c_str(),
               UsableCores(), s.threads > 0 ? std::to_string(s.threads).c_str() : "one per core");
 
   std::atomic<bool> go{false};
+  std::atomic<long> claimed{0};
+  // A run of a fixed amount of requests ends on its count (within the bound).
+  if (s.requests > 0) s.seconds = 600;
   Clock::time_point deadline = Clock::time_point::max();
   std::vector<ClientResult> results(static_cast<std::size_t>(s.clients));
   std::vector<std::thread> threads;
   for (int c = 0; c < s.clients; ++c) {
     const auto& [host, port] = targets[static_cast<std::size_t>(c) % targets.size()];
     threads.emplace_back(RunClient, std::cref(s), std::cref(host), port, c, std::ref(go),
-                         std::ref(deadline), std::ref(results[static_cast<std::size_t>(c)]));
+                         std::ref(deadline), std::ref(claimed), std::ref(results[static_cast<std::size_t>(c)]));
   }
   // Let the clients make their connections and first uploads, then start the clock.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -269,15 +298,19 @@ int main(int argc, char** argv) {
   for (auto& thread : threads) thread.join();
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
 
-  std::vector<float> all;
+  std::vector<float> all, up, down;
   long uploads = 0, downloads = 0, errors = 0;
   for (auto& r : results) {
     all.insert(all.end(), r.latencyUs.begin(), r.latencyUs.end());
+    up.insert(up.end(), r.uploadUs.begin(), r.uploadUs.end());
+    down.insert(down.end(), r.downloadUs.begin(), r.downloadUs.end());
     uploads += r.uploads;
     downloads += r.downloads;
     errors += r.errors;
   }
   std::sort(all.begin(), all.end());
+  std::sort(up.begin(), up.end());
+  std::sort(down.begin(), down.end());
   double rps = static_cast<double>(all.size()) / elapsed;
   double p50 = Percentile(all, 50), p99 = Percentile(all, 99);
   std::printf("requests: %zu in %.2f s (%ld uploads, %ld downloads), errors: %ld\n", all.size(),
@@ -286,6 +319,8 @@ int main(int argc, char** argv) {
               rps * static_cast<double>(s.size) / 1e6);
   std::printf("latency ms: p50 %.3f, p90 %.3f, p99 %.3f, p99.9 %.3f, max %.3f\n", p50,
               Percentile(all, 90), p99, Percentile(all, 99.9), all.empty() ? 0.0 : all.back() / 1000.0);
+  std::printf("by kind, ms: uploads p50 %.3f, p99 %.3f; downloads p50 %.3f, p99 %.3f\n", Percentile(up, 50),
+              Percentile(up, 99), Percentile(down, 50), Percentile(down, 99));
   std::printf("goal (>= 5000 requests/s, p99 <= 10 ms): %s\n",
               rps >= 5000 && p99 <= 10 ? "met" : "NOT met");
 

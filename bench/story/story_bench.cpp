@@ -1,7 +1,10 @@
 // Story benchmarks: loading a generated chapter of 2,000 lines (goal: under
 // 5 ms), a chapter function of 100,000 instant commands (time per command;
-// the native stack does not grow), and one runner frame while 20 characters
-// walk (goal: under 20 us).
+// the native stack does not grow), one runner frame while 20 characters
+// walk (goal: under 20 us), and a function of 100,000 SetActive in a
+// location, each writing a restore entry (goal: under 0.2 s; the entries
+// replace each other and go to the store in one write), alone and each in a
+// Parallel group of its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,7 +58,7 @@ struct StoryBench : bench::HeadlessGame {
   explicit StoryBench(const std::string& chapter) {
     GameObject* o = GameObject::Create("ScriptParser");
     runner = o->AddComponent<ScriptParser>();
-    runner->chapters.push_back({chapter, "generated.lua", {}});
+    runner->chapters.push_back({chapter, "generated.lua", {}, ""});
     runner->Init();
     runner->chapterStarted = true;
   }
@@ -94,6 +97,58 @@ BENCHMARK(BM_InstantCommands100k)->Unit(benchmark::kMillisecond);
 // points for as long as the benchmark runs: one runner frame (the whole
 // engine frame: the runner's frames and waits, the walkers, the state
 // machines and clips, the camera).
+// A chapter in the office.
+const char* kOfficeChapter = R"(
+    function CreateChapter(df) return df:Chapter(0, 0, 't', {}, {}, {}, nil, {}) end
+    function CreateInvestigation(df) return df:Investigation(1, {}) end
+    function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
+    function PrepareLocation() ChangeLocation('office') end
+    function StartInvestigation() end)";
+
+// The office loaded under the runner, through the chapter's PrepareLocation.
+bool LoadOffice(StoryBench& b) {
+  SceneManager& scenes = b.engine->scenes();
+  scenes.Register("startup", [](Scene&) {});
+  scenes.Register("game", [](Scene&) {});
+  LocationScenes::Register(scenes, MC_CONTENT_DIR);
+  b.runner->chapterStarted = false;
+  for (int i = 0; i < 150 && !Location::Current(); ++i) b.engine->Step(1.0 / 60);
+  return Location::Current() != nullptr;
+}
+
+void RunEntries(benchmark::State& state, const char* function) {
+  StoryBench b(kOfficeChapter);
+  if (!LoadOffice(b)) {
+    state.SkipWithError("no office");
+    return;
+  }
+  b.runner->script->Run(function, "entries.lua");
+  std::int64_t count = 0;
+  for (auto _ : state) {
+    bool ended = false;
+    b.runner->RunFunc("F", [&ended] { ended = true; });
+    if (!ended) state.SkipWithError("the frame did not end inside its call");
+    count = Backend::GetInt("chapter00_" + std::to_string(b.engine->scenes().BuildIndexOf("office")) + "_state_count");
+  }
+  state.counters["entries_stored"] = static_cast<double>(count);
+}
+
+void BM_SetActive100k(benchmark::State& state) {
+  RunEntries(state, R"(
+    local names = {'rug', 'desk', 'lamp', 'cabinet', 'plant'}
+    function F() for i = 1, 100000 do SetActive(names[i % 5 + 1], i % 2 == 0) end end)");
+}
+BENCHMARK(BM_SetActive100k)->Unit(benchmark::kMillisecond);
+
+void BM_ParallelSetActive100k(benchmark::State& state) {
+  RunEntries(state, R"(
+    local names = {'rug', 'desk', 'lamp', 'cabinet', 'plant'}
+    function F()
+      for i = 1, 100000 do Parallel(function() SetActive(names[i % 5 + 1], i % 2 == 0) end) end
+    end)");
+}
+BENCHMARK(BM_ParallelSetActive100k)->Unit(benchmark::kMillisecond);
+
 void BM_RunnerFrame20Walkers(benchmark::State& state) {
   StoryBench b(R"(
     function CreateChapter(df) return df:Chapter(0, 0, 't', {}, {}, {}, nil, {}) end

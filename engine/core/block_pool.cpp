@@ -15,6 +15,9 @@
 namespace mc::block_pool {
 namespace {
 
+// Under a sanitizer every block comes from the allocator, which then sees
+// each one: the pool and its helpers are left out.
+#ifndef MC_BLOCK_POOL_OFF
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kLargest = 2048;  // larger blocks go straight to the allocator
 constexpr std::size_t kClasses = kLargest / kGrain;
@@ -65,6 +68,7 @@ bool Grow(Stack& st) {
   st.capacity = capacity;
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/checksum.h"
 #include "engine/core/log.h"
@@ -23,6 +25,7 @@ namespace mc {
 namespace {
 
 constexpr const char* kHeader = "mergecase-prefs 1";
+constexpr std::string_view kHeaderWord = "mergecase-prefs ";
 // A preference file is a few kilobytes; anything far beyond is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
 
@@ -184,6 +187,9 @@ int FilePrefs::Parse(const std::string& text, std::map<std::string, Value>& out,
     // A last line without its "\n" was cut short: its check decides.
     std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
     pos = end == std::string::npos ? text.size() : end + 1;
+    // A file converted to CRLF line ends: no field ever holds a raw "\r",
+    // so one before the "\n" is only the conversion's.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (first) {
       first = false;
       if (line == kHeader) continue;
@@ -206,6 +212,20 @@ int FilePrefs::Parse(const std::string& text, std::map<std::string, Value>& out,
   return skipped;
 }
 
+std::string FilePrefs::Refusal(const std::string& text) {
+  std::string_view first(text.data(), std::min(text.find('\n'), text.size()));
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  if (first.substr(0, kHeaderWord.size()) != kHeaderWord) return {};
+  const std::string_view version = first.substr(kHeaderWord.size());
+  if (version == "1" || version.empty()) return {};
+  // A header that names a version (digits and points) was written by another
+  // release of the game, whose lines may mean something else: not read. A
+  // header that names none is a damaged one, and the intact lines are read.
+  for (char c : version)
+    if (!(c >= '0' && c <= '9') && c != '.') return {};
+  return "it names version " + std::string(version) + " of the store's format, and this game reads version 1";
+}
+
 void FilePrefs::Load() {
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
@@ -218,6 +238,7 @@ void FilePrefs::Load() {
   buf << in.rdbuf();
   if (in.bad()) return SetAside("reading it failed");
   std::string text = buf.str();
+  if (std::string why = Refusal(text); !why.empty()) return SetAside(why);
   if (text.compare(0, std::strlen(kHeader), kHeader) != 0 && !text.empty())
     Log::Warn("Prefs: " + path_ + " has no header; reading what is intact");
   bool complete = false;
@@ -304,8 +325,47 @@ std::vector<std::pair<std::string, DevicePrefs::Value>> FilePrefs::All() const {
   return {values_.begin(), values_.end()};
 }
 
+bool FilePrefs::KeepDamagedCopy() {
+  if (!lost_ || !setAside_.empty() || !damagedCopy_.empty()) return true;
+  std::error_code ec;
+  if (!std::filesystem::exists(path_, ec)) return true;
+  auto refuse = [&](const std::string& why) {
+    if (!copyFailing_)
+      Log::Error("Prefs: " + path_ + " was damaged and cannot be copied aside (" + why +
+                 "); it is not written over until it can be");
+    copyFailing_ = true;
+    return false;
+  };
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) return refuse(std::string("it cannot be opened: ") + std::strerror(errno));
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return refuse("reading it failed");
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = path_ + ".damaged-" + std::to_string(n);
+    // O_EXCL: an earlier copy is never replaced.
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return refuse(std::strerror(errno));
+    // On disk before the rename that replaces the original can be.
+    const bool ok = WriteAll(fd, buf.str()) && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!ok) {
+      ::unlink(aside.c_str());
+      return refuse(std::strerror(saved));
+    }
+    damagedCopy_ = aside;
+    copyFailing_ = false;
+    Log::Warn("Prefs: " + path_ + " was damaged; kept as it was in " + aside + " before writing it again");
+    return true;
+  }
+  return refuse("no free name");
+}
+
 void FilePrefs::Flush() {
   if (!dirty_ || readOnly_) return;
+  if (!KeepDamagedCopy()) return;
   if (WriteFile(Serialise(values_))) {
     dirty_ = false;
     if (failing_) Log::Info("Prefs: " + path_ + " written again");

@@ -16,6 +16,15 @@
 // file without it, or whose count does not match, was cut short. A damaged
 // or cut file reports LostEntries().
 //
+// Lines may end in "\r\n" (a file converted to CRLF reads whole). A header
+// that names another version of the format ("mergecase-prefs 2") is
+// refused: that file is moved aside as an unreadable one, below.
+//
+// A damaged or cut file that still yields entries is read, and copied as it
+// was to "prefs.dat.damaged-N" (the first N free) before the first write
+// replaces it: the lines that could not be read stay with the player. While
+// the copy cannot be made, the file is not written over.
+//
 // A file that yields no entry at all (not one intact line, or it cannot be
 // opened or is far too large) is not ours to overwrite: it is renamed to
 // "prefs.dat.unreadable-N" (the first N free) with a log line, and the store
@@ -65,6 +74,8 @@ class FilePrefs : public DevicePrefs {
   bool LostEntries() const override { return lost_; }
   // Where an unreadable file was moved at construction; empty when none was.
   const std::string& setAside() const { return setAside_; }
+  // Where a damaged file was copied before its first rewrite; empty when none was.
+  const std::string& damagedCopy() const { return damagedCopy_; }
   const std::string& path() const { return path_; }
 
   // The file's text for a set of values (also used by tests).
@@ -73,11 +84,17 @@ class FilePrefs : public DevicePrefs {
   // tells whether the text ends with its end line and holds every entry it counts.
   static int Parse(const std::string& text, std::map<std::string, Value>& out,
                    bool* complete = nullptr);
+  // Why a file's text is not read at all (its header names another version
+  // of the format); empty when it is read.
+  static std::string Refusal(const std::string& text);
 
  private:
   void Load();
   // Moves an unreadable file out of the way of the next write.
   void SetAside(const std::string& why);
+  // Copies a damaged file aside before it is first written over; false
+  // while that cannot be done.
+  bool KeepDamagedCopy();
   bool WriteFile(const std::string& text);
 
   std::string folder_, path_, tempPath_;
@@ -88,6 +105,8 @@ class FilePrefs : public DevicePrefs {
   bool lost_ = false;      // the file read at construction was damaged or cut
   int skipped_ = 0;
   std::string setAside_;
+  std::string damagedCopy_;
+  bool copyFailing_ = false;  // the copy of a damaged file failed (logged once per streak)
 };
 
 }  // namespace mc

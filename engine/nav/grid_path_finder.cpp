@@ -14,6 +14,7 @@
 #include "engine/nav/grid_path_finder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -47,13 +48,37 @@ double Octile(int dx, int dy) {
 
 // ------------------------------------------------------------ grid
 
+namespace {
+std::atomic<std::uint64_t> nextGridId{1};
+}  // namespace
+
+WalkGrid::WalkGrid() : id_(nextGridId.fetch_add(1)) {}
+
 WalkGrid::WalkGrid(int width, int height, bool walkable) { Resize(width, height, walkable); }
+
+WalkGrid::WalkGrid(const WalkGrid& other)
+    : width_(other.width_), height_(other.height_), cells_(other.cells_), version_(other.version_ + 1),
+      id_(nextGridId.fetch_add(1)), journalFrom_(version_) {}
+
+WalkGrid& WalkGrid::operator=(const WalkGrid& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  cells_ = other.cells_;
+  version_ = std::max(version_, other.version_) + 1;
+  id_ = nextGridId.fetch_add(1);
+  journalFrom_ = version_;
+  journal_.clear();
+  return *this;
+}
 
 void WalkGrid::Resize(int width, int height, bool walkable) {
   width_ = std::clamp(width, 0, kMaxSide);
   height_ = std::clamp(height, 0, kMaxSide);
   cells_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), walkable ? 1 : 0);
   ++version_;
+  journalFrom_ = version_;
+  id_ = nextGridId.fetch_add(1);
 }
 
 void WalkGrid::Set(int x, int y, bool walkable) {
@@ -63,17 +88,40 @@ void WalkGrid::Set(int x, int y, bool walkable) {
   if (c == v) return;
   c = v;
   ++version_;
+  if (journal_.empty()) journal_.assign(kJournal, 0);
+  journal_[version_ % kJournal] = static_cast<std::uint32_t>(Index(x, y));
+}
+
+std::int64_t WalkGrid::ChangedCell(std::uint64_t version) const {
+  if (version <= journalFrom_ || version > version_ || version_ - version >= kJournal || journal_.empty())
+    return -1;
+  return journal_[version % kJournal];
 }
 
 // ------------------------------------------------------------ finder
 
 struct GridPathFinder::Impl {
   const WalkGrid* grid = nullptr;
+  std::uint64_t gridId = 0;
   std::uint64_t version = 0;
   int w = 0, h = 0, pw = 0;  // inner size and padded row length
   int off[8] = {};
-  std::vector<std::uint8_t> walk;   // padded
+  std::vector<std::uint8_t> walk;   // padded; the grid as it is now
   std::vector<std::int16_t> jump;   // 8 per padded cell
+  // The grid the tables were built for, and the cells that differ from it
+  // now (changed since the build). The tables stay as built; a jump whose
+  // ray reaches the rows and columns next to a changed cell is evaluated
+  // there while searching (JS, JD).
+  std::vector<std::uint8_t> baseWalk;
+  std::vector<std::uint8_t> changed;  // per padded cell: differs from baseWalk
+  std::vector<std::int32_t> changes;  // those cells
+  bool overlay = false;  // some cell differs
+  bool opened = false;   // some cell blocked in the build is walkable now
+  int unchangedSearches = 0;  // searches in a row with the same changed cells
+  // Rows and columns next to a changed cell (in order), and on each the span
+  // of cells next to one.
+  std::vector<std::int32_t> dirtyRows, dirtyCols;
+  std::vector<std::pair<int, int>> rowSpan, colSpan;
 
   // Forced-neighbour rules per arrival direction: when the cell at
   // `blocked` is blocked, `forced` is examined as well.
@@ -131,8 +179,12 @@ struct GridPathFinder::Impl {
   std::int16_t& J(int p, int d) { return jump[static_cast<std::size_t>(p) * 8 + static_cast<std::size_t>(d)]; }
   std::int16_t J(int p, int d) const { return jump[static_cast<std::size_t>(p) * 8 + static_cast<std::size_t>(d)]; }
 
+  int builds = 0;
+
   void Build(const WalkGrid& gr) {
+    ++builds;
     grid = &gr;
+    gridId = gr.id();
     version = gr.version();
     w = gr.width();
     h = gr.height();
@@ -156,6 +208,139 @@ struct GridPathFinder::Impl {
     // Straight directions first: the diagonal tables read them.
     for (int d : {0, 2, 4, 6, 1, 3, 5, 7}) BuildDirection(d);
     BuildBlocks();
+    baseWalk = walk;
+    changed.assign(n, 0);
+    changes.clear();
+    overlay = opened = false;
+    unchangedSearches = 0;
+    dirtyRows.clear();
+    dirtyCols.clear();
+    rowSpan.assign(static_cast<std::size_t>(h), {w, -1});
+    colSpan.assign(static_cast<std::size_t>(w), {h, -1});
+  }
+
+  // Brings the tables to the grid's current cells through its journal;
+  // false when that cannot be done locally (then the caller rebuilds).
+  bool CatchUp(const WalkGrid& gr) {
+    const std::uint64_t to = gr.version();
+    if (to - version > WalkGrid::kJournal) return false;
+    const auto& cells = gr.cells();
+    for (std::uint64_t v = version + 1; v <= to; ++v) {
+      const std::int64_t index = gr.ChangedCell(v);
+      if (index < 0) return false;
+      const int x = static_cast<int>(index % w), y = static_cast<int>(index / w);
+      const std::size_t p = static_cast<std::size_t>(Pad(x, y));
+      walk[p] = cells[static_cast<std::size_t>(index)] ? 1 : 0;
+      const std::uint8_t differs = walk[p] != baseWalk[p];
+      if (differs && !changed[p]) changes.push_back(static_cast<std::int32_t>(p));
+      changed[p] = differs;
+    }
+    version = to;
+    // Past this many the whole build is cheaper than the lines beside them.
+    std::size_t kept = 0;
+    for (std::int32_t p : changes)
+      if (changed[static_cast<std::size_t>(p)]) changes[kept++] = p;
+    changes.resize(kept);
+    if (changes.size() > 64 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / 256) return false;
+    Overlay();
+    return true;
+  }
+
+  // Marks the rows and columns next to the changed cells, and the span of
+  // such cells on each.
+  void Overlay() {
+    for (std::int32_t y : dirtyRows) rowSpan[static_cast<std::size_t>(y)] = {w, -1};
+    for (std::int32_t x : dirtyCols) colSpan[static_cast<std::size_t>(x)] = {h, -1};
+    dirtyRows.clear();
+    dirtyCols.clear();
+    overlay = !changes.empty();
+    opened = false;
+    if (!overlay) return;
+    for (std::int32_t p : changes) {
+      const int x = X(p), y = Y(p);
+      if (walk[static_cast<std::size_t>(p)]) opened = true;
+      for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+        auto& span = rowSpan[static_cast<std::size_t>(yy)];
+        if (span.second < 0) dirtyRows.push_back(yy);
+        span = {std::min(span.first, std::max(0, x - 1)), std::max(span.second, std::min(w - 1, x + 1))};
+      }
+      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+        auto& span = colSpan[static_cast<std::size_t>(xx)];
+        if (span.second < 0) dirtyCols.push_back(xx);
+        span = {std::min(span.first, std::max(0, y - 1)), std::max(span.second, std::min(h - 1, y + 1))};
+      }
+    }
+    std::sort(dirtyRows.begin(), dirtyRows.end());
+    std::sort(dirtyCols.begin(), dirtyCols.end());
+  }
+
+  // Steps from `from` to the nearest of `lines` beyond it in direction `step`.
+  static int StepsToLine(const std::vector<std::int32_t>& lines, int from, int step) {
+    constexpr int kFar = 1 << 20;
+    if (step > 0) {
+      for (std::int32_t line : lines)
+        if (line > from) return line - from;
+    } else {
+      for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (*it < from) return from - *it;
+    }
+    return kFar;
+  }
+
+  // The straight entry J(p, d) of the current grid: the built entry where
+  // its ray ends before the span of cells next to a change on its line (or
+  // starts beyond it), else stepped through the span and taken on after it.
+  int JS(int p, int d) const {
+    const int dx = kDX[d], dy = kDY[d];
+    const int along0 = dx != 0 ? X(p) : Y(p);
+    const auto [lo, hi] = dx != 0 ? rowSpan[static_cast<std::size_t>(Y(p))] : colSpan[static_cast<std::size_t>(X(p))];
+    if (hi < 0) return J(p, d);
+    const int step = dx != 0 ? dx : dy;
+    const int first = step > 0 ? lo : hi, last = step > 0 ? hi : lo;
+    int cur = p, along = along0, total = 0;
+    for (;;) {
+      const int next = along + step;
+      if ((next - last) * step > 0) {  // all that follows lies beyond the span
+        const int e = J(cur, d);
+        return e > 0 ? total + e : e - total;
+      }
+      if ((first - next) * step > 0) {  // the span lies ahead
+        const int e = J(cur, d);
+        const int end = e > 0 ? e : 1 - e;
+        const int k = (first - along) * step;
+        if (end < k) return e > 0 ? total + e : e - total;
+        // Walkable cells without a jump point up to the span's first.
+        cur += off[d] * (k - 1);
+        along += step * (k - 1);
+        total += k - 1;
+      }
+      cur += off[d];
+      along += step;
+      ++total;
+      if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
+      if (Forced(cur, d)) return total;
+    }
+  }
+
+  // The diagonal entry J(p, d) of the current grid: the built entry wherever
+  // it ends before the first cell on a dirty row or column, else evaluated
+  // there and onwards from it.
+  int JD(int p, int d) const {
+    const int dx = kDX[d], dy = kDY[d];
+    const int a = Wrap(d - 1), b = Wrap(d + 1);
+    int x = X(p), y = Y(p), cur = p, total = 0;
+    for (;;) {
+      const int k = std::min(StepsToLine(dirtyRows, y, dy), StepsToLine(dirtyCols, x, dx));
+      const int e = J(cur, d);
+      const int end = e > 0 ? e : 1 - e;  // the jump point, or the blocked cell
+      if (end < k) return e > 0 ? total + e : e - total;
+      cur += off[d] * k;
+      x += dx * k;
+      y += dy * k;
+      total += k;
+      if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
+      if (Forced(cur, d) || JS(cur, a) > 0 || JS(cur, b) > 0) return total;
+    }
   }
 
   // Biconnected blocks by Tarjan's depth-first search, made iterative: a
@@ -435,7 +620,7 @@ struct GridPathFinder::Impl {
 
     for (int d = 0; d < 8; ++d) {
       if (!(mask & (1u << d))) continue;
-      const int e = J(c, d);
+      const int e = !overlay ? J(c, d) : Diagonal(d) ? JD(c, d) : JS(c, d);
       const int run = e > 0 ? e : -e;
       if (run == 0) continue;
       const int dx = kDX[d], dy = kDY[d];
@@ -472,7 +657,10 @@ struct GridPathFinder::Impl {
     heap.clear();
     const int s = Pad(start.x, start.y), t = Pad(target.x, target.y);
     // A blocked start belongs to no block: search without the restriction.
-    pruning = walk[static_cast<std::size_t>(s)] != 0;
+    // The blocks are those of the built grid: cells blocked since only take
+    // paths away, so a shortest path still keeps to the blocks between its
+    // ends; a cell opened since may join blocks, so then there is none.
+    pruning = baseWalk[static_cast<std::size_t>(s)] != 0 && !opened;
     if (pruning && !MarkWay(s, t)) return false;
     stamp[static_cast<std::size_t>(s)] = search;
     g[static_cast<std::size_t>(s)] = 0;
@@ -518,9 +706,20 @@ GridPathFinder::GridPathFinder() : impl_(std::make_unique<Impl>()) {}
 GridPathFinder::~GridPathFinder() = default;
 
 void GridPathFinder::Prepare(const WalkGrid& grid) {
-  if (impl_->grid != &grid || impl_->version != grid.version() || impl_->w != grid.width() ||
-      impl_->h != grid.height())
-    impl_->Build(grid);
+  Impl& i = *impl_;
+  if (i.grid != &grid || i.gridId != grid.id() || i.w != grid.width() || i.h != grid.height() ||
+      i.version > grid.version()) {
+    i.Build(grid);
+    return;
+  }
+  if (i.version == grid.version()) {
+    // Cells that stay changed search after search are the grid as it now is:
+    // build them in.
+    if (i.overlay && ++i.unchangedSearches >= 4) i.Build(grid);
+    return;
+  }
+  i.unchangedSearches = 0;
+  if (!i.CatchUp(grid)) i.Build(grid);
 }
 
 bool GridPathFinder::Search(const WalkGrid& grid, GridPoint start, GridPoint target, PathResult& out) {
@@ -540,9 +739,11 @@ bool GridPathFinder::Search(const WalkGrid& grid, GridPoint start, GridPoint tar
   return impl_->Run(start, target, out);
 }
 
+int GridPathFinder::Builds() const { return impl_->builds; }
+
 std::size_t GridPathFinder::MemoryBytes() const {
   const Impl& i = *impl_;
-  return i.walk.capacity() + i.jump.capacity() * sizeof(std::int16_t) +
+  return i.walk.capacity() + i.baseWalk.capacity() + i.changed.capacity() + i.jump.capacity() * sizeof(std::int16_t) +
          (i.g.capacity() + i.f.capacity()) * sizeof(double) +
          (i.parent.capacity() + i.heapPos.capacity() + i.heap.capacity() + i.chain.capacity()) * sizeof(std::int32_t) +
          i.stamp.capacity() * sizeof(std::uint32_t) + i.arrival.capacity() +

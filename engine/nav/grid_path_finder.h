@@ -12,7 +12,13 @@
 // allocates nothing once the finder has seen a grid of that size.
 //
 // The finder always sees the grid as it is: every change bumps the grid's
-// version, and the next search brings the finder's tables up to date.
+// version, and the next search brings the finder's tables up to date. A few
+// changed cells (characters standing in the way for one search) are not
+// built into the tables: the grid keeps a journal of its last changes, the
+// finder reads the cells that differ from the grid it built its tables for,
+// recomputes only the straight jump distances along the rows and columns
+// beside them, and evaluates diagonal jumps that cross those lines as it
+// searches. Once those cells are as before, the tables are as before too.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -31,8 +37,11 @@ class WalkGrid {
   // The largest side a grid may have (jump distances are 16-bit).
   static constexpr int kMaxSide = 32000;
 
-  WalkGrid() = default;
+  WalkGrid();
   WalkGrid(int width, int height, bool walkable = true);
+  // A copy is a grid of its own: its changes are journalled apart.
+  WalkGrid(const WalkGrid& other);
+  WalkGrid& operator=(const WalkGrid& other);
   int width() const { return width_; }
   int height() const { return height_; }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -41,6 +50,13 @@ class WalkGrid {
   void Set(int x, int y, bool walkable);
   void Resize(int width, int height, bool walkable);
   std::uint64_t version() const { return version_; }
+  // Tells this grid (since its last Resize) from every other one, even one
+  // made later at the same address.
+  std::uint64_t id() const { return id_; }
+  // The cell (its index) whose change made `version`, for the last kJournal
+  // changes since the last Resize; -1 for any other version.
+  static constexpr std::uint64_t kJournal = 4096;
+  std::int64_t ChangedCell(std::uint64_t version) const;
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
@@ -51,6 +67,9 @@ class WalkGrid {
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> cells_;
   std::uint64_t version_ = 1;
+  std::uint64_t id_ = 0;
+  std::vector<std::uint32_t> journal_;  // by version % kJournal
+  std::uint64_t journalFrom_ = 1;       // versions after this one are journalled
 };
 
 struct PathResult {
@@ -76,6 +95,8 @@ class GridPathFinder {
   void Prepare(const WalkGrid& grid);
   // Bytes held by the finder's tables and buffers.
   std::size_t MemoryBytes() const;
+  // How often the whole tables were built (a few changed cells are not).
+  int Builds() const;
 
  private:
   struct Impl;

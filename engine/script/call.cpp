@@ -48,6 +48,13 @@ void Call::Fail(int i, const std::string& what) const {
 
 void Call::Fail(const std::string& what) const { throw ScriptError(std::string(name_) + ": " + what); }
 
+void Call::HostCopy(int i, std::size_t bytes) const {
+  if (!state_.ChargeHostBytes(bytes))
+    throw ScriptLimitError(std::string(name_) + ": argument " + std::to_string(i) +
+                           " is a text too many: the texts this call handed to the game pass " +
+                           std::to_string(state_.memory().limit >> 20) + " MB");
+}
+
 std::string Call::Where() const {
   luaL_where(L_, 1);
   std::string w = lua_tostring(L_, -1);
@@ -73,6 +80,7 @@ std::string Call::String(int i) const {
     case LUA_TSTRING: {
       std::size_t n = 0;
       const char* s = lua_tolstring(L_, a, &n);
+      HostCopy(i, n);
       return std::string(s, n);
     }
     case LUA_TNUMBER:
@@ -172,6 +180,7 @@ std::vector<std::string> Call::Strings(int i) const {
     if (t == LUA_TSTRING) {
       std::size_t len = 0;
       const char* s = lua_tolstring(L_, -1, &len);
+      HostCopy(i, len);
       out.emplace_back(s, len);
     } else if (t == LUA_TNUMBER) {
       out.push_back(NumberText(L_, -1));
@@ -197,6 +206,7 @@ std::vector<std::vector<std::string>> Call::StringArrays(int i) const {
       for (int j = 1; j <= m; ++j) {
         const int u = lua_rawgeti(L_, -1, j);
         if (u == LUA_TSTRING || u == LUA_TNUMBER) {
+          if (u == LUA_TSTRING) HostCopy(i, lua_rawlen(L_, -1));
           out.back().push_back(u == LUA_TSTRING ? std::string(lua_tostring(L_, -1)) : NumberText(L_, -1));
         } else if (u != LUA_TNIL) {
           Fail(i, "element " + std::to_string(k) + "." + std::to_string(j) + " must be a string");

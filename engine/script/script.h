@@ -39,6 +39,13 @@ class ScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A bound the script went past (texts handed over, commands waiting): the
+// call must stop there, even where a host function would report a bad
+// argument and go on.
+class ScriptLimitError : public ScriptError {
+ public:
+  using ScriptError::ScriptError;
+};
 
 // A record the host owns and Lua sees as userdata. Records are made through
 // State::Make and live until the scope that made them ends.
@@ -192,6 +199,8 @@ class Call {
 
  private:
   int Abs(int i) const { return i + offset_; }
+  // Counts a text the host copies out of Lua (see State::ChargeHostBytes).
+  void HostCopy(int i, std::size_t bytes) const;
   int ArrayLength(int i) const;  // 0 for nil; error for a non-table
   int InnerLength(int i, int k) const;
   script::Record* AnyRecord(int i, int k) const;  // k < 0: the argument itself
@@ -217,11 +226,18 @@ class State {
   // access, garbage control or error handling; string without dump; table;
   // math (its generator seeded with `seed`); and the host's bit32.
   // `memoryLimit` caps what scripts may allocate (a runaway script fails
-  // with a memory error instead of taking the game down).
-  // A call from the host may run at most `instructionLimit()` Lua
-  // instructions, the calls it makes back into Lua included: a chapter stuck
-  // in a loop fails with an error instead of freezing the game.
-  explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 256u << 20);
+  // with a memory error, naming its chunk and line, instead of taking the
+  // game down). A chapter needs well under a megabyte; the default takes a
+  // runaway about as long to reach as the instruction budget (a second or
+  // two of collecting on a phone), where four times as much froze the game
+  // for seven.
+  // A call from the host may run at most `instructionLimit()` steps, the
+  // calls it makes back into Lua included: a chapter stuck in a loop fails
+  // with an error instead of freezing the game. A step is a Lua instruction,
+  // a step of the pattern matcher, an element a table function moves, or 16
+  // bytes allocated, so work inside the library counts as well; a call of a
+  // host function counts 32.
+  explicit State(std::uint64_t seed = 0, std::size_t memoryLimit = 64u << 20);
   ~State();
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -246,6 +262,17 @@ class State {
   Object MakeObject(const std::string& typeName,
                     const std::vector<std::pair<std::string, HostFunction>>& methods);
   void SetGlobal(const std::string& name, const Object& object);
+
+  // The base every chapter starts from. SealBase takes the host's globals
+  // (its functions, tables and objects), the basic functions and the
+  // library tables (string, table, math, bit32) as they stand now (after the
+  // common code); RestoreBase puts them back: the same functions, and fresh
+  // copies of the library tables, so that what one chapter changed in them
+  // (bit32.band = nil, a new string.upper, Walk = nil) is gone for the next.
+  // The strings' metatable leads to a copy of its own that no script can
+  // reach, so ("x"):upper() is always the base's. Other globals stay.
+  void SealBase();
+  void RestoreBase();
 
   bool HasGlobalFunction(const std::string& name) const;
   // The names of every global that holds a function.
@@ -287,24 +314,61 @@ class State {
   static constexpr std::uint64_t kDefaultInstructionLimit = 200'000'000;
   void SetInstructionLimit(std::uint64_t limit) { instructionLimit_ = limit; }
   std::uint64_t instructionLimit() const { return instructionLimit_; }
+  // Calls from the host into Lua nested inside each other (a command that
+  // calls a script function that issues the command again...): the one
+  // past this fails with a script error.
+  static constexpr int kMaxCallDepth = 64;
   lua_State* raw() const { return L_; }
   struct Alloc;  // the counting allocator's book
+
+  // By default each call from the host starts a fresh budget. A host that
+  // makes many calls in one go (a game frame that plays a hundred thousand
+  // groups, each calling its body) turns that off and starts a budget
+  // itself, so that all of them share one.
+  void SetBudgetPerCall(bool on) { budgetPerCall_ = on; }
+  void NewBudget();
+  // The state that owns a Lua state (none for another one).
+  static State* From(lua_State* L);
+  // Texts that host functions copy out of Lua live outside its memory limit
+  // (a command keeps its arguments until its task plays): those handed over
+  // under one budget may add up to the memory limit, no more.
+  // False, counting nothing, when these bytes would pass it.
+  bool ChargeHostBytes(std::size_t bytes);
+  // Steps the call from the host may still take; 0 once its budget is spent.
+  std::uint64_t StepsLeft() const;
+  // Counts work done outside the interpreter's instructions; past the
+  // budget, every script still open stops at its next instruction.
+  void ChargeSteps(std::uint64_t steps);
 
   // Used by Function and Call.
   bool CallRef(int ref, const char* what);
   std::shared_ptr<Function::Slot> RefTop();  // pops the function on top
   void Forget(Function::Slot* slot);
+  // An error of a call nested inside a host function waits here until that
+  // host function returns, and is then raised in the script that called it:
+  // a failure deep inside groups fails the chapter function once, with the
+  // innermost place and traceback.
+  bool HasNestedError() const { return nestedFailed_; }
+  int RaiseNestedError(lua_State* L);
 
  private:
   friend class Out;
   void OpenSandbox(std::uint64_t seed);
   void PushHost(const std::string& name, HostFunction fn, const void* self = nullptr);
   bool ProtectedCall(int nargs, int nresults, const std::string& what);
+  bool Fail(const std::string& what, std::string message, bool nested);
+  void NoteHostGlobal(const std::string& name);
   static void CountHook(lua_State* L, lua_Debug* ar);
+  static void* Allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize);
+  void SetHookPeriod(int period);
+  void NoteRefusal(bool newObject);
+  void NoteGrowth(std::size_t bytes);
+  std::string MemoryMessage() const;
 
   lua_State* L_ = nullptr;
   std::unique_ptr<Alloc> alloc_;
   std::vector<std::unique_ptr<HostEntry>> hosts_;
+  std::vector<std::string> hostGlobals_;  // names the host registered
   std::vector<std::unique_ptr<Record>> records_;
   std::vector<Function::Slot*> slots_;  // live references of the scope
   std::uint32_t scope_ = 1;
@@ -312,7 +376,14 @@ class State {
   int errorCount_ = 0;
   std::uint64_t instructionLimit_ = kDefaultInstructionLimit;
   std::uint64_t instructionsRun_ = 0;  // since the outermost call from the host began
+  int hookPeriod_ = 0;                 // instructions between two calls of the count hook
+  bool watchingMemory_ = false;        // the hook notes each place while memory runs short
   int callDepth_ = 0;
+  bool nestedFailed_ = false;
+  std::string nestedError_;
+  std::size_t hostBytes_ = 0;  // texts handed to the host in this budget
+  bool budgetPerCall_ = true;
+  bool sealed_ = false;
 };
 
 // The bit32 library over unsigned 32-bit values (Lua 5.4 has none).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/script/library.h"
 #include "engine/script/script.h"
 
 namespace mc::script {
@@ -22,6 +23,7 @@ struct HostEntry {
 struct Function::Slot {
   State* state = nullptr;  // none once released
   int ref = LUA_NOREF;
+  std::size_t index = 0;  // in the state's list of live references
   ~Slot() {
     if (state) {
       luaL_unref(state->raw(), LUA_REGISTRYINDEX, ref);
@@ -34,6 +36,10 @@ struct Function::Slot {
 struct State::Alloc {
   std::size_t used = 0;
   std::size_t limit = 0;
+  State* state = nullptr;
+  std::size_t unchargedBytes = 0;  // allocated, below one step
+  // "chunk:line:" of the script that ran out of memory ("" when unknown).
+  char where[512] = {};
 };
 
 namespace {
@@ -41,31 +47,25 @@ namespace {
 constexpr const char* kRecordMeta = "mc.record";
 // The instruction count is looked at every this many instructions.
 constexpr int kHookEvery = 10000;
+// Bytes allocated that count as one step of a call's budget.
+constexpr std::size_t kBytesPerStep = 16;
+// What a call of a host function counts: it costs about as much as that many
+// instructions (its arguments converted, a task queued).
+constexpr std::uint64_t kStepsPerHostCall = 32;
+constexpr const char* kBaseKey = "mc.base";
 
 struct RecordHandle {
   Record* record;
   std::uint32_t scope;
 };
 
-void* LimitedAlloc(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
-  auto* a = static_cast<State::Alloc*>(ud);
-  const std::size_t old = ptr ? osize : 0;
-  if (nsize == 0) {
-    a->used -= old;
-    std::free(ptr);
-    return nullptr;
-  }
-  if (nsize > old && a->used - old + nsize > a->limit) return nullptr;
-  void* p = std::realloc(ptr, nsize);
-  if (!p) return nullptr;
-  a->used = a->used - old + nsize;
-  return p;
-}
-
 // The message handler of every protected call: the error with a traceback.
+// An error raised again from a nested call already carries the traceback of
+// where it began, which is the longer one.
 int Traceback(lua_State* L) {
   const char* msg = lua_tostring(L, 1);
   if (!msg) msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  if (std::strstr(msg, "\nstack traceback:")) return 1;
   luaL_traceback(L, L, msg, 1);
   return 1;
 }
@@ -76,6 +76,7 @@ void CopyMessage(char (&buf)[1024], const char* what) { std::snprintf(buf, sizeo
 
 int Dispatch(lua_State* L) {
   auto* e = static_cast<HostEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
+  e->state->ChargeSteps(kStepsPerHostCall);
   char msg[1024];
   bool failed = false;
   int results = 0;
@@ -91,6 +92,9 @@ int Dispatch(lua_State* L) {
     failed = true;
     CopyMessage(msg, "host function failed");
   }
+  // A script function this host function called failed: that error goes on
+  // up, as it would from a function the script called itself.
+  if (e->state->HasNestedError()) return e->state->RaiseNestedError(L);
   if (failed) {
     luaL_where(L, 1);
     lua_pushstring(L, msg);
@@ -100,13 +104,7 @@ int Dispatch(lua_State* L) {
   return results;
 }
 
-State* StateOf(lua_State* L) {
-  State* s = nullptr;
-  lua_getfield(L, LUA_REGISTRYINDEX, "mc.state");
-  s = static_cast<State*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
-  return s;
-}
+State* StateOf(lua_State* L) { return State::From(L); }
 
 int RecordIndex(lua_State* L) {
   auto* h = static_cast<RecordHandle*>(luaL_testudata(L, 1, kRecordMeta));
@@ -200,6 +198,9 @@ const char* const kMath[] = {"abs",  "ceil", "floor", "fmod", "huge", "log", "ma
                              "sin",  "cos", "tan", "asin", "acos", "atan", "exp", "tointeger",
                              "type", "ult"};
 
+// The library tables a chapter gets fresh copies of.
+const char* const kLibraries[] = {"string", "table", "math", "bit32"};
+
 // Pushes a new table holding only the listed fields of the table on top.
 template <std::size_t N>
 void CopyAllowed(lua_State* L, const char* const (&names)[N]) {
@@ -208,6 +209,30 @@ void CopyAllowed(lua_State* L, const char* const (&names)[N]) {
     lua_getfield(L, -2, n);
     lua_setfield(L, -2, n);
   }
+}
+
+// Pushes a shallow copy of the table at `idx`.
+void CopyTable(lua_State* L, int idx) {
+  idx = lua_absindex(L, idx);
+  lua_createtable(L, 0, 32);
+  lua_pushnil(L);
+  while (lua_next(L, idx)) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -4);
+  }
+}
+
+// Points the strings' metatable at a copy of the table on top (which stays
+// there), a copy no script can reach: a chapter that changes its string
+// table changes only that table, never what ("x"):upper() calls.
+void SetStringMethods(lua_State* L) {
+  CopyTable(L, -1);
+  lua_pushliteral(L, "");
+  lua_getmetatable(L, -1);
+  lua_pushvalue(L, -3);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 3);
 }
 
 }  // namespace
@@ -228,33 +253,145 @@ bool Function::operator()() const {
   return slot_->state->CallRef(slot_->ref, "script action");
 }
 
+// ------------------------------------------------------------------ Allocation
+
+void* State::Allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
+  auto* a = static_cast<Alloc*>(ud);
+  const std::size_t old = ptr ? osize : 0;
+  if (nsize == 0) {
+    a->used -= old;
+    std::free(ptr);
+    return nullptr;
+  }
+  if (nsize > old) {
+    if (a->used - old + nsize > a->limit) {
+      if (a->state) a->state->NoteRefusal(ptr == nullptr);
+      return nullptr;
+    }
+    if (a->state) a->state->NoteGrowth(nsize - old);
+  }
+  void* p = std::realloc(ptr, nsize);
+  if (!p) return nullptr;
+  a->used = a->used - old + nsize;
+  return p;
+}
+
+void State::NoteGrowth(std::size_t bytes) {
+  if (!L_ || callDepth_ == 0) return;
+  alloc_->unchargedBytes += bytes;
+  if (alloc_->unchargedBytes >= kBytesPerStep) {
+    ChargeSteps(alloc_->unchargedBytes / kBytesPerStep);
+    alloc_->unchargedBytes %= kBytesPerStep;
+  }
+  // Past half the limit the hook notes the place of every instruction, so
+  // that running out of memory inside a growing table or text names it.
+  if (!watchingMemory_ && alloc_->used + bytes > alloc_->limit / 2) {
+    watchingMemory_ = true;
+    SetHookPeriod(1);
+  }
+}
+
+void State::NoteRefusal(bool newObject) {
+  Alloc& a = *alloc_;
+  if (!L_ || callDepth_ == 0) {
+    a.where[0] = '\0';
+    return;
+  }
+  // While a new object is made the chain of calls is whole and can be read
+  // (a vector that grows may be the stack itself, moving: then the place
+  // the hook noted stands, if it watches).
+  if (!newObject) {
+    if (!watchingMemory_) a.where[0] = '\0';
+    return;
+  }
+  lua_Debug ar;
+  for (int level = 0; lua_getstack(L_, level, &ar); ++level) {
+    if (lua_getinfo(L_, "Sl", &ar) && ar.currentline > 0) {
+      std::snprintf(a.where, sizeof a.where, "%s:%d:", ar.short_src, ar.currentline);
+      return;
+    }
+  }
+  a.where[0] = '\0';
+}
+
+std::string State::MemoryMessage() const {
+  std::string m = alloc_->where;
+  if (!m.empty()) m += ' ';
+  m += "not enough memory (scripts may use at most " + std::to_string(alloc_->limit >> 20) + " MB)";
+  return m;
+}
+
+State* State::From(lua_State* L) {
+  if (!L) return nullptr;
+  lua_getfield(L, LUA_REGISTRYINDEX, "mc.state");
+  auto* s = static_cast<State*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return s;
+}
+
+void State::NewBudget() {
+  if (!L_ || callDepth_ > 0) return;
+  instructionsRun_ = 0;
+  hostBytes_ = 0;
+  alloc_->unchargedBytes = 0;
+  const int period = watchingMemory_ ? 1 : kHookEvery;
+  if (hookPeriod_ != period) SetHookPeriod(period);
+}
+
+bool State::ChargeHostBytes(std::size_t bytes) {
+  if (callDepth_ == 0) return true;
+  if (bytes > alloc_->limit - std::min(hostBytes_, alloc_->limit)) return false;
+  hostBytes_ += bytes;
+  return true;
+}
+
+std::uint64_t State::StepsLeft() const {
+  return instructionsRun_ >= instructionLimit_ ? 0 : instructionLimit_ - instructionsRun_;
+}
+
+void State::ChargeSteps(std::uint64_t steps) {
+  instructionsRun_ += steps;
+  // Past the budget every instruction asks, so that each script still open
+  // under the outermost call stops at its next one.
+  if (instructionsRun_ > instructionLimit_ && hookPeriod_ != 1) SetHookPeriod(1);
+}
+
+void State::SetHookPeriod(int period) {
+  hookPeriod_ = period;
+  lua_sethook(L_, CountHook, LUA_MASKCOUNT, period);
+}
+
 // ------------------------------------------------------------------ State
 
 State::State(std::uint64_t seed, std::size_t memoryLimit) : alloc_(std::make_unique<Alloc>()) {
   alloc_->limit = memoryLimit;
-  L_ = lua_newstate(LimitedAlloc, alloc_.get());
+  L_ = lua_newstate(Allocate, alloc_.get());
   if (!L_) {
     Log::Error("Lua: the interpreter could not be created");
     return;
   }
+  alloc_->state = this;
   lua_pushlightuserdata(L_, this);
   lua_setfield(L_, LUA_REGISTRYINDEX, "mc.state");
   OpenSandbox(seed);
-  lua_sethook(L_, CountHook, LUA_MASKCOUNT, kHookEvery);
+  SetHookPeriod(kHookEvery);
 }
 
-void State::CountHook(lua_State* L, lua_Debug* /*ar*/) {
-  lua_getfield(L, LUA_REGISTRYINDEX, "mc.state");
-  auto* self = static_cast<State*>(lua_touserdata(L, -1));
-  lua_pop(L, 1);
+void State::CountHook(lua_State* L, lua_Debug* ar) {
+  State* self = From(L);
   if (!self) return;
-  if (self->instructionsRun_ <= self->instructionLimit_) {
-    self->instructionsRun_ += kHookEvery;
-    if (self->instructionsRun_ <= self->instructionLimit_) return;
-    // Over the limit: from now on every instruction asks, so that each
-    // script still open under the outermost call stops at its next one.
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+  if (self->instructionsRun_ <= self->instructionLimit_) self->instructionsRun_ += self->hookPeriod_;
+  if (self->watchingMemory_) {
+    Alloc& a = *self->alloc_;
+    if (a.used < a.limit / 4) {
+      self->watchingMemory_ = false;
+      if (self->instructionsRun_ <= self->instructionLimit_) self->SetHookPeriod(kHookEvery);
+    } else if (lua_getinfo(L, "Sl", ar) && ar->currentline > 0) {
+      std::snprintf(a.where, sizeof a.where, "%s:%d:", ar->short_src, ar->currentline);
+    }
   }
+  if (self->instructionsRun_ <= self->instructionLimit_) return;
+  if (self->hookPeriod_ != 1) self->SetHookPeriod(1);
   // Raised in the script that runs now; the host call it runs under returns
   // with it. No C++ object lives in this frame.
   luaL_where(L, 0);  // the chunk and line the script is at
@@ -304,20 +441,19 @@ void State::OpenSandbox(std::uint64_t seed) {
   lua_pop(L, 1);
   lua_setwarnf(L, LogWarning, &WarningBuffer());
 
-  // string without dump; the strings' own metatable points at the copy, so
-  // ("").dump cannot reach the original either.
+  // string without dump, its pattern functions bounded; the strings' own
+  // metatable points at a copy of it, so ("").dump cannot reach the
+  // original either.
   luaL_requiref(L, LUA_STRLIBNAME, luaopen_string, 0);
   CopyAllowed(L, kString);
-  lua_pushliteral(L, "");
-  lua_getmetatable(L, -1);
-  lua_pushvalue(L, -3);
-  lua_setfield(L, -2, "__index");
-  lua_pop(L, 2);
+  SetBoundedStringFunctions(L);
+  SetStringMethods(L);
   lua_setglobal(L, LUA_STRLIBNAME);
   lua_pop(L, 1);
 
   luaL_requiref(L, LUA_TABLIBNAME, luaopen_table, 0);
   CopyAllowed(L, kTable);
+  SetBoundedTableFunctions(L);
   lua_setglobal(L, LUA_TABLIBNAME);
   lua_pop(L, 1);
 
@@ -358,13 +494,29 @@ void State::ReportError(const std::string& message) {
 }
 
 bool State::ProtectedCall(int nargs, int nresults, const std::string& what) {
-  const int base = lua_gettop(L_) - nargs;
+  const int base = lua_gettop(L_) - nargs;  // the function
+  const bool nested = callDepth_ > 0;
+  if (!nested) {
+    // A clean slate for each call from the host, and a fresh budget unless
+    // the host keeps one for many calls.
+    if (budgetPerCall_) NewBudget();
+    alloc_->where[0] = '\0';
+    nestedFailed_ = false;
+    nestedError_.clear();
+  } else if (callDepth_ >= kMaxCallDepth) {
+    lua_settop(L_, base - 1);
+    luaL_where(L_, 1);  // the script that called the host function calling back
+    std::string msg = lua_tostring(L_, -1);
+    lua_pop(L_, 1);
+    msg += "calls from the game back into the script are nested more than " + std::to_string(kMaxCallDepth) +
+           " deep (a function that issues itself through a command?)";
+    luaL_traceback(L_, L_, msg.c_str(), 1);
+    msg = lua_tostring(L_, -1);
+    lua_pop(L_, 1);
+    return Fail(what, std::move(msg), true);
+  }
   lua_pushcfunction(L_, Traceback);
   lua_insert(L_, base);
-  if (callDepth_ == 0 && instructionsRun_ != 0) {
-    instructionsRun_ = 0;
-    lua_sethook(L_, CountHook, LUA_MASKCOUNT, kHookEvery);
-  }
   struct Depth {
     int& d;
     explicit Depth(int& depth) : d(depth) { ++d; }
@@ -373,11 +525,37 @@ bool State::ProtectedCall(int nargs, int nresults, const std::string& what) {
   const int rc = lua_pcall(L_, nargs, nresults, base);
   lua_remove(L_, base);
   if (rc == LUA_OK) return true;
-  const char* m = lua_tostring(L_, -1);
-  std::string msg = m ? m : "(no message)";
+  std::string msg;
+  if (rc == LUA_ERRMEM) {
+    msg = MemoryMessage();
+  } else {
+    const char* m = lua_tostring(L_, -1);
+    msg = m ? m : "(no message)";
+  }
   lua_pop(L_, 1);
-  ReportError("Script error in " + what + ": " + msg);
+  return Fail(what, std::move(msg), nested);
+}
+
+bool State::Fail(const std::string& what, std::string message, bool nested) {
+  if (nested) {
+    // Raised again by the host function that made this call, once it returns.
+    if (!nestedFailed_) {
+      nestedFailed_ = true;
+      nestedError_ = std::move(message);
+    }
+    return false;
+  }
+  nestedFailed_ = false;
+  nestedError_.clear();
+  ReportError("Script error in " + what + ": " + message);
   return false;
+}
+
+int State::RaiseNestedError(lua_State* L) {
+  lua_pushlstring(L, nestedError_.data(), nestedError_.size());
+  nestedError_.clear();
+  nestedFailed_ = false;
+  return lua_error(L);
 }
 
 bool State::Compile(std::string_view text, const std::string& chunkName, std::string* error) {
@@ -395,6 +573,8 @@ bool State::Compile(std::string_view text, const std::string& chunkName, std::st
 bool State::Run(std::string_view text, const std::string& chunkName) {
   std::string error;
   if (!Compile(text, chunkName, &error)) {
+    // A memory error while compiling names no line: the chunk at least.
+    if (error.rfind("not enough memory", 0) == 0) error = chunkName + ": " + error;
     if (L_) ReportError("Script error loading " + chunkName + ": " + error);
     return false;
   }
@@ -416,6 +596,11 @@ void State::Register(const std::string& name, HostFunction fn) {
   if (!L_) return;
   PushHost(name, std::move(fn));
   lua_setglobal(L_, name.c_str());
+  NoteHostGlobal(name);
+}
+
+void State::NoteHostGlobal(const std::string& name) {
+  if (std::find(hostGlobals_.begin(), hostGlobals_.end(), name) == hostGlobals_.end()) hostGlobals_.push_back(name);
 }
 
 void State::SetGlobalTable(const std::string& name,
@@ -427,6 +612,7 @@ void State::SetGlobalTable(const std::string& name,
     lua_setfield(L_, -2, fname.c_str());
   }
   lua_setglobal(L_, name.c_str());
+  NoteHostGlobal(name);
 }
 
 State::Object State::MakeObject(const std::string& typeName,
@@ -456,6 +642,54 @@ void State::SetGlobal(const std::string& name, const Object& object) {
   if (!L_) return;
   lua_rawgeti(L_, LUA_REGISTRYINDEX, object.ref);
   lua_setglobal(L_, name.c_str());
+  NoteHostGlobal(name);
+}
+
+void State::SealBase() {
+  if (!L_) return;
+  lua_State* L = L_;
+  lua_createtable(L, 0, static_cast<int>(std::size(kBasic) + std::size(kLibraries) + hostGlobals_.size()));
+  auto keep = [L](const char* name) {
+    lua_getglobal(L, name);
+    if (lua_type(L, -1) == LUA_TTABLE) {
+      // A copy of its own: what a chapter does to the global table never
+      // reaches the base.
+      CopyTable(L, -1);
+      lua_remove(L, -2);
+    }
+    lua_setfield(L, -2, name);
+  };
+  for (const char* n : kBasic)
+    if (std::strcmp(n, "_G") != 0) keep(n);
+  for (const char* n : kLibraries) keep(n);
+  for (const std::string& n : hostGlobals_) keep(n.c_str());
+  lua_getfield(L, -1, LUA_STRLIBNAME);
+  if (lua_type(L, -1) == LUA_TTABLE) SetStringMethods(L);
+  lua_pop(L, 1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kBaseKey);
+  sealed_ = true;
+}
+
+void State::RestoreBase() {
+  if (!L_) return;
+  if (!sealed_) SealBase();
+  lua_State* L = L_;
+  lua_pushglobaltable(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, kBaseKey);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {  // G base name value
+    if (lua_type(L, -1) == LUA_TTABLE) {
+      CopyTable(L, -1);
+      lua_remove(L, -2);
+    }
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);  // G base name name value
+    lua_rawset(L, -5);
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -2, "_G");
+  lua_pop(L, 1);
 }
 
 bool State::HasGlobalFunction(const std::string& name) const {
@@ -531,20 +765,19 @@ std::shared_ptr<Function::Slot> State::RefTop() {
   auto slot = std::make_shared<Function::Slot>();
   slot->ref = luaL_ref(L_, LUA_REGISTRYINDEX);
   slot->state = this;
+  slot->index = slots_.size();
   slots_.push_back(slot.get());
   return slot;
 }
 
 void State::Forget(Function::Slot* slot) {
-  // The newest references go first most of the time (a group's body is
-  // dropped once its task has run), so search from the back.
-  for (std::size_t i = slots_.size(); i-- > 0;) {
-    if (slots_[i] == slot) {
-      slots_[i] = slots_.back();
-      slots_.pop_back();
-      return;
-    }
-  }
+  // Each slot knows its place: a hundred thousand groups let go of their
+  // bodies in any order without a search.
+  const std::size_t i = slot->index;
+  if (i >= slots_.size() || slots_[i] != slot) return;
+  slots_[i] = slots_.back();
+  slots_[i]->index = i;
+  slots_.pop_back();
 }
 
 void State::EndScope() {

@@ -29,8 +29,10 @@ class Tile final : public ComponentOf<Tile> {
   // so a type check does what GetComponent's cast does, for less: cells ask
   // for their item on every placement, drop and save.
   static Tile* Of(const GameObject& obj) {
-    for (const auto& c : obj.components())
-      if (typeid(*c) == typeid(Tile) && c->alive()) return static_cast<Tile*>(c.get());
+    for (const auto& c : obj.components()) {
+      const Component& component = *c;
+      if (typeid(component) == typeid(Tile) && c->alive()) return static_cast<Tile*>(c.get());
+    }
     return nullptr;
   }
 

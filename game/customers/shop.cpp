@@ -150,8 +150,9 @@ void Shop::Rows() {
     SetText(row->priceGem, std::to_string(offer.price));
     SetText(row->left, left ? std::to_string(offer.count) + " " + Localized("left") : Localized("finished"));
     SetShown(row->checkmark, !left);
+    // The code goes in by an init-capture: clang before 16 cannot capture a structured binding.
     for (auto [button, code] : {std::pair{row->buyFree.get(), 0}, {row->buyCoin.get(), 1}, {row->buyGem.get(), 2}})
-      Wire(button, [this, i, code] { Buy(i, code); });
+      Wire(button, [this, i, c = code] { Buy(i, c); });
   }
 }
 

@@ -287,14 +287,14 @@ void BuildRush(BoardScreen& s, GameField& f, GameObject* root) {
 
 std::string BuildEvents(BoardScreen& s, const std::string& contentDir) {
   if (!s.field || !s.core.root) return "";
-  std::string error;
 #ifdef MC_CONTENT_DIR
   const std::string dir = contentDir.empty() ? MC_CONTENT_DIR : contentDir;
 #else
   const std::string dir = contentDir.empty() ? "content" : contentDir;
 #endif
-  const std::vector<EventSpec> events = EventCatalogue::LoadFrom(dir, error);
-  if (!error.empty()) return error;
+  // A bad event is left out (and logged); the others run.
+  std::vector<std::string> faults;
+  const std::vector<EventSpec> events = EventCatalogue::LoadFrom(dir, faults);
   GameField& f = *s.field;
   GameObject* root = s.core.root;
   if (f.boardConfig.empty()) {

@@ -23,10 +23,14 @@ struct EventSpec {
 
 class EventCatalogue {
  public:
-  // Reads the events; on a fault returns none and names file, entry and field.
-  static std::vector<EventSpec> Load(const std::string& file, const std::string& text, std::string& error);
-  // The events of the content folder (content/events/events.json).
-  static std::vector<EventSpec> LoadFrom(const std::string& contentDir, std::string& error);
+  // Reads the events. An event with a bad field is left out, and `faults`
+  // gets a line naming the file, the event and the field; a file that is no
+  // list of events gives none. The rest play.
+  static std::vector<EventSpec> Load(const std::string& file, const std::string& text,
+                                     std::vector<std::string>& faults);
+  // The events of the content folder (content/events/events.json); each
+  // fault is also logged.
+  static std::vector<EventSpec> LoadFrom(const std::string& contentDir, std::vector<std::string>& faults);
   // The definition of one event scene, none when the catalogue has none.
   static const EventSpec* Find(const std::vector<EventSpec>& all, const std::string& eventScene);
 };

@@ -1,6 +1,7 @@
 // The main text table and the chapter tables merged into it.
 #include "game/localisation/localization_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -40,23 +41,49 @@ void LocalizationLoader::Awake() {
   LoadMainTable(lang);
 }
 
+namespace {
+
+// Calls `row` with each non-empty line of `table` and its number; the
+// numbers of the lines it refuses are said in one log line.
+template <typename Row>
+void ReadRows(std::string_view table, const std::string& what, const std::string& wanted, Row row) {
+  int number = 0, skipped = 0, first = 0;
+  for (std::size_t pos = 0; pos < table.size();) {
+    const std::size_t end = std::min(table.find('\n', pos), table.size());
+    const std::string_view line = table.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (line.empty() || line == "\r") continue;
+    if (!row(line)) {
+      if (!skipped++) first = number;
+    }
+  }
+  if (skipped)
+    Log::Warn("Texts: " + what + ": " + std::to_string(skipped) + " lines are not " + wanted + " and were skipped (the first: line " +
+              std::to_string(first) + ")");
+}
+
+}  // namespace
+
 void LocalizationLoader::LoadMainTable(std::string_view table) {
   if (dictionary.size() != kColumns) dictionary.assign(kColumns, {});
-  for (const auto& line : text::Split(table, '\n')) {
+  ReadRows(table, "the main text table", "a key and " + std::to_string(kColumns) + " texts", [&](std::string_view line) {
     auto cells = text::Split(line, '\t');
-    if (cells.size() < kCells) continue;
-    if (dictionary[0].count(cells[0])) continue;
+    if (cells.size() < kCells) return false;
+    if (dictionary[0].count(cells[0])) return true;
     for (int c = 0; c < kColumns; ++c) dictionary[c][cells[0]] = cells[c + 1];
-  }
+    return true;
+  });
 }
 
 void LocalizationLoader::MergeChapterTable(std::string_view table) {
   if (dictionary.size() != kColumns) dictionary.assign(kColumns, {});
-  for (const auto& line : text::Split(table, '\n')) {
+  ReadRows(table, "a chapter's text table", "key=text", [&](std::string_view line) {
     auto pieces = text::Split(line, '=');
-    if (pieces.size() < 2) continue;
+    if (pieces.size() < 2) return false;
     for (auto& map : dictionary) map.emplace(pieces[0], pieces[1]);
-  }
+    return true;
+  });
 }
 
 std::string LocalizationLoader::Localize(const std::string& key, bool returnEmpty) {

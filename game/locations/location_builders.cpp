@@ -2,6 +2,9 @@
 // location caption.
 #include "game/locations/location_builders.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -43,8 +46,12 @@ bool ReadColour(const Json& v, Color& out) {
   return true;
 }
 
+// A point or size of the location's picture, in canvas units.
 bool ReadPair(const Json& v, Vec3& out) {
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+  constexpr double kFar = 1e6;
+  if (!v.is_array() || v.size() != 2) return false;
+  for (const Json& n : v)
+    if (!n.is_number() || !(std::abs(n.get<double>()) <= kFar)) return false;
   out = {v[0].get<float>(), v[1].get<float>(), 0};
   return true;
 }
@@ -85,86 +92,148 @@ std::string ReadUpgrade(const Json& u, UpgradeSpec& s) {
 
 }  // namespace
 
-std::vector<LocationSpec> LocationCatalogue::Load(const std::string& file, const std::string& text,
-                                                  std::string& error) {
-  auto fault = [&](const std::string& entry, const std::string& what) {
-    error = file + ": " + entry + ": field " + what;
-    return std::vector<LocationSpec>{};
-  };
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) return fault("file", "\"locations\": not a JSON object");
-  if (!doc.contains("locations") || !doc["locations"].is_array()) return fault("file", "\"locations\": missing list");
+namespace {
+
+// The upgrade sets by name. A bad upgrade is left out, and so is one that
+// requires an upgrade its set does not have (in the end).
+std::map<std::string, std::vector<UpgradeSpec>> ReadSets(const Json& doc, const std::string& file,
+                                                         std::vector<std::string>& faults) {
   std::map<std::string, std::vector<UpgradeSpec>> sets;
-  if (doc.contains("upgradeSets")) {
-    if (!doc["upgradeSets"].is_object()) return fault("file", "\"upgradeSets\": not an object");
-    for (const auto& [setName, list] : doc["upgradeSets"].items()) {
-      if (!list.is_array()) return fault("set " + setName, "\"upgrades\": not a list");
-      std::vector<UpgradeSpec> ups;
-      std::set<std::string> names;
-      for (const Json& u : list) {
-        UpgradeSpec s;
-        std::string bad = ReadUpgrade(u, s);
-        const std::string entry = "set " + setName + ": upgrade " + (s.name.empty() ? "?" : s.name);
-        if (!bad.empty()) return fault(entry, bad);
-        if (!names.insert(s.name).second) return fault(entry, "\"name\": named twice");
-        ups.push_back(std::move(s));
-      }
-      for (const auto& s : ups)
-        for (const auto& r : s.required)
-          if (!names.count(r)) return fault("set " + setName + ": upgrade " + s.name, "\"required\": no upgrade " + r);
-      sets[setName] = std::move(ups);
-    }
+  if (!doc.contains("upgradeSets")) return sets;
+  if (!doc["upgradeSets"].is_object()) {
+    faults.push_back(file + ": file: field \"upgradeSets\": not an object; no location has upgrades");
+    return sets;
   }
+  for (const auto& [setName, list] : doc["upgradeSets"].items()) {
+    if (!list.is_array()) {
+      faults.push_back(file + ": set " + setName + ": field \"upgrades\": not a list; the set is left out");
+      continue;
+    }
+    std::vector<UpgradeSpec> ups;
+    std::set<std::string> names;
+    for (const Json& u : list) {
+      UpgradeSpec s;
+      std::string bad = ReadUpgrade(u, s);
+      const std::string entry = "set " + setName + ": upgrade " + (s.name.empty() ? "?" : s.name);
+      if (bad.empty() && names.count(s.name)) bad = "\"name\": named twice";
+      if (!bad.empty()) {
+        faults.push_back(file + ": " + entry + ": field " + bad + "; the upgrade is left out");
+        continue;
+      }
+      names.insert(s.name);
+      ups.push_back(std::move(s));
+    }
+    // Leaving one out may leave another without what it requires.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto it = ups.begin(); it != ups.end(); ++it) {
+        auto missing = std::find_if(it->required.begin(), it->required.end(),
+                                    [&](const std::string& r) { return !names.count(r); });
+        if (missing == it->required.end()) continue;
+        faults.push_back(file + ": set " + setName + ": upgrade " + it->name + ": field \"required\": no upgrade " +
+                         *missing + "; the upgrade is left out");
+        names.erase(it->name);
+        ups.erase(it);
+        changed = true;
+        break;
+      }
+    }
+    sets[setName] = std::move(ups);
+  }
+  return sets;
+}
+
+}  // namespace
+
+std::vector<LocationSpec> LocationCatalogue::Load(const std::string& file, const std::string& text,
+                                                  std::vector<std::string>& faults) {
   std::vector<LocationSpec> out;
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    faults.push_back(file + ": file: field \"locations\": not a JSON object; no locations to renovate");
+    return out;
+  }
+  if (!doc.contains("locations") || !doc["locations"].is_array()) {
+    faults.push_back(file + ": file: field \"locations\": missing list; no locations to renovate");
+    return out;
+  }
+  const auto sets = ReadSets(doc, file, faults);
   std::set<std::string> seen;
+  int index = 0;
   for (const Json& l : doc["locations"]) {
     LocationSpec s;
-    if (!l.is_object() || !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty())
-      return fault("location " + std::to_string(out.size()), "\"name\": must be a name");
+    const std::string number = "location " + std::to_string(index++);
+    if (!l.is_object() || !l.contains("name") || !l["name"].is_string() || l["name"].get<std::string>().empty()) {
+      faults.push_back(file + ": " + number + ": field \"name\": must be a name; the location is left out");
+      continue;
+    }
     s.name = l["name"].get<std::string>();
-    const std::string entry = "location " + s.name;
-    if (!seen.insert(s.name).second) return fault(entry, "\"name\": named twice");
+    const std::string entry = file + ": location " + s.name + ": field ";
+    // What the location cannot do without leaves it out; a bad look or
+    // price keeps its default, so that the locations after it keep their
+    // places (the stored location numbers count them).
+    auto leaveOut = [&](const std::string& what) { faults.push_back(entry + what + "; the location is left out"); };
+    auto keepDefault = [&](const std::string& what) { faults.push_back(entry + what + "; its default is used"); };
+    if (!seen.insert(s.name).second) {
+      leaveOut("\"name\": named twice");
+      continue;
+    }
     auto str = [&](const char* key, std::string& into) {
       if (!l.contains(key)) return true;
       if (!l[key].is_string()) return false;
       into = l[key].get<std::string>();
       return true;
     };
-    auto integer = [&](const char* key, int& into) {
-      if (!l.contains(key)) return true;
-      if (!l[key].is_number_integer()) return false;
-      into = l[key].get<int>();
-      return true;
-    };
-    if (!str("board", s.board)) return fault(entry, "\"board\": must be a board kind");
-    if (!str("title", s.title)) return fault(entry, "\"title\": must be a text key");
-    if (!str("picture", s.picture)) return fault(entry, "\"picture\": must be a picture");
-    if (!str("upgrades", s.upgradeSet)) return fault(entry, "\"upgrades\": must be a set's name");
-    if (l.contains("tint") && !ReadColour(l["tint"], s.tint)) return fault(entry, "\"tint\": must be #rrggbb");
-    if (l.contains("playOffset") && !ReadPair(l["playOffset"], s.playOffset))
-      return fault(entry, "\"playOffset\": must be [x, y]");
-    if (l.contains("playScale")) {
-      if (!l["playScale"].is_number()) return fault(entry, "\"playScale\": must be a number");
-      const float k = l["playScale"].get<float>();
-      s.playScale = {k, k, 1};
+    if (!str("board", s.board)) {
+      leaveOut("\"board\": must be a board kind");
+      continue;
     }
-    for (auto [key, into] : {std::pair<const char*, int*>{"startPrice", &s.startPrice},
-                             {"priceIncrease", &s.priceIncrease},
-                             {"expDivider", &s.expDivider},
-                             {"expHrDivider", &s.expHrDivider}})
-      if (!integer(key, *into)) return fault(entry, std::string("\"") + key + "\": must be a whole number");
-    if (s.expDivider < 1 || s.expHrDivider < 1) return fault(entry, "\"expDivider\": dividers must be at least 1");
+    if (!str("upgrades", s.upgradeSet)) {
+      leaveOut("\"upgrades\": must be a set's name");
+      continue;
+    }
     if (!s.upgradeSet.empty()) {
       auto it = sets.find(s.upgradeSet);
-      if (it == sets.end()) return fault(entry, "\"upgrades\": no set " + s.upgradeSet);
+      if (it == sets.end()) {
+        leaveOut("\"upgrades\": no set " + s.upgradeSet);
+        continue;
+      }
       s.upgrades = it->second;
+    }
+    const LocationSpec defaults;
+    if (!str("title", s.title)) keepDefault("\"title\": must be a text key");
+    if (!str("picture", s.picture)) keepDefault("\"picture\": must be a picture");
+    if (l.contains("tint") && !ReadColour(l["tint"], s.tint)) keepDefault("\"tint\": must be #rrggbb");
+    if (l.contains("playOffset") && !ReadPair(l["playOffset"], s.playOffset)) {
+      s.playOffset = defaults.playOffset;
+      keepDefault("\"playOffset\": must be [x, y]");
+    }
+    if (l.contains("playScale")) {
+      const Json& k = l["playScale"];
+      if (!k.is_number() || !(k.get<double>() > 0) || k.get<double>() > 10) {
+        keepDefault("\"playScale\": must be a number above 0, at most 10");
+      } else {
+        const float f = k.get<float>();
+        s.playScale = {f, f, 1};
+      }
+    }
+    struct Whole { const char* key; int* into; int least; };
+    for (const Whole& w : {Whole{"startPrice", &s.startPrice, 0}, Whole{"priceIncrease", &s.priceIncrease, 0},
+                           Whole{"expDivider", &s.expDivider, 1}, Whole{"expHrDivider", &s.expHrDivider, 1}}) {
+      if (!l.contains(w.key)) continue;
+      const Json& v = l[w.key];
+      if (!v.is_number_integer() || v.get<long long>() < w.least || v.get<long long>() > INT_MAX) {
+        keepDefault(std::string("\"") + w.key + "\": must be a whole number from " + std::to_string(w.least));
+        continue;
+      }
+      *w.into = static_cast<int>(v.get<long long>());
     }
     out.push_back(std::move(s));
   }
   return out;
 }
 
-std::vector<LocationSpec> LocationCatalogue::LoadFrom(const std::string& contentDir, std::string& error) {
+std::vector<LocationSpec> LocationCatalogue::LoadFrom(const std::string& contentDir, std::vector<std::string>& faults) {
   const std::string file = contentDir + "/renovation/locations.json";
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
@@ -172,9 +241,17 @@ std::vector<LocationSpec> LocationCatalogue::LoadFrom(const std::string& content
     Log::Info(file + " is not there: no locations to renovate");
     return {};
   }
+  const std::size_t before = faults.size();
+  std::string error;
   const std::string text = CatalogueLoader::ReadFile(file, &error);
-  if (!error.empty()) return {};
-  return Load(file, text, error);
+  std::vector<LocationSpec> out;
+  if (!error.empty()) {
+    faults.push_back(error + "; no locations to renovate");
+  } else {
+    out = Load(file, text, faults);
+  }
+  for (std::size_t i = before; i < faults.size(); ++i) Log::Error("Renovation: " + faults[i]);
+  return out;
 }
 
 // ============================================================ pictures
@@ -380,9 +457,9 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
 #else
   const std::string dir = contentDir.empty() ? "content" : contentDir;
 #endif
-  std::string error;
-  const auto all = LocationCatalogue::LoadFrom(dir, error);
-  if (!error.empty()) return error;
+  // A bad location or upgrade is left out (and logged); the others play.
+  std::vector<std::string> faults;
+  const auto all = LocationCatalogue::LoadFrom(dir, faults);
   GameField& f = *s.field;
   GameObject* root = s.core.root;
   const std::string kind = f.boardConfig.empty() ? "main" : f.boardConfig;

@@ -53,9 +53,14 @@ struct LocationSpec {
 
 class LocationCatalogue {
  public:
-  // Reads the locations; on a fault returns none and names file, entry and field.
-  static std::vector<LocationSpec> Load(const std::string& file, const std::string& text, std::string& error);
-  static std::vector<LocationSpec> LoadFrom(const std::string& contentDir, std::string& error);
+  // Reads the locations. Each fault names the file, the entry and the field:
+  // a location without a usable name, board or upgrade set is left out, a
+  // bad look or price keeps its default, a bad upgrade is left out of its
+  // set; a file that is no list of locations gives none.
+  static std::vector<LocationSpec> Load(const std::string& file, const std::string& text,
+                                        std::vector<std::string>& faults);
+  // The same from the content folder; each fault is also logged.
+  static std::vector<LocationSpec> LoadFrom(const std::string& contentDir, std::vector<std::string>& faults);
 };
 
 // Adds the locations' pieces to a built board screen; returns the fault of

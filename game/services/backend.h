@@ -62,6 +62,16 @@ class Backend : public ComponentOf<Backend> {
   static std::string SerializePlayerPrefs(const OrderedMap& prefs);
   // Asks for a cloud upload `delay` seconds from now; only ever pushes it later.
   static void Save(float delay);
+  // Store writes made while one lives rebuild the mirror text once, when
+  // the last one goes, instead of once per write: a thousand keys written
+  // together cost one mirror. What is stored is the same.
+  class Batch {
+   public:
+    Batch() { ++batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
   // Whether the store can carry `key` = `value` in the mirror and the cloud
   // copy (no "~", "|" or line break, not a key of the store itself).
   static bool Mirrorable(const std::string& key, const std::string& value);
@@ -214,12 +224,19 @@ class Backend : public ComponentOf<Backend> {
  private:
   // The device store wipe while the board tutorial is unfinished.
   static void WipeUnlessTutorialDone();
+  // Whether the unfinished-tutorial rule wipes the store now: never for a
+  // store that was found damaged.
+  static bool WipeRuleApplies();
   // Once per process, before the store is read for the wipe rule or the
   // mirror: the device store and the mirror under "PlayerPrefs" hold the
   // same keys, so when the device store reports that it lost entries (a
-  // damaged or cut file) each side gives back what the other lost.
+  // damaged or cut file) each side gives back what the other lost; when the
+  // tutorial's state went with both but the store holds a played game, the
+  // tutorial counts as finished.
   static void RepairStore();
   static inline bool storeRepaired_ = false;
+  static inline int batchDepth_ = 0;
+  static inline bool batchPending_ = false;
   static void MirrorSet(const std::string& key, std::string held, bool mirrorable);
   static bool StoreKey(const std::string& key);
   void RunUploadTimer(float dt);

@@ -123,6 +123,8 @@ bool Backend::CloudCarries(const std::string& key, const std::string& held) {
   constexpr std::string_view kNeverInKey = " #;:";
   if (key.find_first_of(kNeverInKey) != std::string::npos) return false;
   if (held.find_first_of(" #") != std::string::npos) return false;
+  // A value of nothing but "=" reads back as a line without one.
+  if (!held.empty() && held.find_first_not_of('=') == std::string::npos) return false;
   // A ":" makes the reader test the text before it for a version ("1.4")
   // or a test group ("Name,B"). With the key and its "=" in front it can
   // only ever match a group whose first part is a key holding "=": still,

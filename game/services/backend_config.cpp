@@ -123,7 +123,13 @@ void Backend::ReloadConfigFromPlayerPrefs() {
 }
 
 void Backend::SetConfigValues() {
-  for (const auto& s : kIntSettings) *s.value = _RemoteGetInt(s.name, *s.value);
+  for (const auto& s : kIntSettings) {
+    const std::string given = _RemoteGetString(s.name, {});
+    if (!given.empty() && !text::ParseInt(given))
+      Log::Warn(std::string("Config: ") + s.name + " = \"" + given.substr(0, 40) + "\" is not a whole number; " +
+                std::to_string(*s.value) + " stays");
+    *s.value = _RemoteGetInt(s.name, *s.value);
+  }
   for (const auto& s : kBoolSettings) *s.value = _RemoteGetBool(s.name, *s.value);
   // Items already on the board take up their item keys again.
   if (hooks::reinitTilesOnBoard) hooks::reinitTilesOnBoard();

@@ -121,13 +121,26 @@ void Backend::DeleteKeys(const std::string& prefix) {
   SavePlayerPrefs();
 }
 
+namespace {
+// Whether the device store holds a game that was played: a board,
+// experience, or a chapter's progress.
+bool HoldsPlayedGame(const DevicePrefs& device) {
+  if (const std::string* board = device.FindString("Board"); board && !board->empty()) return true;
+  if (device.GetInt("Exp", 0) > 0 || device.HasKey("CurrentChapter")) return true;
+  for (const auto& entry : device.All())
+    if (text::StartsWith(entry.first, "chapter")) return true;
+  return false;
+}
+}  // namespace
+
 void Backend::RepairStore() {
   if (storeRepaired_) return;
   storeRepaired_ = true;
   DevicePrefs& device = Prefs();
   // Only a store that was found damaged or cut short can have lost entries.
   if (!device.LostEntries()) return;
-  if (device.HasKey(kPrefsKey)) {
+  const bool mirrorKept = device.HasKey(kPrefsKey);
+  if (mirrorKept) {
     // Entries the device lost (a damaged line is skipped when the file is
     // read) come back from the mirror, "Tutorial" among them: without it the
     // wipe rule would take the whole game.
@@ -144,6 +157,21 @@ void Backend::RepairStore() {
     if (restored > 0)
       Log::Warn("Store: " + std::to_string(restored) +
                 " keys missing from the device store were taken back from its mirror");
+  }
+  // Both sides lost the tutorial's state, but what is left was played: the
+  // tutorial was finished long ago, and a new game would throw that away.
+  const bool tutorialTaken = !device.HasKey("Tutorial") && HoldsPlayedGame(device);
+  if (tutorialTaken) {
+    device.SetInt("Tutorial", -1);
+    Log::Warn("Store: the board tutorial's state was lost with the damage, but the store holds a played "
+              "game; the tutorial counts as finished");
+  }
+  if (mirrorKept) {
+    if (tutorialTaken) {
+      OrderedMap mirror = GetPlayerPrefsFromString(device.GetString(kPrefsKey, ""));
+      mirror.Set("Tutorial", HeldInt(-1));
+      device.SetString(kPrefsKey, SerializePlayerPrefs(mirror));
+    }
     return;
   }
   // The mirror went: it is rebuilt from the device's keys, so that the next
@@ -159,9 +187,21 @@ void Backend::RepairStore() {
             " device keys");
 }
 
-void Backend::WipeUnlessTutorialDone() {
+bool Backend::WipeRuleApplies() {
   RepairStore();
-  if (Prefs().GetInt("Tutorial", 0) == -1) return;
+  DevicePrefs& device = Prefs();
+  if (device.GetInt("Tutorial", 0) == -1) return false;
+  if (!device.LostEntries()) return true;
+  // A damaged store is never taken for a new player's: what is intact stays
+  // (the next start of an intact store applies the rule again).
+  if (!device.All().empty())
+    Log::Warn("Store: the store was found damaged; its intact entries are kept although the board "
+              "tutorial is not finished");
+  return false;
+}
+
+void Backend::WipeUnlessTutorialDone() {
+  if (!WipeRuleApplies()) return;
   Prefs().DeleteAll();
   // A wiped store has nothing left to mirror.
   if (playerPrefs) playerPrefs->Clear();
@@ -169,8 +209,7 @@ void Backend::WipeUnlessTutorialDone() {
 
 bool Backend::InitPlayerPrefs() {
   if (playerPrefs) return true;
-  RepairStore();
-  if (Prefs().GetInt("Tutorial", 0) != -1) {
+  if (WipeRuleApplies()) {
     Prefs().DeleteAll();
     playerPrefs.emplace();
   } else if (Prefs().HasKey(kPrefsKey)) {
@@ -197,6 +236,10 @@ void SerializeInto(const OrderedMap& prefs, std::string& out) {
 
 void Backend::SavePlayerPrefs() {
   if (!playerPrefs) return;
+  if (batchDepth_ > 0) {
+    batchPending_ = true;
+    return;
+  }
   // Every store write rebuilds the text; the buffer is kept between writes
   // so that this costs no allocation once the mirror has its size.
   static std::string text;
@@ -220,6 +263,12 @@ OrderedMap Backend::GetPlayerPrefsFromString(std::string_view textIn) {
     out.Set(parts[0], std::move(parts[1]));
   }
   return out;
+}
+
+Backend::Batch::~Batch() {
+  if (--batchDepth_ > 0 || !batchPending_) return;
+  batchPending_ = false;
+  SavePlayerPrefs();
 }
 
 void Backend::Save(float delay) {

@@ -232,11 +232,16 @@ class ChapterCheck {
     RegisterRecorders();
     DataFactory factory(state_);
     if (!pack_.commonCode.empty()) state_.Run(pack_.commonCode, pack_.commonCodeName);
-    // Names of the contract are the chapter's own: nothing of the common
-    // code stands in for them (the runner clears them the same way).
+    // As the runner: the base the common code left, and names of the
+    // contract that are the chapter's own (nothing of the common code stands
+    // in for them).
+    state_.SealBase();
+    state_.RestoreBase();
     for (const std::string& n : state_.GlobalFunctionNames())
       if (ScriptParser::IsContractFunction(n)) state_.SetGlobalNil(n);
-    if (!state_.Run(chapter_.script, chapter_.scriptName)) return;
+    // A text that does not compile defines nothing; one that fails while it
+    // runs keeps what it defined before, and the game goes on with that.
+    if (!state_.Run(chapter_.script, chapter_.scriptName) && syntaxError_) return;
     for (const char* fn : {"CreateChapter", "CreateInvestigation", "CreateInteractiveEnvironment", "PrepareLocation",
                            "StartInvestigation", "InvestigationStarted"})
       if (!state_.HasGlobalFunction(fn)) Report(0, std::string("the chapter does not define ") + fn);
@@ -249,9 +254,11 @@ class ChapterCheck {
       environment_ = dynamic_cast<InteractiveEnvironmentData*>(
           state_.CallGlobalForRecord("CreateInteractiveEnvironment", factory.object()));
     CheckRecords();
-    // Play every function of the chapter with the note-taking commands.
+    // Play every function of the chapter with the note-taking commands; a
+    // task frame is open only while one of them plays, as in the game.
+    inFunction_ = true;
     for (const char* fn : {"PrepareLocation", "StartInvestigation", "InvestigationStarted"})
-      if (state_.HasGlobalFunction(fn)) state_.CallGlobal(fn);
+      if (state_.HasGlobalFunction(fn)) Play(fn);
     CheckSteps();
     if (environment_)
       for (auto* loc : environment_->locations)
@@ -259,7 +266,11 @@ class ChapterCheck {
           for (auto* obj : loc->interactiveObjects)
             if (obj)
               for (auto* a : obj->actions)
-                if (a && a->value) a->value();
+                if (a && a->value) {
+                  issuedInCall_ = 0;
+                  a->value();
+                }
+    inFunction_ = false;
     for (const Issued& c : issued_) CheckCommand(c);
   }
 
@@ -269,6 +280,7 @@ class ChapterCheck {
     problems_.push_back({file, line, message});
   }
   void ScriptError(const std::string& m) {
+    syntaxError_ = m.rfind("Script error loading ", 0) == 0;
     // "Script error in F: chapters/x.lua:12: ..." names its own place: the
     // first mention of a chunk of this chapter followed by a line number.
     std::string file = chapter_.scriptName;
@@ -293,6 +305,26 @@ class ChapterCheck {
   void RegisterRecorders() {
     for (const auto& [name, kinds] : Signatures()) {
       state_.Register(name, [this, name = name, kinds = kinds](Call& c) {
+        // The game's own errors: a command outside a chapter function
+        // (the top of a file, a Create function) and groups nested too deep.
+        if (!inFunction_ && !ScriptParser::IsDoNothingCommand(name))
+          throw script::ScriptError(ScriptParser::NoFrameMessage(name));
+        const bool group = name == "Parallel" || name == "Sequence";
+        if (group && groupDepth_ >= ScriptParser::kMaxGroupDepth)
+          throw script::ScriptError(ScriptParser::GroupTooDeepMessage(name));
+        // As many as the game lets wait, for each function played; and the
+        // checker's notes of a chapter stay within a few hundred megabytes.
+        if (++issuedInCall_ > ScriptParser::kMaxWaitingTasks)
+          throw script::ScriptLimitError(ScriptParser::TooManyWaitingMessage(name));
+        if (issued_.size() >= kMaxNotes)
+          throw script::ScriptLimitError(name + ": the chapter has issued more than " + std::to_string(kMaxNotes) +
+                                         " commands; the checker notes no more");
+        struct Nesting {
+          int& depth;
+          bool on;
+          Nesting(int& d, bool o) : depth(d), on(o) { depth += on; }
+          ~Nesting() { depth -= on; }
+        } nesting(groupDepth_, group);
         Issued is;
         is.name = name;
         SplitWhere(c.WhereIn(chapter_.scriptName), is.file, is.line);
@@ -315,6 +347,8 @@ class ChapterCheck {
               }
               default: break;
             }
+          } catch (const script::ScriptLimitError&) {
+            throw;
           } catch (const script::ScriptError& e) {
             ReportAt(is.file, is.line, e.what());
           }
@@ -459,9 +493,14 @@ class ChapterCheck {
           Report(0, "mission " + std::to_string(m + 1) + " step " + std::to_string(k) + ": " + fn + " is not defined");
           continue;
         }
-        state_.CallGlobal(fn);
+        Play(fn);
       }
     }
+  }
+
+  void Play(const std::string& fn) {
+    issuedInCall_ = 0;
+    state_.CallGlobal(fn);
   }
 
   const ChapterPack& pack_;
@@ -475,6 +514,11 @@ class ChapterCheck {
   std::set<std::string> chapterKeys_;
   std::set<std::string> checkedKeys_;
   script::State state_;
+  static constexpr std::size_t kMaxNotes = 1000000;
+  bool inFunction_ = false;
+  bool syntaxError_ = false;
+  std::size_t issuedInCall_ = 0;
+  int groupDepth_ = 0;
   std::vector<Issued> issued_;
   ChapterData* chapterData_ = nullptr;
   InvestigationData* investigation_ = nullptr;
@@ -496,6 +540,7 @@ LintReport LintContent(const std::string& contentDir) {
     report.problems.push_back({"chapters/chapters.json", 0, pack.error});
     return report;
   }
+  for (const std::string& fault : pack.faults) report.problems.push_back({"chapters/chapters.json", 0, fault});
   {
     Places places;
     LoadPlaces(contentDir, places, report.problems);
@@ -503,6 +548,7 @@ LintReport LintContent(const std::string& contentDir) {
     const Catalogue items = ReadCatalogue(contentDir, report.problems);
     const auto mainKeys = MainTableKeys(contentDir);
     for (const GameChapterScript& c : pack.chapters) {
+      if (!c.fault.empty()) continue;  // reported with the index
       ChapterCheck check(contentDir, pack, c, places, items, mainKeys, report.problems, report.missions,
                          report.chapters);
       check.Run();

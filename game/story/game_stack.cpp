@@ -15,6 +15,7 @@ void GameStack::Add(std::function<void(const TaskDone&)> action, const char* nam
   t.action = std::move(action);
   t.name = name;
   stack.push_back(std::move(t));
+  ++waiting_;
 }
 
 void GameStack::Complete(std::size_t index) {

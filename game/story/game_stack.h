@@ -44,10 +44,20 @@ struct GameTask {
 class GameStack : public std::enable_shared_from_this<GameStack> {
  public:
   explicit GameStack(bool parallel) : parallel(parallel) {}
+  ~GameStack() { waiting_ -= stack.size(); }
+  GameStack(const GameStack&) = delete;
+  GameStack& operator=(const GameStack&) = delete;
+  // Tasks held by every frame alive.
+  static std::size_t Waiting() { return waiting_; }
 
   const bool parallel;
   std::vector<GameTask> stack;
   int currentTask = -1;
+  // Groups above this frame (0 for a chapter function's own frame).
+  int depth = 0;
+  // The script call that filled this frame, or a group played in it,
+  // failed with a script error.
+  bool failed = false;
 
   void Add(std::function<void(const TaskDone&)> action, const char* name = "");
   // Starts playing: a parallel frame invokes every task in list order.
@@ -60,6 +70,7 @@ class GameStack : public std::enable_shared_from_this<GameStack> {
 
  private:
   void Invoke(std::size_t index);
+  static inline std::size_t waiting_ = 0;
   bool driving_ = false;  // a sequential loop is invoking tasks
   bool pending_ = false;  // the task it invoked has already completed
 };

@@ -54,4 +54,81 @@ std::string MoveStateText(float x, float y) {
   return "move=" + std::to_string(tenth(x)) + "," + std::to_string(tenth(y));
 }
 
+
+// ------------------------------------------------------------------ RestoreBook
+
+void RestoreBook::Clear() {
+  base_.clear();
+  loaded_ = false;
+  texts_.clear();
+  index_.clear();
+  dirty_.clear();
+  isDirty_.clear();
+  countDirty_ = false;
+  dropFrom_ = dropTo_ = 0;
+}
+
+void RestoreBook::Load(std::string base, std::vector<std::string> texts, const KeyOf& keyOf,
+                       std::size_t storedCount) {
+  Clear();
+  base_ = std::move(base);
+  loaded_ = true;
+  // The last entry of each key is the one that counts; it keeps its place
+  // among the others.
+  std::vector<std::string> keys(texts.size());
+  std::unordered_map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    keys[i] = keyOf(texts[i]);
+    if (!keys[i].empty()) last[keys[i]] = i;
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!keys[i].empty() && last[keys[i]] != i) continue;
+    if (!keys[i].empty()) index_[keys[i]] = texts_.size();
+    texts_.push_back(std::move(texts[i]));
+  }
+  isDirty_.assign(texts_.size(), false);
+  if (texts_.size() == storedCount) return;
+  for (std::size_t i = 0; i < texts_.size(); ++i) MarkDirty(i);
+  countDirty_ = true;
+  dropFrom_ = texts_.size();
+  dropTo_ = storedCount;
+}
+
+bool RestoreBook::Put(const std::string& key, std::string text) {
+  if (!key.empty()) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      if (texts_[it->second] == text) return false;
+      texts_[it->second] = std::move(text);
+      MarkDirty(it->second);
+      return true;
+    }
+    index_.emplace(key, texts_.size());
+  }
+  texts_.push_back(std::move(text));
+  isDirty_.push_back(false);
+  MarkDirty(texts_.size() - 1);
+  countDirty_ = true;
+  return true;
+}
+
+void RestoreBook::MarkDirty(std::size_t i) {
+  if (isDirty_[i]) return;
+  isDirty_[i] = true;
+  dirty_.push_back(i);
+}
+
+RestoreBook::Writes RestoreBook::TakeWrites() {
+  Writes w;
+  w.entries = std::move(dirty_);
+  dirty_.clear();
+  for (std::size_t i : w.entries) isDirty_[i] = false;
+  w.count = countDirty_;
+  countDirty_ = false;
+  w.dropFrom = dropFrom_;
+  w.dropTo = dropTo_;
+  dropFrom_ = dropTo_ = 0;
+  return w;
+}
+
 }  // namespace mc

@@ -24,6 +24,19 @@ const char* const kContract[] = {"CreateChapter",  "CreateInvestigation",  "Crea
                                  "PrepareLocation", "InvestigationStarted", "StartInvestigation"};
 }  // namespace
 
+std::string ScriptParser::NoFrameMessage(const std::string& command) {
+  return command + " was issued with no task frame open (outside a chapter function); nothing is queued";
+}
+
+std::string ScriptParser::TooManyWaitingMessage(const std::string& command) {
+  return command + ": " + std::to_string(kMaxWaitingTasks) + " commands already wait to play; nothing more is queued";
+}
+
+std::string ScriptParser::GroupTooDeepMessage(const std::string& command) {
+  return command + ": groups are nested more than " + std::to_string(kMaxGroupDepth) +
+         " deep (a group whose body issues it again?); the group is dropped";
+}
+
 
 bool ScriptParser::IsContractFunction(const std::string& name) {
   for (const char* c : kContract)
@@ -71,18 +84,27 @@ void ScriptParser::Start() {
 void ScriptParser::Init() {
   if (script) return;
   script = std::make_unique<script::State>(seed);
+  // All the scripts of one game frame share one budget: a frame that plays
+  // a hundred thousand groups calls their bodies a hundred thousand times.
+  script->SetBudgetPerCall(false);
+  script->NewBudget();
   RegisterCommands();
   dataFactory = std::make_unique<DataFactory>(*script);
   if (!commonCode.empty()) script->Run(commonCode, commonCodeName);
+  // What the commands, the libraries and the common code are now is what
+  // every chapter starts from.
+  script->SealBase();
 }
 
 void ScriptParser::Update() {
   if (duplicate_) return;
   if (!script) Init();
+  RenewBudget();
   if (!chapterStarted) {
     LoadCurrentChapter();
     chapterStarted = true;
   }
+  FlushStates();
   Time::SetTimeScale(Input::GetKey(Key::Space) ? 5.0f : 1.0f);
 }
 
@@ -90,12 +112,14 @@ void ScriptParser::SetDestroying() { destroying = true; }
 
 void ScriptParser::OnApplicationQuit() {
   if (duplicate_) return;
+  FlushStates();
   CheckNextChapter();
   SetDestroying();
 }
 
 void ScriptParser::OnDestroy() {
   if (duplicate_) return;
+  FlushStates();
   CheckNextChapter();
   SetDestroying();
   ClearHooks();
@@ -145,8 +169,13 @@ void ScriptParser::ReleaseChapter() {
   investigationData = nullptr;
   interactiveEnvironmentData = nullptr;
   postChangeLocation = script::Function();
+  FlushStates();
+  book_.Clear();
   if (!script) return;
   script->EndScope();
+  // The commands and libraries as the base had them: nothing the last
+  // chapter changed in them reaches this one.
+  script->RestoreBase();
   // A function the new chapter does not define must not be the old one's.
   for (const std::string& name : script->GlobalFunctionNames())
     if (IsContractFunction(name)) script->SetGlobalNil(name);
@@ -204,7 +233,15 @@ void ScriptParser::StartChapterFunctions() {
       return;
     }
     if (GameField* f = GameField::instance.get()) f->Map();
-    self->RunFunc("StartInvestigation", [id] { Backend::SetInt(id + "_start", 1); });
+    // Stored as played only when it played without an error: an opening
+    // that failed plays again at the next start.
+    self->RunFuncThen("StartInvestigation", [id](bool clean) {
+      if (clean) {
+        Backend::SetInt(id + "_start", 1);
+      } else {
+        Log::Warn("Story: the opening of " + id + " stopped on a script error; it plays again at the next start");
+      }
+    });
   });
 }
 
@@ -227,38 +264,89 @@ void ScriptParser::PopStack() {
 }
 
 void ScriptParser::AddGameTask(std::function<void(const TaskDone&)> action, const char* command) {
-  if (callDepth_ == 0 || gameStacks.empty())
-    throw script::ScriptError(std::string(command) +
-                              " was issued with no task frame open (outside a chapter function); nothing is queued");
+  if (callDepth_ == 0 || gameStacks.empty()) throw script::ScriptError(NoFrameMessage(command));
+  if (GameStack::Waiting() >= kMaxWaitingTasks) throw script::ScriptLimitError(TooManyWaitingMessage(command));
   gameStacks.back()->Add(std::move(action), command);
 }
 
-std::shared_ptr<GameStack> ScriptParser::CallInFrame(bool parallel, const std::function<void()>& call) {
+void ScriptParser::RenewBudget() {
+  if (!script || callDepth_ > 0 || Time::frameCount() == budgetFrame_) return;
+  budgetFrame_ = Time::frameCount();
+  if (groupsSkipped_ > 0) {
+    Log::Warn("Story: " + std::to_string(groupsSkipped_) +
+              " groups were not played: the scripts of the frame had spent their budget");
+    groupsSkipped_ = 0;
+  }
+  script->NewBudget();
+}
+
+std::shared_ptr<GameStack> ScriptParser::CallInFrame(bool parallel, const std::function<bool()>& call, int depth) {
+  RenewBudget();
   auto s = PushStack(parallel);
+  s->depth = depth;
   if (callDepth_++ == 0) sceneChangeIssued_ = false;
-  call();
+  if (!call()) s->failed = true;
   --callDepth_;
   return s;
 }
 
-void ScriptParser::RunFunc(const std::string& func, std::function<void()> actionEnd) {
-  if (!script) Init();
-  auto s = CallInFrame(false, [&] { script->CallGlobal(func); });
+void ScriptParser::RunFrame(std::shared_ptr<GameStack> s, std::function<void(bool clean)> actionEnd) {
   Ref<ScriptParser> self(this);
-  RunStack(std::move(s), [self, actionEnd] {
+  std::weak_ptr<GameStack> frame = s;
+  RunStack(std::move(s), [self, frame, actionEnd] {
     if (self) self->PopStack();
+    auto f = frame.lock();
+    if (actionEnd) actionEnd(!(f && f->failed));
+  });
+}
+
+void ScriptParser::RunFunc(const std::string& func, std::function<void()> actionEnd) {
+  RunFuncThen(func, [actionEnd](bool) {
     if (actionEnd) actionEnd();
   });
 }
 
+void ScriptParser::RunFuncThen(const std::string& func, std::function<void(bool clean)> actionEnd) {
+  if (!script) Init();
+  Activity playing(*this);
+  auto s = CallInFrame(false, [&] { return script->CallGlobal(func); });
+  RunFrame(std::move(s), std::move(actionEnd));
+}
+
 void ScriptParser::RunAction(const script::Function& f, bool parallel, std::function<void()> actionEnd) {
-  auto s = CallInFrame(parallel, [&] {
-    if (f) f();
-  });
-  Ref<ScriptParser> self(this);
-  RunStack(std::move(s), [self, actionEnd] {
-    if (self) self->PopStack();
+  Activity playing(*this);
+  auto s = CallInFrame(parallel, [&] { return !f || f(); });
+  RunFrame(std::move(s), [actionEnd](bool) {
     if (actionEnd) actionEnd();
+  });
+}
+
+void ScriptParser::RunGroup(const script::Function& body, bool parallel, const TaskDone& done,
+                            const std::string& where, const char* command) {
+  GameStack* owner = done.stack();
+  const int depth = (owner ? owner->depth : 0) + 1;
+  RenewBudget();
+  if (script && script->StepsLeft() == 0) {
+    // The frame's budget is spent (and reported): the body could not run a
+    // single instruction; each such group would only add an error.
+    ++groupsSkipped_;
+    if (owner) owner->failed = true;
+    return done();
+  }
+  if (depth > kMaxGroupDepth) {
+    // Only a body that issues more groups when played than when issued
+    // gets here; the group ends at once, once.
+    if (script) script->ReportError("Script error in " + std::string(command) + ": " + where + " " +
+                                    GroupTooDeepMessage(command));
+    if (owner) owner->failed = true;
+    return done();
+  }
+  Activity playing(*this);
+  auto s = CallInFrame(parallel, [&] { return !body || body(); }, depth);
+  // `done` holds the owner's frame until it is called.
+  RunFrame(std::move(s), [done](bool clean) {
+    if (!clean && done.stack()) done.stack()->failed = true;
+    done();
   });
 }
 

@@ -22,6 +22,7 @@
 #include "game/story/chapter_pack.h"
 #include "game/story/data_factory.h"
 #include "game/story/game_stack.h"
+#include "game/story/restore_entry.h"
 
 namespace mc {
 
@@ -103,6 +104,22 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // ------------------------------------------------------------ frames
   // Plays the chapter function `func` as a frame, then `actionEnd`.
   void RunFunc(const std::string& func, std::function<void()> actionEnd = nullptr);
+  // The same; `actionEnd` learns whether the function and every group it
+  // played ran without a script error.
+  void RunFuncThen(const std::string& func, std::function<void(bool clean)> actionEnd);
+  // Groups nest at most this deep; a deeper one is a script error (a group
+  // whose body issues the group again would nest without end).
+  static constexpr int kMaxGroupDepth = 32;
+  // Commands that may wait in frames at once: each is kept in the game's
+  // memory, outside the scripts' limit, until its frame has finished. A
+  // chapter function issues a few hundred.
+  static constexpr std::size_t kMaxWaitingTasks = 250000;
+  static std::string TooManyWaitingMessage(const std::string& command);
+  static std::string GroupTooDeepMessage(const std::string& command);
+  // The error of a command issued outside a chapter function.
+  static std::string NoFrameMessage(const std::string& command);
+  // The commands that are accepted and do nothing.
+  static bool IsDoNothingCommand(const std::string& name);
   // Appends a task to the open frame; with no frame open it is a script
   // error (thrown as ScriptError from inside a command).
   void AddGameTask(std::function<void(const TaskDone&)> action, const char* command);
@@ -143,6 +160,9 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // The ground position, times 10 and truncated toward zero.
   void AddMoveState(const std::string& entity, float x, float y);
   void RestoreStates();
+  // Writes the entries filed since the last write, in one store write (the
+  // runner does at the end of each function it plays and each frame).
+  void FlushStates();
 
   // ------------------------------------------------------------ scenes
   void OnSceneLoaded(Scene& scene);
@@ -178,8 +198,13 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   void ChapterAllDone();
   Routine PlayStack(std::shared_ptr<GameStack> stack, std::function<void()> actionEnd);
   Routine Wait(float time, std::function<void()> callback);
-  // Calls a Lua function (named or held) with a new frame open.
-  std::shared_ptr<GameStack> CallInFrame(bool parallel, const std::function<void()>& call);
+  // Calls a Lua function (named or held) with a new frame open at `depth`;
+  // the frame is marked failed when the call fails.
+  std::shared_ptr<GameStack> CallInFrame(bool parallel, const std::function<bool()>& call, int depth = 0);
+  // Plays a group's body as the task `done` of its frame.
+  void RunGroup(const script::Function& body, bool parallel, const TaskDone& done, const std::string& where,
+                const char* command);
+  void RunFrame(std::shared_ptr<GameStack> s, std::function<void(bool clean)> actionEnd);
   std::string BoardPrefix() const;
   const MissionData* CurrentMissionData() const;
   bool StatusInRange(const MissionData* m, int status) const;
@@ -192,11 +217,37 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // A restore entry of a command: written now, or, after a scene change was
   // issued in the same function, when the command's task runs.
   std::function<void()> FileEntry(std::function<void()> write);
+  // Files an entry in the book of the loaded scene. `kind` is 'v' (shown or
+  // hidden), 'a' (animation end), 'm' (position) or 0 (never replaced);
+  // `target` is the object it acts on when the caller has found it.
+  void FileState(const std::string& entityName, const std::string& state, char kind, GameObject* target = nullptr);
+  // The key of an entry: its kind and the object the replay acts on (the
+  // lower-case name when the scene has none).
+  std::string StateKey(char kind, const std::string& name, GameObject* target) const;
+  std::string StateKeyOf(const std::string& text) const;
+  RestoreBook& Book();
+  // Something plays a script now (a function, a group, a scene's set-up):
+  // entries are written when the outermost ends.
+  struct Activity {
+    ScriptParser& p;
+    explicit Activity(ScriptParser& parser) : p(parser) { ++p.activity_; }
+    ~Activity() {
+      if (--p.activity_ == 0) p.FlushStates();
+    }
+    Activity(const Activity&) = delete;
+    Activity& operator=(const Activity&) = delete;
+  };
 
   std::unique_ptr<SceneRegistry> registry_;
+  RestoreBook book_;
+  int activity_ = 0;
   bool duplicate_ = false;
   bool sceneChangeIssued_ = false;
   int callDepth_ = 0;  // Lua calls in progress that may issue commands
+  int groupsSkipped_ = 0;  // this frame, for want of budget
+  long budgetFrame_ = -1;  // the engine frame the scripts' budget is for
+  // A fresh budget once the engine is on another frame.
+  void RenewBudget();
 };
 
 }  // namespace mc

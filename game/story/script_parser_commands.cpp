@@ -222,16 +222,21 @@ void ScriptParser::RegisterCommands() {
     s.Register(name, [this, self, parallel, name](Call& c) {
       script::Function body = c.Func(1);
       if (callDepth_ == 0 || gameStacks.empty()) AddGameTask(nullptr, name);  // reports the error
+      const int depth = gameStacks.back()->depth + 1;
+      if (depth > kMaxGroupDepth) throw script::ScriptError(GroupTooDeepMessage(name));
       // The body runs once now: its tasks are dropped, everything else it
       // does when issued stays done.
-      PushStack(parallel);
+      PushStack(parallel)->depth = depth;
       ++callDepth_;
-      if (body) body();
+      const bool ran = !body || body();
       --callDepth_;
       PopStack();
-      AddGameTask([self, body, parallel](const TaskDone& done) {
+      // A body that failed fails this command: its error goes on up to the
+      // chapter function, and nothing is queued to fail again when played.
+      if (!ran) return;
+      AddGameTask([self, body, parallel, name, where = c.Where()](const TaskDone& done) {
         if (!self) return done();
-        self->RunAction(body, parallel, done);
+        self->RunGroup(body, parallel, done, where, name);
       }, name);
     });
   }
@@ -244,8 +249,18 @@ void ScriptParser::RegisterDoNothingCommands() {
   for (const char* name : kDoNothing) script->Register(name, [](Call&) {});
 }
 
+bool ScriptParser::IsDoNothingCommand(const std::string& name) {
+  for (const char* n : kDoNothing)
+    if (name == n) return true;
+  return false;
+}
+
 void ScriptParser::OnSceneLoaded(Scene& /*scene*/) {
-  // The registries were rebuilt from the loaded scenes before this runs.
+  // The registries were rebuilt from the loaded scenes before this runs:
+  // the book's keys named objects of the scenes before.
+  FlushStates();
+  book_.Clear();
+  Activity settingUp(*this);
   if (postChangeLocation) {
     script::Function f = std::move(postChangeLocation);
     postChangeLocation = script::Function();

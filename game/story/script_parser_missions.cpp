@@ -1,4 +1,5 @@
-// Mission progress and restore entries, all of it in the store.
+// Mission progress, all of it in the store (the restore entries are in
+// script_parser_states.cpp).
 //
 // Stored values are read within what the rules allow: a mission index below
 // 0 reads as 0; a mission index past the last mission, or a step status that
@@ -9,7 +10,6 @@
 #include "game/board/game_field.h"
 #include "game/common/hooks.h"
 #include "game/services/backend.h"
-#include "game/story/restore_entry.h"
 #include "game/story/script_parser.h"
 #include "game/story/tasks.h"
 
@@ -138,27 +138,6 @@ bool ScriptParser::CheckNextChapter() {
 void ScriptParser::ApplyStar() {
   if (GameField* f = GameField::instance.get()) f->Map();
   NextMission();
-}
-
-// ------------------------------------------------------------------ restore entries
-
-void ScriptParser::AddState(const std::string& entityName, const std::string& state) {
-  const std::string base = GetChapterIdWithScene() + "_state_";
-  const int n = std::max(0, Backend::GetInt(base + "count", 0));
-  Backend::SetString(base + std::to_string(n), entityName + "=" + state);
-  Backend::SetInt(base + "count", n + 1);
-}
-
-void ScriptParser::AddEndAnimationState(const std::string& entity, const std::string& animationUid) {
-  AddState(entity, "animend=" + animationUid);
-}
-
-void ScriptParser::AddEnableState(const std::string& entity) { AddState(entity, "enable"); }
-
-void ScriptParser::AddDisableState(const std::string& entity) { AddState(entity, "disable"); }
-
-void ScriptParser::AddMoveState(const std::string& entity, float x, float y) {
-  AddState(entity, MoveStateText(x, y));
 }
 
 }  // namespace mc

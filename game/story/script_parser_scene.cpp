@@ -1,6 +1,6 @@
 // The commands that address scene objects by name (walks, placements,
-// animations, visibility, states, the camera), the registries they look
-// names up in, and the replay of restore entries after a scene load.
+// animations, visibility, states, the camera) and the registries they look
+// names up in.
 #include <algorithm>
 
 #include "engine/anim/animator.h"
@@ -193,7 +193,9 @@ void ScriptParser::RegisterSceneCommands() {
     const std::string who = c.String(1), anim = c.String(2);
     const float extra = c.Number(3);
     auto entry = FileEntry([self, who, anim] {
-      if (self && self->FindSkeletonAnimation(who)) self->AddEndAnimationState(who, anim);
+      if (!self) return;
+      if (SkeletonAnimation* sk = self->FindSkeletonAnimation(who))
+        self->FileState(who, "animend=" + anim, 'a', sk->gameObject());
     });
     AddGameTask([self, who, anim, extra, entry](const TaskDone& done) {
       if (!self) return done();
@@ -243,8 +245,9 @@ void ScriptParser::RegisterSceneCommands() {
     const std::string name = c.String(1);
     const bool value = c.Bool(2);
     auto entry = FileEntry([self, name, value] {
-      if (!self || !self->FindEntity(name)) return;
-      if (value) self->AddEnableState(name); else self->AddDisableState(name);
+      if (!self) return;
+      // The object found is the one the entry is kept for.
+      if (GameObject* o = self->FindEntity(name)) self->FileState(name, value ? "enable" : "disable", 'v', o);
     });
     AddGameTask([self, name, value, entry](const TaskDone& done) {
       if (!self) return done();
@@ -288,39 +291,6 @@ void ScriptParser::RegisterSceneCommands() {
       cam->CameraTo(pos, speed, zoom, easing, done);
     }, "CameraTo");
   });
-}
-
-// ------------------------------------------------------------------ restore
-
-void ScriptParser::RestoreStates() {
-  if (Backend::GetInt("Tutorial", 0) != -1) return;
-  const std::string base = GetChapterIdWithScene() + "_state_";
-  const int n = Backend::GetInt(base + "count", 0);
-  for (int i = 0; i < n; ++i) {
-    const std::string text = Backend::GetString(base + std::to_string(i), "");
-    std::string why;
-    auto e = ParseRestoreEntry(text, &why);
-    if (!e) {
-      Log::Warn("Story: restore entry " + base + std::to_string(i) + " \"" + text + "\" skipped: " + why);
-      continue;
-    }
-    switch (e->kind) {
-      case RestoreEntry::Kind::Enable:
-      case RestoreEntry::Kind::Disable:
-        if (GameObject* o = FindEntity(e->name)) o->SetActive(e->kind == RestoreEntry::Kind::Enable);
-        break;
-      case RestoreEntry::Kind::AnimEnd:
-        if (SkeletonAnimation* sk = FindSkeletonAnimation(e->name)) {
-          // Rests on the clip's last frame: a clip played once holds its end.
-          if (TrackEntry* t = sk->SetAnimation(0, e->animation, false)) t->trackTime = t->duration;
-        }
-        break;
-      case RestoreEntry::Kind::Move:
-        if (InteractiveObjectComponent* obj = Find(e->name))
-          obj->MoveTo({static_cast<float>(e->x) / 10.0f, static_cast<float>(e->y) / 10.0f, 0});
-        break;
-    }
-  }
 }
 
 }  // namespace mc

@@ -227,16 +227,17 @@ StoryScreen BuildStoryWindows(GameObject* root, GameField& field, const ChapterP
 
 StoryScreen BuildStory(GameField& field, BoardButtons* buttons, const std::string& contentDir, std::uint64_t seed) {
   ChapterPack pack = LoadChapterPack(contentDir);
-  if (!pack.ok()) {
-    StoryScreen broken;
-    broken.error = pack.error;
-    return broken;
-  }
   StoryScreen s = BuildStoryWindows(field.gameObject(), field, pack);
   // The message box stays above the story's windows: a question to the
   // player (a cloud copy, the last chapter) is never hidden by a scene.
   if (field.messageBox) field.messageBox->SetAsLastSibling();
-  s.runner = BuildStoryRunner(pack, seed);
+  if (pack.ok()) {
+    s.runner = BuildStoryRunner(pack, seed);
+  } else {
+    // Without a usable index there is no story to run: the board plays on,
+    // and the stored place in the story stays as it was for a mended pack.
+    Log::Error("Story: " + pack.error + "; the game plays without its story");
+  }
   WireStoryHooks(field, buttons);
   return s;
 }

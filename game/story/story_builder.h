@@ -44,8 +44,6 @@ struct StoryScreen {
   ChapterTitle* chapterTitle = nullptr;
   InvestigationComplete* investigationComplete = nullptr;
   GameVideoPlayer* video = nullptr;
-  std::string error;  // a broken chapter pack: nothing was built
-  bool ok() const { return error.empty(); }
 };
 
 // The runner alone, with the pack's chapters (a root of the active scene).

@@ -313,6 +313,107 @@ TEST(FilePrefs, AFileWithNothingReadableIsMovedAsideNeverOverwritten) {
   }
 }
 
+TEST(FilePrefs, ACrlfFileReadsWholeAndAnotherVersionIsRefusedWithItsReason) {
+  TempDir dir;
+  const std::string path = dir / FilePrefs::kFileName;
+  const std::map<std::string, V> values = {{"A", Int(1)}, {"B", Str("two words\r\n")}, {"C", Int(-3)}};
+  std::string crlf;
+  for (char c : FilePrefs::Serialise(values)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  WriteFile(path, crlf);
+  {
+    FilePrefs p(dir.path());
+    EXPECT_FALSE(p.LostEntries()) << "every line and the end line are intact";
+    EXPECT_EQ(p.skippedLines(), 0);
+    EXPECT_EQ(p.setAside(), "");
+    for (const auto& [k, v] : values) ExpectHolds(p, k, v);
+  }
+
+  // A header that names another version: not read as version 1, but kept
+  // aside with the reason; the game starts on an empty store.
+  struct Case { const char* header; bool refused; };
+  const Case cases[] = {{"mergecase-prefs 2", true}, {"mergecase-prefs 10", true}, {"mergecase-prefs 1.1", true},
+                        {"mergecase-prefs 0", true}, {"mergecase-prefs 1\r", false}, {"mergecase-prefs x", false},
+                        {"mergecase-prefs ", false}};
+  const std::string body = FilePrefs::Serialise(values).substr(FilePrefs::Serialise(values).find('\n'));
+  int aside = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    std::filesystem::remove(path);
+    WriteFile(path, c.header + body);
+    Log::ClearCaptured();
+    FilePrefs p(dir.path());
+    if (c.refused) {
+      EXPECT_TRUE(p.All().empty());
+      EXPECT_TRUE(p.LostEntries());
+      EXPECT_EQ(p.setAside(), path + ".unreadable-" + std::to_string(++aside));
+      EXPECT_EQ(ReadFile(p.setAside()), c.header + body);
+      EXPECT_TRUE(Log::Contains("of the store's format, and this game reads version 1"));
+    } else {
+      // A damaged header is no version: the intact lines are read.
+      EXPECT_EQ(p.setAside(), "");
+      EXPECT_EQ(p.GetInt("A", 0), 1);
+      EXPECT_EQ(p.GetInt("C", 0), -3);
+    }
+  }
+}
+
+TEST(FilePrefs, ADamagedFileIsCopiedAsItWasBeforeItsFirstRewrite) {
+  TempDir dir;
+  const std::string path = dir / FilePrefs::kFileName;
+  const std::string text = FilePrefs::Serialise({{"A", Int(1)}, {"B", Str("bravo")}, {"C", Int(3)}});
+  std::string damaged = text;
+  damaged[text.find("bravo")] = 'X';
+  WriteFile(path, damaged);
+  {
+    FilePrefs p(dir.path());
+    p.Flush();
+    EXPECT_EQ(p.damagedCopy(), "") << "nothing was written, nothing copied";
+    p.SetInt("D", 4);
+    p.Flush();
+    EXPECT_EQ(p.damagedCopy(), path + ".damaged-1");
+    EXPECT_EQ(ReadFile(path + ".damaged-1"), damaged);
+    p.SetInt("E", 5);
+    p.Flush();
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2")) << "one copy per damaged file";
+  }
+  // The rewritten file is intact: no copy. A second damaged file takes the next name.
+  {
+    FilePrefs p(dir.path());
+    EXPECT_FALSE(p.LostEntries());
+    p.SetInt("F", 6);
+    p.Flush();
+    EXPECT_EQ(p.damagedCopy(), "");
+  }
+  WriteFile(path, text.substr(0, text.size() / 2));
+  {
+    FilePrefs p(dir.path());
+    p.DeleteAll();
+    p.Flush();
+    EXPECT_EQ(p.damagedCopy(), path + ".damaged-2");
+    EXPECT_EQ(ReadFile(path + ".damaged-2"), text.substr(0, text.size() / 2));
+    EXPECT_EQ(ReadFile(path + ".damaged-1"), damaged) << "an earlier copy is never replaced";
+  }
+  // While no copy can be made (every name taken), the damaged file is not
+  // written over.
+  WriteFile(path, damaged);
+  for (int n = 3; n < 1000; ++n) WriteFile(path + ".damaged-" + std::to_string(n), "");
+  FilePrefs p(dir.path());
+  p.SetInt("G", 7);
+  Log::ClearCaptured();
+  p.Flush();
+  p.Flush();
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(ReadFile(path), damaged);
+  int told = 0;
+  for (const auto& l : Log::Captured()) told += l.find("cannot be copied aside") != std::string::npos;
+  EXPECT_EQ(told, 1) << "said once, not at every frame";
+  std::filesystem::remove(path + ".damaged-500");
+  p.Flush();
+  EXPECT_FALSE(p.dirty());
+  EXPECT_EQ(p.damagedCopy(), path + ".damaged-500");
+  EXPECT_EQ(ReadFile(p.damagedCopy()), damaged);
+}
+
 TEST(FilePrefs, FailedWriteKeepsTheChangesAndRetries) {
   TempDir dir;
   const std::string folder = dir / "data";

@@ -250,6 +250,51 @@ function ApplyMission1Action0() end
   EXPECT_TRUE(Has(p, "mission 1 of the first chapter costs no item of the catalogue"));
 }
 
+TEST_F(BrokenPack, HostileChaptersAreReportedAtTheirLineAndTheCheckEnds) {
+  // A command at the top of the file, a pattern that backtracks without
+  // end, a group that nests itself, a text that takes all memory, commands
+  // without end: each is the game's own error, at its line, and the checker
+  // goes on to the end.
+  Write("chapters/chapters.json", R"({"chapters": [{"script": "one.lua", "localization": ["one.txt"]}]})");
+  Write("chapters/one.txt", "s00c00_chapter_title=One\ns00c00_mission_1=M\n");
+  Write("chapters/one.lua", R"(function CreateChapter(df) return df:Chapter(0, 0, 's00c00_chapter_title', {}, {}, {}, nil, {}) end
+function CreateInvestigation(df) return df:Investigation(1, {df:Mission(0, 's00c00_mission_1', {}, {}, 1, {'optic_3'}, {})}) end
+function CreateInteractiveEnvironment(df) return df:InteractiveEnvironment({}) end
+function PrepareLocation()
+  local s = ("a"):rep(5000)
+  s:find(("a*"):rep(150) .. "b")
+end
+function StartInvestigation()
+  local function F() Sequence(F) end
+  F()
+end
+function InvestigationStarted()
+  local t = {}
+  t[1] = ("x"):rep(1e9)
+end
+function ApplyMission1Action0() for i = 1, 1e9 do Print(i) end end
+FadeOut(1)
+Print('at the top')
+)");
+  const auto p = Problems();
+  std::string all;
+  for (const auto& l : p) all += l + "\n";
+  for (const char* expected : {
+           "chapters/one.lua:18: Print was issued with no task frame open (outside a chapter function)",
+           "chapters/one.lua:6: Script error in PrepareLocation: chapters/one.lua:6: string.find: the pattern was stopped",
+           "chapters/one.lua:9: Script error in StartInvestigation: chapters/one.lua:9: Sequence: groups are nested "
+           "more than 32 deep",
+           "chapters/one.lua:14: Script error in InvestigationStarted: chapters/one.lua:14: not enough memory",
+           "chapters/one.lua:16: Script error in ApplyMission1Action0: chapters/one.lua:16: Print: 250000 commands "
+           "already wait to play",
+       }) {
+    EXPECT_TRUE(Has(p, expected)) << expected << "\n" << all;
+  }
+  // The do-nothing command at the top is no error, as in the game.
+  EXPECT_FALSE(Has(p, "FadeOut")) << all;
+  EXPECT_EQ(p.size(), 5u) << all;
+}
+
 TEST_F(BrokenPack, ABrokenIndexIsOneProblem) {
   Write("chapters/chapters.json", R"({"chapters": [{"script": "../../etc/passwd"}]})");
   const auto p = Problems();

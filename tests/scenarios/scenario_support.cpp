@@ -1,6 +1,7 @@
 // Scene-tree and file helpers of the scenario tests.
 #include "tests/scenarios/scenario_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,7 +67,10 @@ std::string EnglishText(const std::string& key) {
 }
 
 std::string FreshDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("mergecase-test-" + name + "-" +
+  // A parameterised test's name holds "/": one folder, not a nest.
+  std::string flat = name;
+  std::replace(flat.begin(), flat.end(), '/', '_');
+  auto dir = std::filesystem::temp_directory_path() / ("mergecase-test-" + flat + "-" +
                                                        std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

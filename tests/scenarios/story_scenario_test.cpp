@@ -117,9 +117,10 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   PayStep(1);
   EXPECT_EQ(Run("get chapter00_status_1"), "1");
   TalkThrough();
-  // The location's restore entries so far (the office is build index 2).
+  // The location's restore entries so far (the office is build index 2):
+  // one for where each of the two walkers stands, however often they walked.
   const int entries = text::ParseInt(Run("get chapter00_2_state_count")).value_or(0);
-  EXPECT_GE(entries, 4);
+  EXPECT_EQ(entries, 2);
   EXPECT_TRUE(text::Contains(Run("get chapter00_2_state_0"), "=move="));
   // Where the last walks went (a walk ends on the path's last corner; the
   // restore puts a character on the point itself).
@@ -141,6 +142,16 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   EXPECT_EQ(Position("office/anna"), desk);
   EXPECT_EQ(Position("office/vesperinIso"), window);
   EXPECT_EQ(Run("get chapter00"), "1");
+  // Launch after launch the entries stay as they are: what the chapter puts
+  // back on each start replaces what it wrote before.
+  for (int launch = 0; launch < 3; ++launch) {
+    SCOPED_TRACE(launch);
+    Restart();
+    ASSERT_TRUE(WaitFor([&] { return Run("get OverrideLocation") == "office" && Position("office/anna") != "none"; }, 15));
+    Run("wait 1");
+    EXPECT_EQ(Run("get chapter00_2_state_count"), "2");
+    EXPECT_EQ(Position("office/anna"), desk);
+  }
 
   PayStep(1);
   EXPECT_EQ(Run("get chapter00"), "2");

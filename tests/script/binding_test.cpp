@@ -272,5 +272,93 @@ TEST_F(BindingTest, AHostCallThatCallsBackIntoLuaKeepsTheStackBalanced) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(BindingTest, AFailureInsideACallBackFailsTheCallerOnceWithItsOwnPlace) {
+  // A host function that calls back: the callback's error goes on up
+  // through the host function as if the script had called it directly, and
+  // is reported once, by the outermost call, with where it began.
+  int after = 0;
+  state.Register("Now", [&](Call& c) {
+    c.Func(1)();
+    ++after;  // the host function still returns normally
+  });
+  ASSERT_TRUE(state.Run("function Outer()\n  Now(function()\n    Now(function()\n      local t = nil; t.x = 1\n"
+                        "    end)\n    reached = true\n  end)\nend",
+                        "deep.lua"));
+  EXPECT_FALSE(state.CallGlobal("Outer"));
+  ASSERT_EQ(errors.size(), 1u) << errors[0];
+  EXPECT_NE(errors[0].find("Script error in Outer: deep.lua:4: attempt to index a nil value"), std::string::npos)
+      << errors[0];
+  // One traceback, from the innermost place, through every level.
+  EXPECT_EQ(errors[0].find("stack traceback"), errors[0].rfind("stack traceback")) << errors[0];
+  EXPECT_NE(errors[0].find("deep.lua:2: in function <deep.lua:1>"), std::string::npos) << errors[0];
+  EXPECT_EQ(after, 2);
+  EXPECT_TRUE(state.Run("assert(reached == nil)", "check.lua"));
+}
+
+TEST_F(BindingTest, CallsBackIntoLuaNestOnlySoDeep) {
+  state.Register("Now", [](Call& c) { c.Func(1)(); });
+  ASSERT_TRUE(state.Run("local function F() Now(F) end\nfunction Start() F() end", "self.lua"));
+  EXPECT_FALSE(state.CallGlobal("Start"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("self.lua:1: calls from the game back into the script are nested more than 64 deep"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(state.Run("local n = 0 Now(function() Now(function() n = n + 1 end) end) assert(n == 1)", "ok.lua"));
+}
+
+TEST_F(BindingTest, TextsHandedToTheHostInOneCallAreBoundedByTheMemoryLimit) {
+  State small(1, 8u << 20);
+  std::vector<std::string> got;
+  small.SetErrorSink([&got](const std::string& m) { got.push_back(m); });
+  std::size_t kept = 0;
+  small.Register("Keep", [&kept](Call& c) { kept += c.String(1).size(); });
+  // One text of a megabyte, handed over again and again: each copy is the
+  // host's memory, not Lua's.
+  EXPECT_FALSE(small.Run("local s = ('x'):rep(1024 * 1024)\nfor i = 1, 100 do\n  Keep(s)\nend", "keep.lua"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find("keep.lua:3: Keep: argument 1 is a text too many: the texts this call handed to the game "
+                        "pass 8 MB"),
+            std::string::npos)
+      << got[0];
+  EXPECT_LE(kept, 8u << 20);
+  // The next call starts afresh.
+  EXPECT_TRUE(small.Run("Keep(('x'):rep(1024 * 1024))", "again.lua"));
+}
+
+TEST_F(BindingTest, EachChapterStartsFromTheSameBase) {
+  int walks = 0;
+  state.Register("Walk", [&](Call&) { ++walks; });
+  // The common code adds a helper to string: it belongs to the base.
+  ASSERT_TRUE(state.Run("function string.shout(s) return s:upper() .. '!' end", "common.lua"));
+  state.SealBase();
+  // A chapter breaks everything it can reach...
+  ASSERT_TRUE(state.Run(R"(
+    Walk = nil
+    bit32.band = nil
+    string.upper = function() return 'hacked' end
+    table.insert = nil
+    math.floor = nil
+    print = nil
+    _G = nil
+    keep = 'a global of its own'
+    assert(('x'):upper() == 'X')  -- the strings' methods are not its string table
+  )", "chapter0.lua"));
+  state.RestoreBase();
+  // ...and the next chapter sees none of it; other globals stay.
+  EXPECT_TRUE(state.Run(R"(
+    Walk()
+    assert(bit32.band(6, 3) == 2 and string.upper('a') == 'A' and ('b'):upper() == 'B')
+    assert(string.shout('hi') == 'HI!' and ('hi'):shout() == 'HI!')
+    local t = {} table.insert(t, 1) assert(#t == 1 and math.floor(1.5) == 1)
+    print('still here') assert(_G.Walk == Walk and keep == 'a global of its own')
+    string.lower = nil
+  )", "chapter1.lua"))
+      << (errors.empty() ? "" : errors[0]);
+  EXPECT_EQ(walks, 1);
+  // Each chapter gets copies of its own: the second chapter's change is gone too.
+  state.RestoreBase();
+  EXPECT_TRUE(state.Run("assert(string.lower('A') == 'a')", "chapter2.lua"));
+}
+
 }  // namespace
 }  // namespace mc::script

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace mc::server {
 namespace {
 
@@ -93,7 +95,25 @@ TEST(HttpRequestParserTest, RefusalsCarryTheirStatus) {
        400},
       {"huge length", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", 413},
       {"body over the limit", "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", 413},
-      {"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+      {"compressed body", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501},
+      {"a list of codings", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 501},
+      {"two coding lines",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+      {"chunked and a length",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n0\r\n\r\n", 400},
+      {"chunked in HTTP/1.0", "POST / HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
+      {"chunk size not hex", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nxyz\r\n", 400},
+      {"signed chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n+5\r\nhello\r\n", 400},
+      {"chunk longer than its size",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nhello\r\n0\r\n\r\n", 400},
+      {"chunks over the limit",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n200\r\n" + std::string(512, 'x') +
+           "\r\n200\r\n",
+       413},
+      {"huge chunk size", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nffffffffff\r\n", 413},
+      {"endless chunk extensions",
+       "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(200, 'e'), 413},
+      {"malformed trailer", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nno colon\r\n\r\n", 400},
       {"odd expectation", "POST / HTTP/1.1\r\nExpect: magic\r\nContent-Length: 1\r\n\r\nx", 417},
       {"head too long", "GET /" + std::string(300, 'a') + " HTTP/1.1\r\n\r\n", 431},
       {"unfinished head too long", "GET / HTTP/1.1\r\nA: " + std::string(300, 'a'), 431},
@@ -107,6 +127,47 @@ TEST(HttpRequestParserTest, RefusalsCarryTheirStatus) {
     EXPECT_EQ(parsed.errorText.find('\n'), std::string::npos) << c.name;
     EXPECT_FALSE(parsed.keepAlive) << c.name;
   }
+}
+
+// A body of unknown length, sent in chunks: decoded whole, with extensions
+// and trailers dropped, only once its last chunk and trailer have arrived.
+TEST(HttpRequestParserTest, ReadsAChunkedBodyPieceByPiece) {
+  const std::string head =
+      "POST /addScore.php HTTP/1.1\r\nTransfer-Encoding: Chunked\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
+  const std::string body = "5;note=x\r\nname=\r\nB\r\ndev&data=2.\r\n1\n0\n0\r\nTrailer: t\r\n\r\n";
+  const std::string request = head + body + "GET /next";
+  for (std::size_t n = 0; n < head.size() + body.size(); ++n) {
+    ParsedRequest partial = ParseHttpRequest(request.substr(0, n), SmallLimits());
+    ASSERT_EQ(partial.state, State::NeedMore) << n;
+    if (n >= head.size()) {
+      EXPECT_TRUE(partial.headersDone) << n;
+      EXPECT_EQ(partial.bodyBytes, n - head.size()) << "the raw body received so far";
+    }
+  }
+  ParsedRequest parsed = ParseHttpRequest(request, SmallLimits());
+  ASSERT_EQ(parsed.state, State::Complete);
+  EXPECT_EQ(parsed.request.body, "name=dev&data=2.0");
+  EXPECT_EQ(request.substr(parsed.consumed), "GET /next");
+  EXPECT_TRUE(parsed.keepAlive);
+
+  // The decoded body is held to the same limit as a Content-Length one.
+  auto chunked = [&](std::size_t bodyBytes) {
+    std::string text = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::size_t headBytes = text.size();
+    for (std::size_t left = bodyBytes; left > 0;) {
+      std::size_t piece = std::min<std::size_t>(left, 100);
+      char size[8];
+      std::snprintf(size, sizeof size, "%zx", piece);
+      text += std::string(size) + "\r\n" + std::string(piece, 'x') + "\r\n";
+      left -= piece;
+    }
+    return std::pair(text + "0\r\n\r\n", headBytes);
+  };
+  auto [exact, headBytes] = chunked(1024 - 47);
+  ASSERT_EQ(headBytes, 47u);
+  EXPECT_EQ(ParseHttpRequest(exact, SmallLimits()).state, State::Complete);
+  EXPECT_EQ(ParseHttpRequest(chunked(1024 - 47 + 1).first, SmallLimits()).errorStatus, 413);
 }
 
 TEST(HttpRequestParserTest, ARequestExactlyAtTheLimitIsAccepted) {

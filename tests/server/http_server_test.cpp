@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -30,7 +31,8 @@ using namespace std::string_literals;
 constexpr std::size_t kMaxData = 16 << 10;
 
 struct ServerUnderTest {
-  explicit ServerUnderTest(HttpServerOptions http = {}, StoreKind kind = StoreKind::Memory)
+  explicit ServerUnderTest(HttpServerOptions http = {}, StoreKind kind = StoreKind::Memory,
+                           bool accessLog = true)
       : store(kind, dir, log.Sink()) {
     if (!store.skipReason.empty() || !store.storage->ok()) return;
     ServiceOptions options;
@@ -42,6 +44,7 @@ struct ServerUnderTest {
     http.maxRequestBytes = 64 << 10;
     http.maxHeaderBytes = 4 << 10;
     http.log = log.Sink();
+    if (accessLog) http.accessLog = log.Sink();
     server = std::make_unique<HttpServer>(*service, http);
     started = server->Start();
   }
@@ -139,6 +142,46 @@ TEST_P(HttpServerTest, ExpectContinueGetsAnInterimReplyBeforeTheBody) {
   EXPECT_EQ(server_->storage().Get("dev"), "after continue");
 }
 
+// A client that does not know its body's length sends it in chunks: the
+// upload is stored, and its decoded size is held to the same limit.
+TEST_P(HttpServerTest, AChunkedUploadIsStoredAndHeldToTheRequestLimit) {
+  auto chunked = [](const std::string& body, std::size_t piece) {
+    std::string text =
+        "POST /vesperin/addScore.php HTTP/1.1\r\nHost: t\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t at = 0; at < body.size(); at += piece) {
+      std::string part = body.substr(at, piece);
+      char size[16];
+      std::snprintf(size, sizeof size, "%zX", part.size());
+      text += std::string(size) + "\r\n" + part + "\r\n";
+    }
+    return text + "0\r\n\r\n";
+  };
+  auto client = server_->Client();
+  ASSERT_TRUE(client->Connect());
+  const std::string request = chunked(Form("chunky", "2.0\nLvl=!4\n"), 7);
+  for (std::size_t at = 0; at < request.size(); at += 11) {
+    ASSERT_TRUE(client->SendRaw(std::string_view(request).substr(at, 11)));
+  }
+  auto stored = client->ReadResponse();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->status, 200) << stored->body;
+  EXPECT_FALSE(stored->closeRequested);
+  EXPECT_EQ(server_->storage().Get("chunky"), "2.0\nLvl=!4\n");
+  auto kept = client->Get("/vesperin/getScore.php?name=chunky");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->body, "2.0\nLvl=!4\n") << "the connection goes on after a chunked body";
+
+  auto big = server_->Client();
+  ASSERT_TRUE(big->Connect());
+  ASSERT_TRUE(big->SendRaw(chunked(Form("big", std::string(70 << 10, 'x')), 4096)));
+  auto refused = big->ReadResponse();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 413);
+  EXPECT_TRUE(refused->closeRequested);
+  EXPECT_FALSE(server_->storage().Get("big"));
+}
+
 TEST_P(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
   struct Case {
     std::string what;
@@ -166,8 +209,7 @@ TEST_P(HttpServerTest, BadInputGetsAClearErrorAndTheServerKeepsServing) {
       {"binary junk", junk, 400, true},
       {"nul bytes in a header", "GET /time.php HTTP/1.1\r\nA: \0\0\r\n\r\n"s, 400,
        true},
-      {"chunked body", "POST /addScore.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
-       501, true},
+      {"compressed body", "POST /addScore.php HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501, true},
       {"unknown version", "GET /time.php HTTP/3.0\r\n\r\n", 505, true},
       {"client asks to close", "GET /time.php HTTP/1.1\r\nConnection: close\r\n\r\n", 200, true},
   };
@@ -255,6 +297,15 @@ TEST_P(HttpServerTest, EachRequestLogsOneLineWithoutNamesOrData) {
   EXPECT_NE(all.find("http: GET /vesperin/getScore.php 200 16 bytes "), std::string::npos) << all;
   EXPECT_EQ(all.find("SECRET"), std::string::npos) << all;
   EXPECT_EQ(all.find("secret-device"), std::string::npos) << all;
+}
+
+TEST(HttpServerAccessLogTest, WithoutAnAccessLogNoLineIsWrittenPerRequest) {
+  ServerUnderTest server(HttpServerOptions{}, StoreKind::Memory, false);
+  ASSERT_TRUE(server.started);
+  auto client = server.Client();
+  ASSERT_EQ(client->Get("/vesperin/time.php")->status, 200);
+  EXPECT_NE(server.log.Joined().find("http: listening on port"), std::string::npos);
+  EXPECT_EQ(server.log.Joined().find("time.php"), std::string::npos) << server.log.Joined();
 }
 
 TEST_P(HttpServerTest, StopClosesOpenConnectionsAndRefusesNewOnes) {

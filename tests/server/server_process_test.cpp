@@ -58,6 +58,9 @@ TEST_F(ServerProcessTest, BadArgumentsPrintTheUsageAndExitWithTwo) {
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-connections", "0"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--max-per-address", "-1"},
       {"--listen", "127.0.0.1:0", "--db", db_, "--config"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--vacuum-every", "-1"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--cache-mb", "lots"},
+      {"--listen", "127.0.0.1:0", "--db", db_, "--config", config_, "--access-log", ""},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     std::string log = dir_.File("usage" + std::to_string(i) + ".log");
@@ -109,9 +112,12 @@ class StoreProcessTest : public ::testing::TestWithParam<StoreKind> {
 };
 
 TEST_P(StoreProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
+  const std::string access = dir_.File("access.log");
   for (int signal : {SIGTERM, SIGINT}) {
     ServerProcess server;
-    ASSERT_TRUE(server.Spawn(Args(), log_));
+    std::vector<std::string> args = Args();
+    args.insert(args.end(), {"--access-log", access});
+    ASSERT_TRUE(server.Spawn(args, log_));
     int port = server.WaitListening();
     ASSERT_GT(port, 0);
     HttpClient client("127.0.0.1", port);
@@ -132,11 +138,60 @@ TEST_P(StoreProcessTest, ServesUntilSigtermOrSigintAndExitsCleanly) {
     EXPECT_EQ(server.Wait(), 0) << "signal " << signal;
   }
   std::string log = ReadAll(log_);
-  EXPECT_NE(log.find("http: GET /vesperin/getScore.php 200"), std::string::npos);
+  EXPECT_NE(ReadAll(access).find("http: GET /vesperin/getScore.php 200"), std::string::npos);
+  EXPECT_EQ(log.find("http: GET"), std::string::npos) << "request lines go to the access log only";
   EXPECT_NE(log.find("storage: " + store_->storage->Describe()), std::string::npos) << log;
+  EXPECT_NE(log.find("mergecase-server: stopping on signal"), std::string::npos) << log;
+  EXPECT_NE(log.find("mergecase-server: stopped"), std::string::npos) << log;
   for (auto [offset, length] : PasswordSpans(store_->db)) {
     EXPECT_EQ(log.find(store_->db.substr(offset, length)), std::string::npos) << log;
   }
+}
+
+// No line per request unless asked; an access log file moved away (as log
+// rotation does) is reopened on SIGHUP, and no line is lost or doubled.
+TEST_P(StoreProcessTest, RequestLinesGoToAnAccessLogThatSighupReopens) {
+  {
+    ServerProcess quiet;
+    ASSERT_TRUE(quiet.Spawn(Args(), log_));
+    int port = quiet.WaitListening();
+    ASSERT_GT(port, 0);
+    HttpClient client("127.0.0.1", port);
+    ASSERT_EQ(client.Get("/vesperin/time.php")->status, 200);
+    quiet.Signal(SIGTERM);
+    EXPECT_EQ(quiet.Wait(), 0);
+    std::string log = ReadAll(log_);
+    EXPECT_EQ(log.find("time.php"), std::string::npos) << "the default is no request lines: " << log;
+    EXPECT_NE(log.find("http: listening on port"), std::string::npos) << log;
+  }
+  const std::string access = dir_.File("access.log"), rotated = dir_.File("access.log.1");
+  std::vector<std::string> args = Args();
+  args.insert(args.end(), {"--access-log", access});
+  ServerProcess server;
+  ASSERT_TRUE(server.Spawn(args, dir_.File("second.log")));
+  int port = server.WaitListening();
+  ASSERT_GT(port, 0);
+  HttpClient client("127.0.0.1", port);
+  ASSERT_EQ(client.Get("/vesperin/time.php")->status, 200);
+  ASSERT_EQ(std::rename(access.c_str(), rotated.c_str()), 0);
+  ASSERT_EQ(client.Get("/vesperin/getScore.php?name=nobody")->status, 200);  // still the old file
+  server.Signal(SIGHUP);
+  std::string reopened;
+  for (int i = 0; i < 200 && reopened.find("reopened the access log") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    reopened = ReadAll(dir_.File("second.log"));
+  }
+  ASSERT_NE(reopened.find("mergecase-server: reopened the access log " + access), std::string::npos)
+      << reopened;
+  ASSERT_EQ(client.PostForm("/vesperin/addScore.php", {{"name", "dev"}, {"data", "x"}})->status, 200);
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
+  std::string before = ReadAll(rotated), after = ReadAll(access);
+  EXPECT_NE(before.find("http: GET /vesperin/time.php 200"), std::string::npos) << before;
+  EXPECT_NE(before.find("http: GET /vesperin/getScore.php 200"), std::string::npos) << before;
+  EXPECT_EQ(before.find("addScore"), std::string::npos) << before;
+  EXPECT_EQ(after, after.substr(0, after.find('\n') + 1)) << "one line: " << after;
+  EXPECT_EQ(after.rfind("http: POST /vesperin/addScore.php 200 3 bytes ", 0), 0u) << after;
 }
 
 // One uploader: a few names of its own, each upload carrying a rising number
@@ -312,6 +367,52 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreProcessTest,
                          ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
                          [](const auto& info) { return testing::StoreKindName(info.param); });
 
+// Each process keeps the copies it served in memory; one acknowledged
+// upload through the other must still be what the next download through this
+// one returns, however fast it follows.
+TEST(PostgresCacheTest, ADownloadAfterAnUploadAcknowledgedByAnotherProcessReturnsTheNewCopy) {
+  TempDir dir;
+  TestStore store(StoreKind::Postgres, dir);
+  MC_SKIP_WITHOUT_STORE(store.skipReason);
+  mc::server::testing::WriteFile(dir.File("config.txt"), "A=1\n");
+  ServerProcess servers[2];
+  int ports[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(servers[i].Spawn({"--listen", "127.0.0.1:0", "--db", store.db, "--config", dir.File("config.txt"),
+                                  "--threads", "2"},
+                                 dir.File("server" + std::to_string(i) + ".log")));
+    ports[i] = servers[i].WaitListening();
+    ASSERT_GT(ports[i], 0);
+  }
+  HttpClient clients[2] = {HttpClient("127.0.0.1", ports[0]), HttpClient("127.0.0.1", ports[1])};
+  std::mt19937 random(11);
+  int stale = 0;
+  for (int round = 0; round < 400; ++round) {
+    const int writer = static_cast<int>(random() % 2), reader = 1 - writer;
+    const std::string name = "dev" + std::to_string(random() % 4);
+    const std::string value = "2.0\nRound=!" + std::to_string(round) + "\n";
+    ASSERT_EQ(clients[reader].Get("/getScore.php?name=" + name)->status, 200);  // kept by the reader
+    ASSERT_EQ(clients[writer].PostForm("/addScore.php", {{"name", name}, {"data", value}})->status, 200);
+    auto after = clients[reader].Get("/getScore.php?name=" + name);
+    ASSERT_TRUE(after);
+    if (after->body != value) ++stale;
+    EXPECT_EQ(clients[writer].Get("/getScore.php?name=" + name)->body, value);
+  }
+  EXPECT_EQ(stale, 0) << "downloads that returned a copy older than an acknowledged upload";
+  for (auto& server : servers) {
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+  }
+  // Served from memory for the most part: the copies were kept.
+  for (int i = 0; i < 2; ++i) {
+    std::string log = ReadAll(dir.File("server" + std::to_string(i) + ".log"));
+    std::size_t at = log.find(" from memory");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::size_t start = log.rfind(' ', at - 1) + 1;
+    EXPECT_GT(std::stol(log.substr(start, at - start)), 200) << log;
+  }
+}
+
 // The database goes away under load and comes back: meanwhile every request
 // is answered 500 or 503 (never an empty copy, never no answer), afterwards
 // the server serves again without being touched, and no acknowledged upload
@@ -415,7 +516,7 @@ TEST(PostgresRestartTest, TheServerAnswersFailuresWhileTheDatabaseIsDownAndRecov
   EXPECT_EQ(server.Wait(), 0);
   std::string log = ReadAll(dir.File("server.log"));
   EXPECT_NE(log.find("storage: cannot reach the database"), std::string::npos) << log.substr(0, 4000);
-  EXPECT_NE(log.find("storage: reached the database again"), std::string::npos);
+  EXPECT_NE(log.find("storage: reached the database again"), std::string::npos) << log.substr(0, 4000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "server/memory_storage.h"
@@ -107,6 +108,21 @@ TEST_F(WebFrontTest, UploadsFromAnAllowedPageReachTheService) {
   EXPECT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(Header(r, "Access-Control-Allow-Origin"), "https://play.example.com");
   EXPECT_EQ(front_->Handle(Get("/vesperin/getScore.php?name=dev1")).body, "2.0\nLvl=!3\n");
+
+  // The server's workers ask through the answer callback: the headers come
+  // with the service's later answer, exactly once.
+  post.body = "name=dev1&data=2.0%0ALvl%3D%214%0A";
+  std::promise<HttpResponse> answer;
+  int answers = 0;
+  front_->HandleAsync(post, [&](HttpResponse a) {
+    ++answers;
+    answer.set_value(std::move(a));
+  });
+  HttpResponse later = answer.get_future().get();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(later.status, 200) << later.body;
+  EXPECT_EQ(Header(later, "Access-Control-Allow-Origin"), "https://play.example.com");
+  EXPECT_EQ(front_->Handle(Get("/vesperin/getScore.php?name=dev1")).body, "2.0\nLvl=!4\n");
 }
 
 TEST_F(WebFrontTest, ThePageIsServedAndNothingOutsideItsFolder) {

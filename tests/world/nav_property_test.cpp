@@ -151,6 +151,76 @@ TEST(GridPathFinder, ResultRules) {
   }
 }
 
+// Characters standing in the way: cells blocked for one search and opened
+// again, as the navigation's temporary obstacles do. The finder searches the
+// changed grid without building its tables again, and its paths are as short
+// as the baseline's on that grid, before, during and after.
+TEST(GridPathFinder, AgreesWithTheBaselineAroundTemporaryObstacles) {
+  std::mt19937 rng(4242);
+  nav::GridPathFinder fast;
+  bench::AStarBaseline base;
+  int searches = 0, differ = 0;
+  for (float density : {0.0f, 0.1f, 0.3f, 0.45f}) {
+    for (int round = 0; round < 60; ++round) {
+      const int w = 2 + static_cast<int>(rng() % 40), h = 2 + static_cast<int>(rng() % 40);
+      WalkGrid g(w, h, true);
+      std::bernoulli_distribution blocked(density);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) g.Set(x, y, !blocked(rng));
+      fast.Prepare(g);
+      const int builds = fast.Builds();
+      for (int q = 0; q < 12; ++q) {
+        // One to three rectangles of up to 3 x 3 cells; now and then a
+        // blocked cell opened instead.
+        std::vector<std::pair<GridPoint, bool>> marked;
+        const int rects = 1 + static_cast<int>(rng() % 3);
+        for (int r = 0; r < rects; ++r) {
+          const int rx = static_cast<int>(rng() % w), ry = static_cast<int>(rng() % h);
+          const int rw = 1 + static_cast<int>(rng() % 3), rh = 1 + static_cast<int>(rng() % 3);
+          for (int x = rx; x < std::min(w, rx + rw); ++x)
+            for (int y = ry; y < std::min(h, ry + rh); ++y)
+              if (g.Walkable(x, y)) {
+                g.Set(x, y, false);
+                marked.push_back({{x, y}, true});
+              }
+        }
+        if (q % 4 == 3) {
+          const GridPoint o{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+          if (!g.Walkable(o.x, o.y)) {
+            g.Set(o.x, o.y, true);
+            marked.push_back({o, false});
+          }
+        }
+        for (int k = 0; k < 3; ++k) {
+          const GridPoint s{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+          const GridPoint t{static_cast<int>(rng() % w), static_cast<int>(rng() % h)};
+          PathResult a, b;
+          const bool fa = fast.Search(g, s, t, a), fb = base.Search(g, s, t, b);
+          ++searches;
+          ASSERT_EQ(fa, fb) << "density " << density << " round " << round << " query " << q << " (" << s.x << ","
+                            << s.y << ") to (" << t.x << "," << t.y << ")";
+          if (!fa) continue;
+          ASSERT_TRUE(Legal(g, a.cells, s, t));
+          ASSERT_NEAR(a.cost, b.cost, 1e-9) << "density " << density << " round " << round << " query " << q;
+          ASSERT_EQ(a.straightSteps, b.straightSteps);
+          ASSERT_EQ(a.diagonalSteps, b.diagonalSteps);
+          if (!marked.empty()) ++differ;
+        }
+        for (auto it = marked.rbegin(); it != marked.rend(); ++it) g.Set(it->first.x, it->first.y, it->second);
+        PathResult after, expected;
+        const bool fa = fast.Search(g, {0, 0}, {w - 1, h - 1}, after);
+        ASSERT_EQ(fa, base.Search(g, {0, 0}, {w - 1, h - 1}, expected)) << "after the obstacles went";
+        if (fa) {
+          ASSERT_NEAR(after.cost, expected.cost, 1e-9);
+        }
+      }
+      EXPECT_EQ(fast.Builds(), builds) << "temporary obstacles rebuilt the tables";
+    }
+  }
+  EXPECT_GT(differ, 1000);
+  EXPECT_GT(searches, 2000);
+}
+
 TEST(GridPathFinder, SeesEveryChangeOfTheGrid) {
   WalkGrid g(5, 1, true);
   nav::GridPathFinder fast;

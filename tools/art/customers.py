@@ -1,38 +1,16 @@
 """Pictures of the customers row, the tutorial, the shop and the character
-windows, drawn with the shapes of make_art.py (same raster, same bytes on
-every run). make_art.py's main calls main() once it has drawn its own.
+windows, drawn with the shapes of make_art.py and items.py's pen (same
+bytes on every run); the characters' faces are faces.py's. make_art.py's
+main calls main() once it has drawn its own.
 
     python3 tools/art/make_art.py            # writes content/art/*.png
 """
-import json
-import os
-
 import make_art as A
+import faces
+import items
 
-PALETTE = ["#e17055", "#0984e3", "#00b894", "#6d214f", "#fdcb6e", "#e84393", "#55a630", "#8e7dbe",
-           "#f08a4b", "#3d5a80"]
 INK = (70, 50, 35)
 PAPER = (252, 245, 226)
-
-
-def smile(cx, cy, r, t):
-    """The lower half of a ring: a smiling mouth."""
-    ring = A.ring(cx, cy, r, t)
-    return A.Shape(lambda x, y: ring(x, y) and y <= cy, ring.box)
-
-
-def happy_portrait(name, colour):
-    """The character's portrait as make_art draws it, smiling, with rosy cheeks."""
-    col = A.hexrgb(colour)
-    skin = (240, 200, 170)
-    layers = [(A.circle(0, 0, 0.98), A.mix(col, A.WHITE, 0.6), 1), (A.circle(0, -1.0, 0.75), col, 1),
-              (A.circle(0, 0.15, 0.45), skin, 1),
-              (A.circle(-0.16, 0.24, 0.06), (40, 40, 40), 1), (A.circle(0.16, 0.24, 0.06), (40, 40, 40), 1),
-              (A.circle(-0.26, 0.06, 0.07), (240, 140, 140), 0.8), (A.circle(0.26, 0.06, 0.07), (240, 140, 140), 0.8),
-              (smile(0, 0.08, 0.16, 0.05), (160, 70, 60), 1),
-              (A.rrect(0, 0.55, 0.8, 0.22, 0.1), A.mix(col, A.BLACK, 0.3), 1),
-              (A.circle(0.62, -0.62, 0.3), A.WHITE, 1), (A.text_shape(name[0], 0.62, -0.62, 0.3), A.mix(col, A.BLACK, 0.4), 1)]
-    A.save("happy_" + name, 160, 160, layers)
 
 
 def hand():
@@ -69,6 +47,22 @@ def panel(name, w, h, fill, border, radius, thickness):
                         (pixel_rrect(w, h, 0.5 + thickness, max(0, radius - thickness)), fill, 1)])
 
 
+def order_slip():
+    """The mark beside a character's order count: an order slip on a clipboard."""
+    ss = 4
+    p = items.Pen(84 * ss, 84 * ss, 42 * ss)
+    p.rrect(0, -0.04, 1.36, 1.76, 0.14, (176, 120, 60))
+    p.rrect(0, -0.1, 1.1, 1.46, 0.06, items.PAPER)
+    for k in range(3):
+        y = 0.34 - k * 0.36
+        p.line([(-0.1, y), (0.38, y)], 0.1, (120, 120, 140))
+        p.line([(-0.42, y + 0.02), (-0.32, y - 0.08), (-0.18, y + 0.1)], 0.09, (46, 160, 80))
+    p.rrect(0, 0.78, 0.6, 0.3, 0.08, items.GOLD)
+    p.circle(0, 0.86, 0.07, items.darker(items.GOLD, 0.5), flat=True)
+    img = faces.outlined(p.img, 2 * ss + 1, (60, 40, 30))
+    return faces.save("icon_orders", img, 84, 84)
+
+
 def pictures():
     made = []
     panel("tutorial_frame", 600, 150, PAPER, (176, 132, 70), 28, 5)
@@ -92,10 +86,7 @@ def pictures():
                                        (A.circle(0.35, 0.3, 0.3), A.WHITE, 1),
                                        (A.rrect(0.35, -0.42, 0.9, 0.64, 0.3), A.WHITE, 1)])
     made.append("icon_characters")
-    chars = json.load(open(os.path.join(A.CATALOGUE, "characters.json")))["characters"]
-    for i, ch in enumerate(chars):
-        happy_portrait(ch["name"], PALETTE[i % len(PALETTE)])
-        made.append("happy_" + ch["name"])
+    made.append(order_slip())
     return made
 
 

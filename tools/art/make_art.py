@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Draws the board's pictures into content/art/ from the catalogue.
 
-Every item template gets a picture in its chain's colour and shape with its
-level as pips and a number, so chains and levels are told apart at a glance.
-Characters get a portrait with their initial; the board's overlays, cells and
-top-bar icons are drawn here too. The screens' own pictures (buttons,
+Every level of every chain is its own object (items.py and its drawings);
+a chain without drawings there gets an emblem in its colour and shape with
+its level as pips and a number. The characters' faces are faces.py's. The
+board's overlays, cells and top-bar icons are drawn here. The screens' own pictures (buttons,
 frames, the help hand, the loading screen) are screen.py's, drawn with Pillow.
 
     /usr/bin/python3 tools/art/make_art.py   # writes content/art/*.png (needs python3-pil)
@@ -349,21 +349,17 @@ def ui_pictures():
         save(name, w, h, layers)
     return list(pics)
 
-def portrait(name, colour):
-    col = hexrgb(colour)
-    skin = (240, 200, 170)
-    layers = [(circle(0, 0, 0.98), mix(col, WHITE, 0.6), 1), (circle(0, -1.0, 0.75), col, 1),
-              (circle(0, 0.15, 0.45), skin, 1), (circle(-0.16, 0.22, 0.06), (40, 40, 40), 1), (circle(0.16, 0.22, 0.06), (40, 40, 40), 1),
-              (bar(-0.15, -0.02, 0.15, -0.02, 0.05), (160, 80, 70), 1), (rrect(0, 0.55, 0.8, 0.22, 0.1), mix(col, BLACK, 0.3), 1),
-              (circle(0.62, -0.62, 0.3), WHITE, 1), (text_shape(name[0], 0.62, -0.62, 0.3), mix(col, BLACK, 0.4), 1)]
-    save("avatar_" + name, 160, 160, layers)
-
 def main():
     os.makedirs(ART, exist_ok=True)
     chains = json.load(open(os.path.join(CATALOGUE, "chains.json")))["chains"]
     made = ui_pictures()
     made += screen.draw_all(ART)
-    for c in chains:
+    # Every level of every chain as its own object (items*.py); a chain that
+    # has no drawings there gets its emblem in its colour.
+    import items
+    drawn, left = items.draw_chains(chains)
+    made += drawn
+    for c in left:
         col = hexrgb(c["colour"])
         levels = len(c["tiles"])
         for i, t in enumerate(c["tiles"]):
@@ -372,15 +368,11 @@ def main():
             special = "generator" if t.get("energy") else "crate" if t.get("disableDrag") else ""
             save(sprite, 120, 120, item_layers(c["shape"], col, i + 1, levels, special))
             made.append(sprite)
-    palette = ["#e17055", "#0984e3", "#00b894", "#6d214f", "#fdcb6e", "#e84393", "#55a630", "#8e7dbe", "#f08a4b", "#3d5a80"]
-    chars = json.load(open(os.path.join(CATALOGUE, "characters.json")))["characters"]
-    for i, ch in enumerate(chars):
-        portrait(ch["name"], palette[i % len(palette)])
-        made.append("avatar_" + ch["name"])
+    made += __import__("faces").main()  # the characters' avatars, happy faces and dialogue portraits
     made += __import__("customers").main()
     made += __import__("locations").draw_all(ROOT)  # the locations' pictures (Pillow)
     made += __import__("story").main(ART)  # the story's portraits, covers and window parts
-    import events; made += events.main(chains)  # the events' and locations' pictures (Pillow)
+    made += __import__("events").main()  # the events' and locations' pictures (Pillow)
     made += __import__("video").main(ROOT)  # the story's video clip (Pillow)
     print("%d pictures in %s" % (len(made), ART))
 

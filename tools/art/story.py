@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
-"""Draws the story's pictures into content/art/: the dialogue portraits of
-the sample cast (one picture per expression), the chapter and mission covers
-of the tasks window, and the frames and marks of the story's windows.
+"""Draws the story's pictures into content/art/: the chapter and mission
+covers of the tasks window, and the frames and marks of the story's windows.
+The dialogue portraits (one picture per expression) are faces.py's.
 
 Needs Pillow (Debian: python3-pil); run it with /usr/bin/python3. The output
 is the same bytes on every run.
 
     /usr/bin/python3 tools/art/story.py        # or through make_art.py
 """
-import json
 import math
 import os
 import sys
@@ -17,17 +16,7 @@ from PIL import Image, ImageDraw
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ART = os.path.join(ROOT, "content", "art")
-CHAPTERS = os.path.join(ROOT, "content", "chapters", "chapters.json")
 SS = 3  # supersampling: shapes are drawn large and scaled down smoothly
-
-# The sample cast as the locations draw them: skin, hair, coat and hat.
-CAST = {
-    "vesperin": {"skin": "#f1c7a5", "hair": "#3b2a20", "coat": "#c8a878", "hat": "#6b5a48"},
-    "anna": {"skin": "#f5d0b5", "hair": "#2a1e1a", "coat": "#b8323f", "hat": None},
-    "pennyworth": {"skin": "#e9b896", "hair": "#9a9a9a", "coat": "#2f2f36", "hat": None},
-    "bruno": {"skin": "#c98d6b", "hair": "#1e1a18", "coat": "#5b7a3a", "hat": "#3a4a2a"},
-}
-
 
 def rgb(h, a=255):
     h = h.lstrip("#")
@@ -51,63 +40,6 @@ def canvas(w, h):
 
 def S(*v):
     return [x * SS for x in v]
-
-
-# ------------------------------------------------------------- portraits
-
-def portrait(uid, expression):
-    c = CAST[uid]
-    w, h = 230, 310
-    img = canvas(w, h)
-    d = ImageDraw.Draw(img)
-    skin, hair, coat = rgb(c["skin"]), rgb(c["hair"]), rgb(c["coat"])
-    # Shoulders and coat, collar, then the head.
-    d.rounded_rectangle(S(20, 200, 210, 330), radius=60 * SS, fill=coat)
-    d.polygon(S(85, 200, 115, 250, 145, 200), fill=rgb("#f4f1ea"))
-    d.rectangle(S(100, 170, 130, 210), fill=mix(skin, rgb("#000000"), 0.1))
-    d.ellipse(S(55, 50, 175, 190), fill=skin)
-    # Hair behind and over the forehead.
-    d.chord(S(50, 40, 180, 150), 180, 360, fill=hair)
-    if uid == "anna":
-        d.rounded_rectangle(S(40, 80, 70, 200), radius=14 * SS, fill=hair)
-        d.rounded_rectangle(S(160, 80, 190, 200), radius=14 * SS, fill=hair)
-    if c["hat"]:
-        d.rounded_rectangle(S(35, 52, 195, 70), radius=8 * SS, fill=rgb(c["hat"]))
-        d.rounded_rectangle(S(65, 10, 165, 60), radius=12 * SS, fill=rgb(c["hat"]))
-    ink = rgb("#2a1e1a")
-    # Eyes and brows by expression.
-    brow = {"default": 0, "thinking": 5, "smile": 0, "surprised": -4, "worried": -7, "happy": -2,
-            "angry": 10, "laugh": -2}.get(expression, 0)
-    for x in (92, 138):
-        if expression in ("happy", "laugh", "smile"):
-            d.arc(S(x - 9, 112, x + 9, 126), 200, 340, fill=ink, width=3 * SS)
-        elif expression == "surprised":
-            d.ellipse(S(x - 7, 108, x + 7, 126), fill=ink)
-        else:
-            d.ellipse(S(x - 5, 112, x + 5, 124), fill=ink)
-        tilt = brow if x < 115 else -brow
-        d.line(S(x - 12, 100 - tilt / 2, x + 12, 100 + tilt / 2), fill=hair, width=4 * SS)
-    # Mouth.
-    if expression in ("smile", "happy"):
-        d.arc(S(95, 138, 135, 165), 20, 160, fill=ink, width=3 * SS)
-    elif expression == "laugh":
-        d.chord(S(95, 140, 135, 172), 0, 180, fill=rgb("#7a2530"))
-    elif expression == "surprised":
-        d.ellipse(S(107, 145, 123, 165), fill=rgb("#7a2530"))
-    elif expression in ("worried", "angry"):
-        d.arc(S(97, 150, 133, 172), 200, 340, fill=ink, width=3 * SS)
-    elif expression == "thinking":
-        d.line(S(102, 156, 130, 152), fill=ink, width=3 * SS)
-        d.ellipse(S(150, 150, 175, 175), fill=skin, outline=mix(skin, ink, 0.3), width=2 * SS)
-    else:
-        d.line(S(100, 155, 130, 155), fill=ink, width=3 * SS)
-    if uid == "vesperin":
-        # The detective's magnifying glass at his lapel.
-        d.ellipse(S(150, 230, 190, 270), outline=rgb("#d9b44a"), width=5 * SS)
-        d.line(S(155, 265, 140, 295), fill=rgb("#d9b44a"), width=6 * SS)
-    if uid == "pennyworth":
-        d.rectangle(S(104, 200, 126, 212), fill=ink)  # bow tie
-    return save("Portraits/%s/%s" % (uid, expression), img, w, h)
 
 
 # ------------------------------------------------------------- covers
@@ -222,10 +154,6 @@ def main(art=None):
     if art:
         ART = art
     made = window_parts()
-    pack = json.load(open(CHAPTERS)) if os.path.exists(CHAPTERS) else {}
-    for uid, expressions in sorted(pack.get("portraits", {}).items()):
-        for e in expressions:
-            made.append(portrait(uid, e))
     chapters = [("s00c00", "#2b3a67", "#6a8caf", lens, 3), ("s00c01", "#3a2b4a", "#a0708a", letter, 3)]
     for i, (cid, top, bottom, motif, missions) in enumerate(chapters):
         made.append(cover("Chapters/%s/ChapterCover" % cid, 420, 170, top, bottom, skyline, 7 + i))

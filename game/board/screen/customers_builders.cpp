@@ -231,7 +231,7 @@ Characters* BuildCharacters(GameObject* parent) {
   slot->unknown = Picture(so, "unknown", w.u(0, 40), w.u(190, 190), "character_unknown",
                           Color(0.5f, 0.5f, 0.6f, 1))->gameObject();
   slot->lvl = Label(so, "lvl", w.u(-70, -100), w.u(100, 60), "", w.u(40), kGold);
-  Picture(so, "ordersIcon", w.u(30, -100), w.u(40, 40), "customer_order", Color::White());
+  Picture(so, "ordersIcon", w.u(30, -100), w.u(40, 40), "icon_orders", Color::White());
   slot->ordersleft = Label(so, "ordersleft", w.u(85, -100), w.u(80, 60), "", w.u(40));
   so->SetActive(false);
   ch->slot = slot;

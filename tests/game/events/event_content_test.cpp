@@ -9,60 +9,128 @@
 namespace mc::testing {
 namespace {
 
-TEST(EventContent, BrokenEventsNameTheirField) {
-  struct Case { const char* text; const char* fault; };
+// A bad event is left out with its fault; the good one after it stays.
+TEST(EventContent, ABadEventIsLeftOutAndNamesItsField) {
+  const std::string good = R"({"eventScene": "good", "boardPrefix": "Good", "eventName": "GoodEvent"})";
+  struct Case { std::string bad; const char* fault; };
   const Case cases[] = {
-      {"not json", "events.json: file: field \"events\": not a JSON object"},
-      {R"({"events": 3})", "field \"events\": missing list"},
-      {R"({"events": [{"boardPrefix": "Fair"}]})", "event 0: field \"eventScene\""},
-      {R"({"events": [{"eventScene": "fair", "eventName": "FairEvent"}]})", "event fair: field \"boardPrefix\""},
-      {R"({"events": [{"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "weekNo": "x"}]})",
+      {"3", "event 0: field \"events\": not an object"},
+      {R"({"boardPrefix": "Fair"})", "event 0: field \"eventScene\""},
+      {R"({"eventScene": "fair", "eventName": "FairEvent"})", "event fair: field \"boardPrefix\""},
+      {R"({"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "weekNo": "x"})",
        "event fair: field \"weekNo\""},
-      {R"({"events": [{"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "colour": "red"}]})",
+      {R"({"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "weekNo": 99999999999})",
+       "event fair: field \"weekNo\""},
+      {R"({"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "colour": "red"})",
        "event fair: field \"colour\""},
-      {R"({"events": [{"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "keysToClear": [""]}]})",
+      {R"({"eventScene": "fair", "boardPrefix": "Fair", "eventName": "E", "keysToClear": [""]})",
        "event fair: field \"keysToClear\""},
-      {R"({"events": [{"eventScene": "a", "boardPrefix": "A", "eventName": "E"},
-                      {"eventScene": "a", "boardPrefix": "B", "eventName": "F"}]})", "event a: field \"eventScene\": named twice"},
+      {R"({"eventScene": "good", "boardPrefix": "B", "eventName": "F"})", "event good: field \"eventScene\": named twice"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto events = EventCatalogue::Load("events.json", c.text, error);
-    EXPECT_TRUE(events.empty()) << c.text;
-    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+    SCOPED_TRACE(c.bad);
+    std::vector<std::string> faults;
+    // The twin comes after the good one; the others before it.
+    const bool twin = c.bad.find("\"good\"") != std::string::npos;
+    const std::string text = R"({"events": [)" + (twin ? good + "," + c.bad : c.bad + "," + good) + "]}";
+    auto events = EventCatalogue::Load("events.json", text, faults);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].boardPrefix, "Good");
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find(std::string("events.json: ") + c.fault), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("the event is left out"), std::string::npos) << faults[0];
   }
-  std::string error;
-  auto sample = EventCatalogue::LoadFrom(MC_CONTENT_DIR, error);
-  EXPECT_EQ(error, "");
+  for (const char* file : {"not json", R"({"events": 3})", R"([1, 2])"}) {
+    std::vector<std::string> faults;
+    EXPECT_TRUE(EventCatalogue::Load("events.json", file, faults).empty()) << file;
+    ASSERT_EQ(faults.size(), 1u) << file;
+    EXPECT_NE(faults[0].find("events.json: file: field \"events\""), std::string::npos) << faults[0];
+  }
+  std::vector<std::string> faults;
+  auto sample = EventCatalogue::LoadFrom(MC_CONTENT_DIR, faults);
+  EXPECT_TRUE(faults.empty());
   ASSERT_EQ(sample.size(), 2u);
   EXPECT_EQ(sample[0].boardPrefix, "Fair");
 }
 
-TEST(EventContent, BrokenLocationsNameTheirField) {
+// A bad upgrade leaves its set (with what requires it), a location without
+// a usable name, board or set is left out, and a bad look or price keeps
+// its default: the locations after it keep their places.
+TEST(EventContent, ABadLocationOrUpgradeIsLeftOutAndNamesItsField) {
   const std::string up = R"("at": [0, 0], "variants": ["a", "b"], "colors": ["#ffffff"])";
-  struct Case { std::string text; const char* fault; };
-  const Case cases[] = {
-      {R"({"locations": [{"name": "cafe1", "upgrades": "none"}]})", "location cafe1: field \"upgrades\": no set none"},
-      {R"({"locations": [], "upgradeSets": {"s": [{"name": "floor", "variants": ["a"], "colors": []}]}})",
-       "set s: upgrade floor: field \"at\""},
-      {R"({"locations": [], "upgradeSets": {"s": [{"name": "floor", "at": [0, 0], "variants": ["a"],
-          "colors": ["#ffffff", "#000000"]}]}})", "field \"colors\": more buttons than variants"},
-      {R"({"locations": [], "upgradeSets": {"s": [{"name": "floor", )" + up + R"(, "required": ["wall"]}]}})",
-       "set s: upgrade floor: field \"required\": no upgrade wall"},
-      {R"({"locations": [], "upgradeSets": {"s": [{"name": "a", )" + up + R"(}, {"name": "a", )" + up + R"(}]}})",
-       "upgrade a: field \"name\": named twice"},
-      {R"({"locations": [{"name": "fair", "expHrDivider": 0}]})", "location fair: field \"expDivider\""},
-      {R"({"locations": [{"name": "cafe1", "tint": "blue"}]})", "location cafe1: field \"tint\""},
+  const std::string sets = R"("upgradeSets": {"s": [{"name": "base", )" + up + R"(}, {"name": "floor", )" + up + "}]}";
+  auto load = [&](const std::string& locations, const std::string& setsText, std::vector<std::string>& faults) {
+    return LocationCatalogue::Load("locations.json", R"({"locations": [)" + locations + "], " + setsText + "}", faults);
   };
-  for (const auto& c : cases) {
-    std::string error;
-    auto all = LocationCatalogue::Load("locations.json", c.text, error);
-    EXPECT_TRUE(all.empty()) << c.text;
-    EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+  const std::string good = R"({"name": "last", "upgrades": "s"})";
+  struct Case { std::string location; const char* fault; bool kept; };
+  const Case locations[] = {
+      {R"({"name": "cafe1", "upgrades": "none"})", "location cafe1: field \"upgrades\": no set none", false},
+      {R"({"name": "cafe1", "board": 3})", "location cafe1: field \"board\"", false},
+      {R"({"upgrades": "s"})", "location 0: field \"name\"", false},
+      {R"({"name": "last"})", "location last: field \"name\": named twice", false},
+      {R"({"name": "fair", "expHrDivider": 0})", "location fair: field \"expHrDivider\"", true},
+      {R"({"name": "cafe1", "tint": "blue"})", "location cafe1: field \"tint\"", true},
+      {R"({"name": "cafe1", "startPrice": -5})", "location cafe1: field \"startPrice\"", true},
+      {R"({"name": "cafe1", "playScale": 1e300})", "location cafe1: field \"playScale\"", true},
+      {R"({"name": "cafe1", "playOffset": [1e300, 0]})", "location cafe1: field \"playOffset\"", true},
+  };
+  for (const auto& c : locations) {
+    SCOPED_TRACE(c.location);
+    std::vector<std::string> faults;
+    const bool twin = c.location.find("\"last\"") != std::string::npos;
+    auto all = load(twin ? good + "," + c.location : c.location + "," + good, sets, faults);
+    ASSERT_EQ(all.size(), c.kept ? 2u : 1u);
+    EXPECT_EQ(all[twin ? 0 : all.size() - 1].name, "last");
+    EXPECT_EQ(all[twin ? 0 : all.size() - 1].upgrades.size(), 2u);
+    if (c.kept) {
+      const LocationSpec defaults;
+      EXPECT_EQ(all[0].expHrDivider, defaults.expHrDivider);
+      EXPECT_EQ(all[0].startPrice, defaults.startPrice);
+      EXPECT_EQ(all[0].playScale.x, defaults.playScale.x);
+      EXPECT_EQ(all[0].playOffset.x, defaults.playOffset.x);
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find(std::string("locations.json: ") + c.fault), std::string::npos) << faults[0];
   }
-  std::string error;
-  auto sample = LocationCatalogue::LoadFrom(MC_CONTENT_DIR, error);
-  EXPECT_EQ(error, "");
+  // Upgrades: the bad one goes, and so does what requires it.
+  struct Upgrade { std::string upgrade; const char* fault; std::size_t left; };
+  const Upgrade upgrades[] = {
+      {R"({"name": "bad", "variants": ["a"], "colors": []})", "set s: upgrade bad: field \"at\"", 2},
+      {R"({"name": "bad", "at": [0, 0], "variants": ["a"], "colors": ["#ffffff", "#000000"]})",
+       "field \"colors\": more buttons than variants", 2},
+      {R"({"name": "bad", )" + up + R"(, "required": ["wall"]})", "set s: upgrade bad: field \"required\": no upgrade wall", 2},
+      {R"({"name": "base", )" + up + "}", "upgrade base: field \"name\": named twice", 2},
+  };
+  for (const auto& c : upgrades) {
+    SCOPED_TRACE(c.upgrade);
+    std::vector<std::string> faults;
+    const std::string withBad = R"("upgradeSets": {"s": [{"name": "base", )" + up + R"(}, {"name": "floor", )" + up +
+                                "}, " + c.upgrade + "]}";
+    auto all = load(good, withBad, faults);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].upgrades.size(), c.left);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+  {
+    std::vector<std::string> faults;
+    const std::string chain = R"("upgradeSets": {"s": [{"name": "base", )" + up + R"(}, {"name": "a", "at": 1}, )" +
+                              R"({"name": "b", )" + up + R"(, "required": ["a"]}, {"name": "c", )" + up +
+                              R"(, "required": ["b"]}]})";
+    auto all = load(good, chain, faults);
+    ASSERT_EQ(all.size(), 1u);
+    ASSERT_EQ(all[0].upgrades.size(), 1u) << "b requires the bad a, c requires b";
+    EXPECT_EQ(faults.size(), 3u);
+  }
+  for (const char* file : {"not json", R"({"locations": 3})"}) {
+    std::vector<std::string> faults;
+    EXPECT_TRUE(LocationCatalogue::Load("locations.json", file, faults).empty()) << file;
+    EXPECT_EQ(faults.size(), 1u) << file;
+  }
+  std::vector<std::string> faults;
+  auto sample = LocationCatalogue::LoadFrom(MC_CONTENT_DIR, faults);
+  EXPECT_TRUE(faults.empty());
   int cafes = 0;
   for (const auto& l : sample) cafes += l.board == "main";
   EXPECT_EQ(cafes, 5);

@@ -65,6 +65,7 @@ TEST_F(Cloud, NoValueCutsShortOrChangesAnotherEntryOfTheCopy) {
       {"Pick", "x,Test:B=1"},   // "," before ":" could make a group line
       {"odd;key", "v"},         // ";" in a key is a comment
       {"a:b", "v"},             // ":" in a key is a selector
+      {"Eq", "=="},             // nothing but "=": the line would read as no entry (found by fuzz_mirror)
   };
   // The ones the copy cannot carry come first, so that each one would take
   // the rest with it.

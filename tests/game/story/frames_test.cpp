@@ -155,6 +155,103 @@ TEST_F(FramesTest, AScriptErrorPlaysWhatWasQueuedThenTheFrameFinishes) {
   EXPECT_FALSE(Log::Contains("never"));
 }
 
+TEST_F(FramesTest, AGroupThatNestsItselfFailsOnceAndTheStoryGoesOn) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  struct Case {
+    const char* what;
+    const char* chunk;
+    const char* where;
+  };
+  const Case cases[] = {
+      // Without end, as soon as it is issued.
+      {"itself", "local function F() Sequence(F) end\nfunction G() Print('before') F() Print('after') end",
+       "test.lua:1:"},
+      {"through the other group",
+       "local P\nlocal function S() Sequence(P) end\nP = function() Parallel(S) end\nfunction G() S() end",
+       "test.lua:"},
+      // Only when played: issued, the body issues nothing; played, it issues
+      // the group again (and so each new level, one frame at a time).
+      {"when played", "local n = 0\nlocal function F() n = n + 1 if n % 2 == 0 then Sequence(F) end end\n"
+                      "function G() Sequence(F) end",
+       "test.lua:2:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors.clear();
+    Log::ClearCaptured();
+    ASSERT_TRUE(Lua(c.chunk));
+    bool ended = false;
+    runner_->RunFunc("G", [&ended] { ended = true; });
+    Until([&] { return ended; }, 5);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(std::string(c.where)), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("groups are nested more than 32 deep"), std::string::npos) << errors[0];
+    EXPECT_EQ(runner_->busy, 0);
+    EXPECT_TRUE(runner_->gameStacks.empty());
+  }
+  // The first case played what it queued before the error, and nothing after.
+  // The runner plays on.
+  EXPECT_LT(Play("Sequence(function() Delay(0.5) end)"), 1.0);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(FramesTest, AGroupWhoseBodyFailsFailsItsFunctionOnce) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  ASSERT_TRUE(Lua("function F()\n  Print('first')\n  Parallel(function()\n    Sequence(function() local t = nil; t.x = 1 end)\n"
+                  "  end)\n  Print('never')\nend"));
+  bool ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Script error in F: test.lua:4: attempt to index a nil value"), std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(Log::Contains("first"));
+  EXPECT_FALSE(Log::Contains("never"));
+}
+
+TEST_F(FramesTest, TheScriptsOfOneFrameShareOneBudgetAndCommandsWaitingAreBounded) {
+  std::vector<std::string> errors;
+  runner_->script->SetErrorSink([&errors](const std::string& m) { errors.push_back(m); });
+  runner_->script->SetInstructionLimit(2'000'000);
+  // Light when issued, heavy when played: each body alone is within the
+  // budget, a thousand of them in one frame are not.
+  ASSERT_TRUE(Lua("playing = false\n"
+                  "function F()\n"
+                  "  for i = 1, 1000 do Parallel(function() if playing then for j = 1, 1e5 do end end end) end\n"
+                  "  playing = true\n"
+                  "end"));
+  bool ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);  // the body that ran out; the rest were not played
+  EXPECT_NE(errors[0].find("test.lua:3: stopped after 2000000 instructions"), std::string::npos) << errors[0];
+  Step();
+  EXPECT_TRUE(Log::Contains("groups were not played: the scripts of the frame had spent their budget"));
+  // The next frame has a budget of its own.
+  runner_->script->SetInstructionLimit(script::State::kDefaultInstructionLimit);
+  EXPECT_LT(Play("Delay(0.1)"), 0.5);
+  // However many commands a function issues, at most so many wait to play.
+  errors.clear();
+  int played = 0;
+  runner_->script->Register("Count", [&](script::Call&) {
+    runner_->AddGameTask([&played](const TaskDone& done) {
+      ++played;
+      done();
+    }, "Count");
+  });
+  ASSERT_TRUE(Lua("function F() for i = 1, 1e9 do Count() end end"));
+  ended = false;
+  runner_->RunFunc("F", [&ended] { ended = true; });
+  EXPECT_TRUE(ended);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("Count: 250000 commands already wait to play"), std::string::npos) << errors[0];
+  EXPECT_EQ(played, 250000);
+  EXPECT_EQ(GameStack::Waiting(), 0u);
+}
+
 TEST_F(FramesTest, AMissingChapterFunctionEndsItsFrameAtOnce) {
   bool ended = false;
   runner_->RunFunc("ApplyMission9Action0", [&] { ended = true; });

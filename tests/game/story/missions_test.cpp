@@ -35,8 +35,8 @@ std::string Chapter(int season, int num, const std::string& extra = "") {
 
 class MissionsTest : public StoryTest {
  protected:
-  ScriptParser* Load(const std::vector<std::string>& chapters) {
-    MakeRunner(chapters);
+  ScriptParser* Load(const std::vector<std::string>& chapters, const std::string& common = "") {
+    MakeRunner(chapters, common);
     Step();  // the first frame loads the chapter
     return runner_;
   }
@@ -146,6 +146,61 @@ TEST_F(MissionsTest, TheChapterFunctionsFollowTheStartKeyAndTheTutorial) {
   Backend::SetInt("Tutorial", 3);
   Load({Chapter(0, 0)});
   EXPECT_TRUE(Played("StartInvestigation 0"));
+}
+
+TEST_F(MissionsTest, AnOpeningThatFailsIsNotStoredAsPlayed) {
+  // It fails in its own body, or in a group it played after a wait.
+  const char* openings[] = {
+      "function StartInvestigation() Print('opening') local t = nil; t.x = 1 end",
+      "function StartInvestigation() Print('opening') Delay(1) Sequence(function() if played then local t = nil; "
+      "t.x = 1 end played = true end) end",
+  };
+  for (const char* opening : openings) {
+    SCOPED_TRACE(opening);
+    Backend::DeleteKey("chapter00_start");
+    Load({Chapter(0, 0, opening)});
+    Seconds(1.5);
+    EXPECT_FALSE(runner_->IsBusy());
+    EXPECT_FALSE(Backend::HasKey("chapter00_start"));
+    EXPECT_TRUE(Log::Contains("the opening of chapter00 stopped on a script error"));
+    // The next start plays the opening again.
+    Log::ClearCaptured();
+    GameObject::DestroyImmediate(runner_->gameObject());
+    Load({Chapter(0, 0, opening)});
+    EXPECT_TRUE(Log::Contains("opening"));
+    EXPECT_FALSE(Played("InvestigationStarted 0"));
+    GameObject::DestroyImmediate(runner_->gameObject());
+    Log::ClearCaptured();
+  }
+}
+
+TEST_F(MissionsTest, AChapterCannotBreakWhatTheNextOneSees) {
+  // The common code adds a helper to string; chapter 0 breaks the commands
+  // and the libraries; chapter 1 finds them as the common code left them.
+  const std::string breaker = R"(
+    Walk = nil
+    Print = function() end
+    bit32.band = nil
+    string.upper = function() return 'hacked' end
+    table.concat = nil
+    math.max = nil
+  )";
+  const std::string checker = R"(
+    function StartInvestigation()
+      Print(bit32.band(6, 3) .. string.upper('ok') .. ('ok'):upper() .. table.concat({'a', 'b'}) .. math.max(1, 2)
+            .. string.shout('x') .. ('y'):shout())
+      Walk('nobody', 'nowhere', 1, false)
+    end
+  )";
+  Load({Chapter(0, 0, breaker), Chapter(0, 1, checker)}, "function string.shout(s) return s .. '!' end");
+  Backend::SetInt("ChapterComplete", 1);
+  runner_->CheckNextChapter();
+  runner_->chapterStarted = false;
+  Log::ClearCaptured();
+  Step();
+  EXPECT_EQ(runner_->GetChapterId(), "chapter01");
+  EXPECT_TRUE(Log::Contains("2OKOKab2x!y!")) << Log::Captured().size();
+  EXPECT_EQ(Backend::GetInt("chapter01_start", 0), 1);
 }
 
 TEST_F(MissionsTest, ANewChapterNeverRunsTheFunctionsOfTheOldOne) {

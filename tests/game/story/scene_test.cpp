@@ -125,7 +125,8 @@ TEST_F(SceneTest, PlayWaitsForTheAnimationLessASecond) {
   EXPECT_LT(Play("Play('anna', 'Wave', 3)"), 0.001);
   EXPECT_EQ(runner_->Find("anna")->provider()->currentAnimation.value_or(""), "Wave");
   EXPECT_FALSE(runner_->Find("anna")->provider()->currentLoop);
-  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"anna_f=animend=Wave_f", "anna_f=animend=Nope"}));
+  // The skeleton's second Play replaced the entry of its first.
+  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"anna_f=animend=Nope"}));
 }
 
 TEST_F(SceneTest, StatesSetAndAnimationsResetTheObjectThatWasFound) {
@@ -187,7 +188,7 @@ TEST_F(SceneTest, EntriesAfterASceneChangeBelongToTheNewScene) {
   Play("ChangeLocation('street') SetActive('car', true)");
   EXPECT_EQ(Location::Current()->locationName, "street");
   EXPECT_TRUE(runner_->FindEntity("car")->activeSelf());
-  EXPECT_EQ(Entries(Street()), (std::vector<std::string>{"car=disable", "car=enable"}));
+  EXPECT_EQ(Entries(Street()), (std::vector<std::string>{"car=enable"}));
   EXPECT_TRUE(Entries(Office()).empty());
   Visit("office");
   Visit("street");
@@ -212,9 +213,66 @@ TEST_F(SceneTest, RestoringSkipsBrokenEntriesAndWaitsForTheTutorial) {
   EXPECT_TRUE(runner_->FindEntity("rug")->activeSelf());
 }
 
-TEST_F(SceneTest, AGroupBodyWritesItsEntriesTwiceAsIssuedAndPlayed) {
+TEST_F(SceneTest, AGroupBodyRunsTwiceAndLeavesOneEntry) {
   Play("Sequence(function() SetActive('rug', false) end)");
-  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"rug=disable", "rug=disable"}));
+  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"rug=disable"}));
+}
+
+TEST_F(SceneTest, AnEntryForAnObjectAndKindReplacesTheOneBeforeInPlace) {
+  // Names as the script spells them, in any letter case; the entry keeps
+  // its place among the others, and the scene replays to the same look.
+  Play(R"(
+    SetActive('rug', false)
+    Walk('anna', 'office_window', 1, true)
+    Play('anna_f', 'Wave_f', 0)
+    SetActive('Rug', true)
+    SetActive('desk', false)
+    Walk('anna', 'office_desk', 1, true)
+    SetActive('RUG', false))");
+  const std::vector<std::string> expected = {"RUG=disable", "anna=move=50,35", "anna_f=animend=Wave_f",
+                                             "desk=disable"};
+  EXPECT_EQ(Entries(Office()), expected);
+  Visit("street");
+  Visit("office");
+  EXPECT_FALSE(runner_->FindEntity("rug")->activeSelf());
+  EXPECT_FALSE(runner_->FindEntity("desk")->activeSelf());
+  const Vec3 desk = *runner_->FindMovePoint("office_desk")->groundPosition();
+  EXPECT_NEAR(Ground("anna").x, desk.x, 0.1);
+  EXPECT_NEAR(Ground("anna").y, desk.y, 0.1);
+  // Playing it all again leaves the entries as they are, not one more.
+  Play("SetActive('RUG', false) Walk('anna', 'office_desk', 1, true) SetActive('desk', false)");
+  EXPECT_EQ(Entries(Office()), expected);
+}
+
+TEST_F(SceneTest, EntriesOfOneFunctionAreStoredInOneWrite) {
+  auto& prefs = static_cast<MemoryPrefs&>(*platform_.prefs);
+  const std::size_t before = prefs.writes;
+  // Ten thousand entries for three objects: three entries, their count and
+  // one mirror of the store.
+  Play("for i = 1, 10000 do SetActive(({'rug', 'desk', 'lamp'})[i % 3 + 1], i % 2 == 0) end");
+  EXPECT_EQ(Entries(Office()).size(), 3u);
+  EXPECT_EQ(prefs.writes - before, 5u);
+}
+
+TEST_F(SceneTest, AStoreThatGrewOnEveryVisitIsCompactedWhenTheLocationLoads) {
+  // Written before entries replaced each other: the later entries of the
+  // same object and kind are the ones that count.
+  const std::string base = "chapter00_" + std::to_string(Office()) + "_state_";
+  const char* old[] = {"rug=disable", "anna=move=50,35", "desk=disable", "rug=enable", "anna=move=10,10",
+                       "broken", "rug=disable", "anna=move=50,35"};
+  Backend::SetInt(base + "count", 8);
+  for (int i = 0; i < 8; ++i) Backend::SetString(base + std::to_string(i), old[i]);
+  Visit("office");
+  EXPECT_EQ(Entries(Office()), (std::vector<std::string>{"desk=disable", "broken", "rug=disable", "anna=move=50,35"}));
+  for (int i = 4; i < 8; ++i) EXPECT_FALSE(Backend::HasKey(base + std::to_string(i))) << i;
+  EXPECT_FALSE(runner_->FindEntity("rug")->activeSelf());
+  EXPECT_FALSE(runner_->FindEntity("desk")->activeSelf());
+  const Vec3 desk = *runner_->FindMovePoint("office_desk")->groundPosition();
+  EXPECT_NEAR(Ground("anna").x, desk.x, 0.1);
+  // A count the store cannot hold is read only so far.
+  Backend::SetInt(base + "count", 2000000000);
+  Visit("office");
+  EXPECT_TRUE(Log::Contains("is more than 100000"));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ class StoryWindowsTest : public BoardScreenTest {
     GameObject::Create("Texts")->AddComponent<LocalizationLoader>(kTexts);
     Build(true);
     ChapterPack pack;
-    pack.chapters.push_back({ChapterOf(8), "c.lua", {"s00c01_new_chapter_title=The Case\ns00c01_mission_3=Ask Anna\n"}});
+    pack.chapters.push_back({ChapterOf(8), "c.lua", {"s00c01_new_chapter_title=The Case\ns00c01_mission_3=Ask Anna\n"}, ""});
     pack.portraits = {{"vesperin", {"default", "thinking"}}, {"anna", {"default", "angry"}}, {"bruno", {"default"}}};
     story = BuildStoryWindows(f->gameObject(), *f, pack);
     runner = BuildStoryRunner(pack, 1);
