@@ -202,8 +202,9 @@ bool Automation::FramesUntil(const std::function<bool()>& done, double seconds) 
   double played = 0;
   while (!done()) {
     const double real = std::chrono::duration<double>(Clock::now() - start).count();
-    if (played >= seconds || real >= seconds) return false;
-    if (WebInFlight() > 0) {
+    if (played >= seconds) return false;
+    if (observer_ ? observer_->RealTimeUp(real >= seconds) : real >= seconds) return false;
+    if (WebInFlight() > 0 && (!observer_ || observer_->KeepsPace())) {
       // Keep pace with the clock on the wall: one frame per frame time.
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
       std::this_thread::sleep_until(next);
@@ -287,6 +288,13 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     line.pop_back();
   while (!line.empty() && line.front() == ' ') line.erase(line.begin());
   if (line.empty() || line[0] == '#') return std::nullopt;
+  if (observer_) observer_->CommandStarted(line);
+  std::string answer = RunCommand(line);
+  if (observer_) observer_->CommandEnded(answer);
+  return answer;
+}
+
+std::string Automation::RunCommand(const std::string& line) {
   std::string cmd, rest;
   SplitFirst(line, cmd, rest);
   if (cmd == "wait") return Wait(rest);

@@ -346,6 +346,15 @@ BotResult RunBot(const BotRunOptions& o) {
   app.reset();
   Backend::ResetProcessState();
   Log::SetSink(nullptr);
+  // A stalled bot's session replay stays with its report: `mergecase --replay`
+  // plays it again without the simulator, and `--until FRAME` stops at the stall.
+  if (!stall.empty()) {
+    for (fs::directory_iterator it(o.dataDir + "/replays", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".mcreplay") fs::copy_file(it->path(), o.outDir + "/session.mcreplay",
+                                                               fs::copy_options::overwrite_existing, ec);
+    std::ofstream(o.outDir + "/stall.txt", std::ios::app)
+        << "The session's replay is session.mcreplay beside this file: mergecase --replay session.mcreplay\n";
+  }
   if (!o.keepData) fs::remove_all(o.dataDir, ec);
   r.cpuSeconds = CpuSeconds() - cpuStart;
   std::ofstream(o.outDir + "/result.json") << r.ToJson() << "\n";

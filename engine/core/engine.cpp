@@ -102,6 +102,7 @@ void Engine::StopRoutinesOf(const Object* owner) {
 }
 
 void Engine::SetPaused(bool paused) {
+  if (observer_) observer_->Paused(paused);
   paused_ = paused;
   for (std::size_t i = 0; i < components_.size(); ++i)
     if (Component* c = components_[i]; c && !c->dying_)
@@ -124,6 +125,8 @@ void Engine::Step(double dt) {
     dt = 0;
   }
   if (dt < 0) dt = 0;
+  // The observer sees the frame time the frame will take, and may set another.
+  if (observer_) observer_->BeginFrame(dt, input_);
   // The clocks add the frame in double: summing the float deltaTime would
   // drift from the true elapsed time and make Seconds waits late.
   const double scaled = dt * timeScale;
@@ -145,6 +148,7 @@ void Engine::Step(double dt) {
   Guard("Scene loading", [&] { scenes_.ProcessPending(); });
   DestroyQueued();
   Compact();
+  if (observer_) observer_->EndFrame();
   if (drawPhase_) Guard("Draw", drawPhase_);
 }
 

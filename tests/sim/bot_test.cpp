@@ -14,6 +14,7 @@
 #include "app/sim/sim_options.h"
 #include "engine/core/date_time.h"
 #include "engine/core/text_util.h"
+#include "engine/device/replay_format.h"
 #include "game/services/backend.h"
 #include "tests/scenarios/child_process.h"
 #include "tests/scenarios/scenario_support.h"
@@ -118,6 +119,12 @@ TEST(BotTest, AGameThatCannotBeFinishedStopsTheBotWithTheReasonTheScreenAndTheLo
     EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
   EXPECT_GT(fs::file_size(o.outDir + "/screen.png"), 1000u);
   EXPECT_FALSE(Commands(o.outDir + "/actions.txt").empty());
+  // The session's own replay, whole, beside the report.
+  EXPECT_NE(report.find("mergecase --replay session.mcreplay"), std::string::npos) << report;
+  replay::Replay session;
+  std::string error;
+  EXPECT_EQ(replay::Read(ReadFile(o.outDir + "/session.mcreplay"), session, error), replay::ReadStatus::Whole) << error;
+  EXPECT_EQ(session.header.seed, 2u);
   fs::remove_all(dir);
 }
 
