@@ -54,7 +54,7 @@ fuzz: configure-clang
 	@bash tools/fuzz.sh $(CLANG_DIR) $(FUZZ_SECONDS) $(FUZZ)
 
 bench:
-	@bash tools/setup.sh
+	@bash tools/setup.sh bench
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@for b in build-release/bench/*/bench_*; do echo "== $$b"; $$b; done

@@ -16,8 +16,7 @@ PACKAGES=(
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth
-  python3-pil
-  nginx wrk curl
+  python3-pil python3-matplotlib
 )
 
 # `tools/setup.sh web` adds what the browser build and its test need (make web):
@@ -30,6 +29,13 @@ if [ "${1:-}" = web ]; then
   PACKAGES+=(emscripten dpkg-dev chromium fonts-dejavu-core)
   command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
   command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
+
+# `tools/setup.sh bench` adds what the save server's benchmarks run beside it
+# (make bench): nginx as the static file server to compare with, wrk for the
+# load, curl. Not for the plain set-up: installing nginx may start it.
+if [ "${1:-}" = bench ]; then
+  PACKAGES+=(nginx wrk curl)
 fi
 
 SUDO=""

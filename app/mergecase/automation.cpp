@@ -174,6 +174,8 @@ GameObject* Below(GameObject* from, const std::vector<PathPart>& parts) {
 
 }  // namespace
 
+Vec3 Automation::PointOf(const GameObject& obj) { return ScreenPoint(obj); }
+
 void Automation::AddTreeFields(TreeFields fn) { TreeFieldMakers().push_back(std::move(fn)); }
 
 void Automation::AddCommand(const std::string& name, Command fn) { ExtraCommands()[name] = std::move(fn); }
@@ -200,8 +202,9 @@ bool Automation::FramesUntil(const std::function<bool()>& done, double seconds) 
   double played = 0;
   while (!done()) {
     const double real = std::chrono::duration<double>(Clock::now() - start).count();
-    if (played >= seconds || real >= seconds) return false;
-    if (WebInFlight() > 0) {
+    if (played >= seconds) return false;
+    if (observer_ ? observer_->RealTimeUp(real >= seconds) : real >= seconds) return false;
+    if (WebInFlight() > 0 && (!observer_ || observer_->KeepsPace())) {
       // Keep pace with the clock on the wall: one frame per frame time.
       next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
       std::this_thread::sleep_until(next);
@@ -285,6 +288,13 @@ std::optional<std::string> Automation::Run(const std::string& raw) {
     line.pop_back();
   while (!line.empty() && line.front() == ' ') line.erase(line.begin());
   if (line.empty() || line[0] == '#') return std::nullopt;
+  if (observer_) observer_->CommandStarted(line);
+  std::string answer = RunCommand(line);
+  if (observer_) observer_->CommandEnded(answer);
+  return answer;
+}
+
+std::string Automation::RunCommand(const std::string& line) {
   std::string cmd, rest;
   SplitFirst(line, cmd, rest);
   if (cmd == "wait") return Wait(rest);
@@ -375,9 +385,11 @@ std::string Automation::Tap(const std::string& path) {
   Ref<GameObject> expected(receiver);
   in.SetPointer(p, true);
   Frame();
-  // The press is the target's only if the pointer phase gave it to it.
+  // The press is the target's only if the pointer phase gave it to it. A
+  // receiver that the press itself takes away (a box that closes on the
+  // press) took it, too.
   GameObject* took = EventSystem::pressed();
-  const bool received = expected && took == expected.get();
+  const bool received = expected ? took == expected.get() : took == nullptr;
   in.SetPointer(p, false);
   Frame();
   if (!received) return "error: " + path + " is covered by " + (took ? took->Path() : std::string("nothing"));

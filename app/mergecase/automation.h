@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/vec.h"
+
 namespace mc {
 
 class Engine;
@@ -51,6 +53,10 @@ class Automation {
 
   // The object at PATH, or none with `error` saying why.
   static GameObject* Find(const std::string& path, std::string& error);
+
+  // Where a press on the object lands, and the position `tree` reports:
+  // the centre of its rectangle.
+  static Vec3 PointOf(const GameObject& obj);
 
   // Object tree as one line of JSON.
   static std::string TreeJson(const GameObject& obj);
@@ -76,6 +82,22 @@ class Automation {
   bool FramesUntil(const std::function<bool()>& done, double seconds);
   Engine& engine() { return engine_; }
 
+  // Watches the commands from outside the game: a session's recorder keeps
+  // them, a replay answers for the wall clock as the recording found it.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    virtual void CommandStarted(const std::string& line) = 0;
+    virtual void CommandEnded(const std::string& answer) = 0;
+    // Whether a wait for a condition is out of real time; `wallClock` is
+    // what the clock on the wall says.
+    virtual bool RealTimeUp(bool wallClock) { return wallClock; }
+    // Whether frames keep to real time while a web request is out.
+    virtual bool KeepsPace() const { return true; }
+  };
+  // None detaches it.
+  void SetObserver(Observer* observer) { observer_ = observer; }
+
  private:
   std::string Wait(const std::string& arg);
   std::string Tap(const std::string& path);
@@ -86,9 +108,11 @@ class Automation {
   std::string Set(const std::string& rest);
   std::string Keys();
   std::string Settle(const std::string& arg);
+  std::string RunCommand(const std::string& line);
 
   Engine& engine_;
   ShotFn shot_;
+  Observer* observer_ = nullptr;
   bool quit_ = false;
 };
 

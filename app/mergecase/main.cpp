@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     return error.empty() ? 0 : 2;
   }
   mc::App app(*options);
-  if (!app.Init()) return 1;
+  if (!app.Init()) return app.refused() ? 2 : 1;
   return app.Run();
 }

@@ -10,7 +10,7 @@
 # "0,1") are the two cores; LOAD_CPUS (default "2-5") wrk's; PG_CPUS
 # (default "6-9") the database's; STORES (default "sqlite postgresql") which
 # stores to run; SERVER_ARGS more options of the server (the default threads:
-# one per core it may use). Needs nginx and wrk (tools/setup.sh).
+# one per core it may use). Needs nginx and wrk (tools/setup.sh bench, or make bench).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build-release}" && pwd)
@@ -21,7 +21,7 @@ load_cpus=${LOAD_CPUS:-2-5}
 pg_cpus=${PG_CPUS:-6-9}
 server_exe=$build/app/server/mergecase-server
 for tool in nginx wrk taskset curl; do
-  command -v $tool >/dev/null || { echo "missing $tool: run tools/setup.sh" >&2; exit 1; }
+  command -v $tool >/dev/null || { echo "missing $tool: run tools/setup.sh bench" >&2; exit 1; }
 done
 [ -x "$server_exe" ] || { echo "missing $server_exe: build it first (make bench)" >&2; exit 1; }
 

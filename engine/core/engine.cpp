@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -101,6 +102,7 @@ void Engine::StopRoutinesOf(const Object* owner) {
 }
 
 void Engine::SetPaused(bool paused) {
+  if (observer_) observer_->Paused(paused);
   paused_ = paused;
   for (std::size_t i = 0; i < components_.size(); ++i)
     if (Component* c = components_[i]; c && !c->dying_)
@@ -123,6 +125,8 @@ void Engine::Step(double dt) {
     dt = 0;
   }
   if (dt < 0) dt = 0;
+  // The observer sees the frame time the frame will take, and may set another.
+  if (observer_) observer_->BeginFrame(dt, input_);
   // The clocks add the frame in double: summing the float deltaTime would
   // drift from the true elapsed time and make Seconds waits late.
   const double scaled = dt * timeScale;
@@ -144,6 +148,7 @@ void Engine::Step(double dt) {
   Guard("Scene loading", [&] { scenes_.ProcessPending(); });
   DestroyQueued();
   Compact();
+  if (observer_) observer_->EndFrame();
   if (drawPhase_) Guard("Draw", drawPhase_);
 }
 
@@ -157,6 +162,20 @@ void Engine::Advance(double seconds, double frame) {
   for (long i = 0; i < n; ++i) Step(frame);
   double rest = seconds - n * frame;
   if (rest > 1e-9) Step(rest);
+}
+
+double Engine::SecondsToNextWake() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& s : routines_) {
+    if (s->done || s->stopped || !s->ownerLife || !s->ownerLife->target) continue;
+    if (s->wait == WaitKind::RealSeconds) {
+      next = std::min(next, s->until - unscaledTime);
+    } else if (s->wait == WaitKind::Seconds) {
+      // Scaled time stands still at a time scale of 0: such a wait is never due.
+      if (timeScale > 0) next = std::min(next, (s->until - time) / timeScale);
+    }
+  }
+  return std::max(next, 0.0);
 }
 
 void Engine::RunFixedSteps(double scaled) {

@@ -24,6 +24,20 @@ namespace mc {
 class Component;
 class GameObject;
 
+// Watches the frames from outside the game: a session's recorder keeps what
+// reached each frame, a replay hands it back. At most one at a time.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  // The first thing of a frame: may change the frame time and the input
+  // set for the frame (Input::pending()).
+  virtual void BeginFrame(double& dt, Input& input) = 0;
+  // The frame's work is done and it is not drawn yet.
+  virtual void EndFrame() = 0;
+  // SetPaused was called; the components hear of it next.
+  virtual void Paused(bool paused) { (void)paused; }
+};
+
 class Time {
  public:
   static constexpr float fixedDeltaTime = 0.02f;
@@ -68,6 +82,9 @@ class Engine {
   // Called once per frame right after the pointer phase, before Start/Update
   // (the web service pump and similar backend work).
   void AddFramePump(std::function<void()> fn) { pumps_.push_back(std::move(fn)); }
+  // None detaches the observer.
+  void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
+  FrameObserver* frameObserver() const { return observer_; }
 
   // --- used by GameObject / Component / routines ---
   void Register(Component* c);
@@ -77,6 +94,10 @@ class Engine {
   void RunNow(const std::shared_ptr<RoutineState>& s);
   void StopRoutinesOf(const Object* owner);
   long fixedSteps() const { return fixedSteps_; }
+  // Frame time (unscaled seconds) until the first routine waiting for
+  // seconds is due; infinity when none waits for time. Longer frames that
+  // end by then resume every routine on time.
+  double SecondsToNextWake() const;
   void QueueDestroy(GameObject* obj);
   void QueueDestroy(Component* c);
   void AwakeComponent(Component* c);
@@ -99,6 +120,7 @@ class Engine {
   SceneManager scenes_;
   std::function<void()> pointerPhase_, drawPhase_;
   std::vector<std::function<void()>> pumps_;
+  FrameObserver* observer_ = nullptr;
   std::vector<Component*> components_;  // creation order; null when gone
   // The components whose class has an Update (a FixedUpdate), in creation
   // order; null when gone. Most components (rectangles, pictures, labels)

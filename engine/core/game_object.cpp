@@ -14,7 +14,8 @@ namespace mc {
 // ---------------------------------------------------------------- Component
 
 Component::~Component() {
-  ++GameObject::hierarchyEpoch_;
+  // One that never sat on an object (a renderer's own label) changes no tree.
+  if (owner_) ++GameObject::hierarchyEpoch_;
   if (Engine* e = Engine::CurrentOrNull()) {
     e->StopRoutinesOf(this);
     e->Unregister(this);

@@ -6,22 +6,22 @@
 namespace mc {
 
 void Input::SetPointer(Vec3 position, bool held) {
-  pendingPointer_ = position;
-  pendingHeld_ = held;
+  pending_.pointer = position;
+  pending_.held = held;
 }
 
 void Input::BeginFrame() {
-  down_ = pendingHeld_ && !held_;
-  up_ = !pendingHeld_ && held_;
+  down_ = pending_.held && !held_;
+  up_ = !pending_.held && held_;
   const Vec3 lastPointer = pointer_;
-  held_ = pendingHeld_;
-  pointer_ = pendingPointer_;
-  touches_ = pendingTouches_ > 0 ? pendingTouches_ : (held_ ? 1 : 0);
-  keys_ = pendingKeys_;
-  for (std::size_t k = 0; k < keys_.size(); ++k) heldKeys_[k] = pendingKeysHeld_[k] || keys_[k];
-  pendingKeys_.fill(false);
-  scroll_ = pendingScroll_;
-  pendingScroll_ = 0;
+  held_ = pending_.held;
+  pointer_ = pending_.pointer;
+  touches_ = pending_.touches > 0 ? pending_.touches : (held_ ? 1 : 0);
+  keys_ = pending_.keys;
+  for (std::size_t k = 0; k < keys_.size(); ++k) heldKeys_[k] = pending_.keysHeld[k] || keys_[k];
+  pending_.keys.fill(false);
+  scroll_ = pending_.scroll;
+  pending_.scroll = 0;
   // Fingers: each keeps its id; its phase comes from the previous frame.
   std::vector<Touch> next;
   auto phaseOf = [&](int id, Vec3 pos) {
@@ -30,16 +30,16 @@ void Input::BeginFrame() {
         return t.position == pos ? TouchPhase::Stationary : TouchPhase::Moved;
     return TouchPhase::Began;
   };
-  if (!pendingFingers_.empty()) {
-    for (auto& [id, pos] : pendingFingers_) next.push_back({id, pos, phaseOf(id, pos)});
-    pendingFingers_.clear();
+  if (!pending_.fingers.empty()) {
+    for (auto& [id, pos] : pending_.fingers) next.push_back({id, pos, phaseOf(id, pos)});
+    pending_.fingers.clear();
     touches_ = static_cast<int>(next.size());
   } else if (held_) {
     next.push_back({0, pointer_, down_ ? TouchPhase::Began : (pointer_ == lastPointer ? TouchPhase::Stationary : TouchPhase::Moved)});
   }
   fingers_ = std::move(next);
-  text_ = std::move(pendingText_);
-  pendingText_.clear();
+  text_ = std::move(pending_.text);
+  pending_.text.clear();
 }
 
 namespace {

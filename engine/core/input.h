@@ -24,22 +24,42 @@ struct Touch {
 };
 inline constexpr Key kBackKey = Key::Escape;
 
+// What a backend has set for the coming frame: all the input that reaches
+// the game, so a session recorder can keep it and a replay give it back.
+struct RawInput {
+  static constexpr int kKeys = static_cast<int>(Key::Count);
+  Vec3 pointer;
+  bool held = false;
+  int touches = 0;
+  std::vector<std::pair<int, Vec3>> fingers;
+  float scroll = 0;
+  std::array<bool, kKeys> keys{};      // pressed for the coming frame
+  std::array<bool, kKeys> keysHeld{};  // held until released
+  std::string text;
+  bool operator==(const RawInput&) const = default;
+};
+
 class Input {
  public:
   // --- backend side: raw state for the coming frame ---
   void SetPointer(Vec3 position, bool held);
-  void SetTouchCount(int n) { pendingTouches_ = n; }
+  void SetTouchCount(int n) { pending_.touches = n; }
   // Fingers down for the coming frame (id, position), for more than one
   // finger; without them a held pointer is finger 0.
-  void SetFingers(std::vector<std::pair<int, Vec3>> fingers) { pendingFingers_ = std::move(fingers); }
+  void SetFingers(std::vector<std::pair<int, Vec3>> fingers) { pending_.fingers = std::move(fingers); }
   // Mouse wheel notches for the coming frame (positive away from the player).
-  void AddScroll(float notches) { pendingScroll_ += notches; }
-  void PressKey(Key k) { pendingKeys_[static_cast<int>(k)] = true; }
+  void AddScroll(float notches) { pending_.scroll += notches; }
+  void PressKey(Key k) { pending_.keys[static_cast<int>(k)] = true; }
   // Holds a key down until released (a press alone is held for its frame).
-  void SetKeyHeld(Key k, bool held) { pendingKeysHeld_[static_cast<int>(k)] = held; }
+  void SetKeyHeld(Key k, bool held) { pending_.keysHeld[static_cast<int>(k)] = held; }
   // Text typed (UTF-8) for the coming frame: the window's text input, or
   // the automation's `type`.
-  void TypeText(const std::string& utf8) { pendingText_ += utf8; }
+  void TypeText(const std::string& utf8) { pending_.text += utf8; }
+  // Everything set for the coming frame; BeginFrame turns it into this
+  // frame's state and clears what lasts one frame only (presses, fingers,
+  // the wheel, typed text).
+  RawInput& pending() { return pending_; }
+  const RawInput& pending() const { return pending_; }
   // Whether the game wants typed text now (a text field has the focus); the
   // window turns its text input (and the on-screen keyboard) on and off by it.
   bool textInputWanted() const { return textInputWanted_; }
@@ -68,14 +88,7 @@ class Input {
   bool releasedThisFrame() const { return up_; }
 
  private:
-  Vec3 pendingPointer_;
-  bool pendingHeld_ = false;
-  int pendingTouches_ = 0;
-  std::array<bool, static_cast<int>(Key::Count)> pendingKeys_{};
-  std::array<bool, static_cast<int>(Key::Count)> pendingKeysHeld_{};
-  std::vector<std::pair<int, Vec3>> pendingFingers_;
-  float pendingScroll_ = 0;
-  std::string pendingText_;
+  RawInput pending_;
 
   std::vector<Touch> fingers_;
   float scroll_ = 0;

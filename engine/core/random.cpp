@@ -40,6 +40,10 @@ int Random::Range(int min, int max) {
   return static_cast<int>(min + static_cast<std::int64_t>(r % span));
 }
 
+std::uint64_t Random::StateDigest() {
+  return s[0] ^ Rotl(s[1], 16) ^ Rotl(s[2], 32) ^ Rotl(s[3], 48);
+}
+
 double Random::Value() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
 float Random::Range(float min, float max) {

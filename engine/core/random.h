@@ -13,6 +13,9 @@ class Random {
   static float Range(float min, float max);
   // Uniform real in [0, 1).
   static double Value();
+  // A digest of the generator's state: two runs that drew the same numbers
+  // from the same seed have the same one (a replay compares them).
+  static std::uint64_t StateDigest();
 
  private:
   static std::uint64_t Next();

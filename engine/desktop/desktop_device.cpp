@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -109,6 +110,7 @@ DesktopDevice::DesktopDevice(std::string dataFolder, std::string appVersion,
       version_(std::move(appVersion)),
       clockStart_(clockStart),
       unixStart_(clockStart ? clockStart->ToUnixSeconds() : 0),
+      clockGiven_(clockStart.has_value()),
       settings_(settings) {
   if (folder_.empty()) folder_ = ".";
   id_ = LoadOrCreateId();
@@ -187,7 +189,7 @@ DateTime DesktopDevice::SystemNow() {
 }
 
 DateTime DesktopDevice::Now() const {
-  if (clockStart_) return clockStart_->AddSeconds(Time::unscaledTime());
+  if (clockStart_) return clockStart_->AddSeconds(Time::unscaledTime() + localOffset_);
   return SystemNow();
 }
 
@@ -201,8 +203,21 @@ void DesktopDevice::FollowFrames() {
 
 double DesktopDevice::UnixNow() const {
   using namespace std::chrono;
-  if (clockStart_) return unixStart_ + Time::unscaledTime();
+  if (clockStart_) return unixStart_ + (Time::unscaledTime() + unixOffset_);
   return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool DesktopDevice::KeepUpWithSystemClock(double tolerance) {
+  if (clockGiven_ || !clockStart_) return false;
+  using namespace std::chrono;
+  const double elapsed = Time::unscaledTime();
+  const double unixNow = duration<double>(system_clock::now().time_since_epoch()).count();
+  const double unixDrift = unixNow - (unixStart_ + (elapsed + unixOffset_));
+  const double localDrift = SystemNow().SecondsSince(clockStart_->AddSeconds(elapsed + localOffset_));
+  if (std::fabs(unixDrift) <= tolerance && std::fabs(localDrift) <= tolerance) return false;
+  unixOffset_ += unixDrift;
+  localOffset_ += localDrift;
+  return true;
 }
 
 }  // namespace mc

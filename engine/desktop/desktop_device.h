@@ -43,6 +43,18 @@ class DesktopDevice : public DeviceInfo {
   // the clock is fixed already.
   void FollowFrames();
   bool followsFrames() const { return clockStart_.has_value(); }
+  // A clock that follows the frames but was not fixed by the caller (a
+  // window's) is moved to the system's time when it has drifted from it by
+  // more than `tolerance` seconds: frames cut short after a stall, a
+  // suspended machine, a changed system clock. True when it was moved.
+  bool KeepUpWithSystemClock(double tolerance);
+  // How far the clock has been moved so far: the local calendar time's and
+  // the Unix time's offsets in seconds (a daylight-saving change moves one).
+  double localOffset() const { return localOffset_; }
+  double unixOffset() const { return unixOffset_; }
+  // The clock's start, once it follows the frames.
+  const std::optional<DateTime>& clockStart() const { return clockStart_; }
+  double unixStart() const { return unixStart_; }
   // The clock as Unix seconds: the system's own when the clock is free,
   // else the fixed start plus the engine's unscaled time.
   double UnixNow() const;
@@ -60,6 +72,8 @@ class DesktopDevice : public DeviceInfo {
   // Unix seconds of clockStart_ (the system's UTC time, when FollowFrames
   // took it from the local calendar time).
   double unixStart_ = 0;
+  double localOffset_ = 0, unixOffset_ = 0;
+  bool clockGiven_ = false;  // fixed by the caller: never moved to the system's
   Settings settings_;
   bool quit_ = false;
 };

@@ -88,7 +88,29 @@ void DesktopWindow::UpdatePause() {
   bool want = minimized_ || !focused_;
   if (want == paused_) return;
   paused_ = want;
+  if (!settings_.pauseEngine) return;
   if (Engine* e = Engine::CurrentOrNull()) e->SetPaused(want);
+}
+
+bool DesktopWindow::TakeReportKey() {
+  const bool pressed = reportKey_;
+  reportKey_ = false;
+  return pressed;
+}
+
+bool DesktopWindow::spaceHeld() const {
+  if (!isOpen()) return false;
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  return keys && keys[SDL_SCANCODE_SPACE];
+}
+
+void DesktopWindow::SetTitle(const std::string& title) {
+  if (impl_->window) SDL_SetWindowTitle(impl_->window.get(), title.c_str());
+}
+
+void DesktopWindow::ShowNotice(const std::string& text, double seconds) {
+  notice_ = text;
+  noticeUntil_ = static_cast<double>(SDL_GetTicks64()) / 1000.0 + seconds;
 }
 
 bool DesktopWindow::PumpEvents() {
@@ -163,6 +185,7 @@ bool DesktopWindow::PumpEvents() {
           engine->input().SetKeyHeld(Key::Space, true);
         }
         if (k == SDLK_F3) engine->input().PressKey(Key::F3);
+        if (k == SDLK_F9) reportKey_ = true;
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);
           shotPending_ = true;
@@ -187,6 +210,13 @@ void DesktopWindow::Present() {
   if (shotPending_) {
     shotPending_ = false;
     SaveTimestampedShot();
+  }
+  if (!notice_.empty()) {
+    if (static_cast<double>(SDL_GetTicks64()) / 1000.0 < noticeUntil_) {
+      impl_->renderer->DrawNotice(notice_);
+    } else {
+      notice_.clear();
+    }
   }
   SDL_RenderPresent(impl_->sdl.get());
 }

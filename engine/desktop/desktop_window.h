@@ -6,7 +6,8 @@
 // key, Space is Space (typed instead while a text field has the focus, when
 // SDL's text input is on and its text goes to Input::TypeText), Backspace
 // and Return are those keys, F5 is F5 and also saves a screenshot
-// "screenshot<stamp>.png" into the screenshots folder. Closing the window
+// "screenshot<stamp>.png" into the screenshots folder. F9 is the
+// application's own (a bug report), never the game's. Closing the window
 // quits; losing focus or minimising pauses the engine, coming back resumes it.
 #pragma once
 #include <memory>
@@ -26,6 +27,8 @@ class DesktopWindow {
     bool vsync = true;
     std::string screenshotDir = "screenshots";
     Renderer::Settings renderer;
+    // Whether losing focus pauses the engine (a replay plays on regardless).
+    bool pauseEngine = true;
   };
 
   DesktopWindow();
@@ -51,6 +54,13 @@ class DesktopWindow {
   unsigned windowId() const;
   // Where the last F5 screenshot went (empty before the first).
   const std::string& lastScreenshot() const { return lastShot_; }
+  // Whether F9 was pressed since the last call.
+  bool TakeReportKey();
+  // Whether the player holds Space down now.
+  bool spaceHeld() const;
+  // Shows a message of the application's over the game for `seconds`.
+  void ShowNotice(const std::string& text, double seconds);
+  void SetTitle(const std::string& title);
 
  private:
   struct Impl;
@@ -62,7 +72,9 @@ class DesktopWindow {
   std::unique_ptr<Impl> impl_;
   bool quit_ = false;
   bool focused_ = true, minimized_ = false, paused_ = false;
-  bool held_ = false, releaseNext_ = false, shotPending_ = false;
+  bool held_ = false, releaseNext_ = false, shotPending_ = false, reportKey_ = false;
+  std::string notice_;
+  double noticeUntil_ = 0;  // SDL ticks in seconds
   float pointerX_ = 0, pointerY_ = 0;
   std::string lastShot_;
 };

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/checksum.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 
@@ -27,23 +28,6 @@ constexpr const char* kHeader = "mergecase-prefs 1";
 constexpr std::string_view kHeaderWord = "mergecase-prefs ";
 // A preference file is a few kilobytes; anything far beyond is not ours.
 constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-  std::array<std::uint32_t, 256> t{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-constexpr auto kCrcTable = MakeCrcTable();
-
-std::uint32_t Crc32(std::string_view s) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : s) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 bool NeedsEscape(unsigned char b) { return b <= 0x20 || b == 0x7F || b == '%'; }
 

@@ -540,6 +540,24 @@ struct Renderer::Impl {
     }
     EvictLabels();
   }
+
+  void Notice(const std::string& text) {
+    constexpr int kPx = 40, kMargin = 40, kPad = 24;
+    TTF_Font* font = text.empty() ? nullptr : FontFor(kPx);
+    if (!font) return;
+    TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
+    sdl::Surface surf(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                     static_cast<Uint32>(Screen::width - 2 * kMargin)));
+    if (!surf) return;
+    sdl::Texture tex(SDL_CreateTextureFromSurface(r, surf.get()));
+    if (!tex) return;
+    const SDL_Rect band{0, Screen::height - surf->h - 2 * kPad - kMargin, Screen::width, surf->h + 2 * kPad};
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 210);
+    SDL_RenderFillRect(r, &band);
+    const SDL_Rect dst{kMargin, band.y + kPad, surf->w, surf->h};
+    SDL_RenderCopy(r, tex.get(), nullptr, &dst);
+  }
 };
 
 Renderer::Renderer(SDL_Renderer* target) : Renderer(target, Settings{}) {}
@@ -551,6 +569,7 @@ Renderer::~Renderer() = default;
 
 void Renderer::Draw(Engine& engine) { impl_->DrawEngine(&engine); }
 void Renderer::Draw() { impl_->DrawEngine(Engine::CurrentOrNull()); }
+void Renderer::DrawNotice(const std::string& text) { impl_->Notice(text); }
 
 std::size_t Renderer::cachedTexts() const { return impl_->labels.size(); }
 std::size_t Renderer::cachedSprites() const { return impl_->sprites.size(); }

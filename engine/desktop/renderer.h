@@ -59,6 +59,9 @@ class Renderer {
   void Draw(Engine& engine);
   // The same for the current engine; only clears when there is none.
   void Draw();
+  // Draws a message of the application's own (not the game's) over what is
+  // drawn: white text on a dark band near the bottom of the canvas.
+  void DrawNotice(const std::string& text);
 
   std::size_t cachedTexts() const;
   std::size_t cachedSprites() const;

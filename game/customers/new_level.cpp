@@ -101,7 +101,10 @@ void NewLevel::RewardPressed() {
   CloseWindow();
   if (auto* customers = field.GetComponent<Customers>()) customers->UpdateCustomers();
   field.SetUpdateOrders();
-  field.Play();
+  // To the board, unless a story scene plays (a chapter's opening that
+  // began behind the window): the board is no place to be then, and a star
+  // paid there would play its step beside the scene.
+  if (!field.screenHooks.scriptRunning || !field.screenHooks.scriptRunning()) field.Play();
 }
 
 void NewLevel::CloseWindow() {

@@ -122,9 +122,12 @@ void MakeMessage(Maker& m, GameObject* templates, GameField& f) {
 
 void MakeLootBox(Maker& m, GameObject* templates, GameField& f) {
   GameObject* box = m.Obj("LootBox", templates);
-  // A dim layer over the whole screen keeps presses off the board.
+  // A dim layer over the whole screen keeps presses off the board. It takes
+  // them (the box reads the pointer itself), so a press on the box is
+  // answered as taken, never as falling on nothing.
   Image* dim = m.Picture(box, "", true, {1080, 1920, 0});
   dim->color = Color(0, 0, 0, 0.6f);
+  box->AddComponent<Button>()->transition = false;
   auto* lb = box->AddComponent<LootBox>();
   GameObject* chest = m.Obj("Chest", box, {0, -100, 0});
   m.Picture(chest, "chest_closed", false, {320, 320, 0});

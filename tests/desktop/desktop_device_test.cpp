@@ -92,6 +92,30 @@ TEST(DesktopDevice, PinnedClockFollowsUnscaledEngineTime) {
   EXPECT_EQ(d.Now().Kind(), DateTimeKind::Local);
 }
 
+TEST(DesktopDevice, AClockFollowingFramesKeepsUpWithTheSystemsWhenItDrifts) {
+  TempDir dir;
+  Engine engine;
+  DesktopDevice d(dir.path(), "1.4");
+  d.FollowFrames();
+  const DateTime start = *d.clockStart();
+  EXPECT_FALSE(d.KeepUpWithSystemClock(0.5)) << "no drift yet";
+  // Frames of ten seconds in no time on the wall: the clock runs ahead of
+  // the system's until it is moved back to it.
+  engine.Step(10);
+  EXPECT_NEAR(d.Now().SecondsSince(start), 10, 1e-6);
+  EXPECT_TRUE(d.KeepUpWithSystemClock(0.5));
+  EXPECT_NEAR(d.localOffset(), -10, 0.5);
+  EXPECT_NEAR(d.unixOffset(), -10, 0.5);
+  EXPECT_LT(std::fabs(d.Now().SecondsSince(DesktopDevice::SystemNow())), 0.5);
+  EXPECT_FALSE(d.KeepUpWithSystemClock(0.5));
+  // A clock the caller fixed (--clock) follows its frames only.
+  const DateTime pinned = DateTime::FromCivil(2026, 12, 23, 12, 0, 0, DateTimeKind::Local);
+  DesktopDevice p(dir.path(), "1.4", pinned);
+  engine.Step(10);
+  EXPECT_FALSE(p.KeepUpWithSystemClock(0.5));
+  EXPECT_EQ(p.Now(), pinned.AddSeconds(engine.unscaledTime));
+}
+
 TEST(DesktopDevice, SystemClockIsLocalCalendarTime) {
   TempDir dir;
   DesktopDevice d(dir.path(), "1.4");

@@ -187,6 +187,35 @@ TEST_F(WindowFixture, LosingFocusOrMinimisingPausesOnce) {
   EXPECT_EQ(probe->calls, (std::vector<bool>{true, false, true, false}));
 }
 
+TEST_F(WindowFixture, F9IsTheApplicationsBugReportKey) {
+  EXPECT_FALSE(window->TakeReportKey());
+  Key(SDLK_F9);
+  Frame();
+  EXPECT_TRUE(window->TakeReportKey());
+  EXPECT_FALSE(window->TakeReportKey()) << "one press, one report";
+  for (int k = 0; k < static_cast<int>(mc::Key::Count); ++k)
+    EXPECT_FALSE(Input::GetKey(static_cast<mc::Key>(k))) << "F9 reaches no key of the game";
+  // Its notice is drawn over the game for a while; the window goes on drawing.
+  window->ShowNotice("Bug report saved in /tmp:\nreport.mcreplay", 5);
+  window->Present();
+  window->Present();
+}
+
+TEST_F(WindowFixture, AWindowThatDoesNotPauseLeavesTheEngineRunning) {
+  window.reset();
+  DesktopWindow::Settings s;
+  s.vsync = false;
+  s.pauseEngine = false;
+  window = std::make_unique<DesktopWindow>(s);
+  ASSERT_TRUE(window->Open("mergecase replay"));
+  Frame();
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frame();
+  EXPECT_TRUE(window->paused());
+  EXPECT_FALSE(engine.paused()) << "a replay plays on without focus";
+  EXPECT_TRUE(probe->calls.empty());
+}
+
 TEST_F(WindowFixture, ClosingTheWindowQuits) {
   EXPECT_TRUE(window->PumpEvents());
   WindowEvent(SDL_WINDOWEVENT_CLOSE);

@@ -192,7 +192,7 @@ TEST_F(AppScenario, AGeneratorSelectedAndUsedTenTimesSpendsTenEnergy) {
 
 TEST_F(AppScenario, NothingHappensOnTheBoardBeforeTheServerTime) {
   Start(true);
-  auto* web = dynamic_cast<InProcessWeb*>(app_->platform().web.get());
+  auto* web = dynamic_cast<InProcessWeb*>(&app_->web());
   ASSERT_NE(web, nullptr);
   bool timeDown = true;
   web->SetFault([&](const WebRequest& r) { return timeDown && r.url.find("time.php") != std::string::npos; });
@@ -215,7 +215,7 @@ TEST_F(AppScenario, FailedFirstLoadsNeverOverwriteAMoreAdvancedCopy) {
     ASSERT_TRUE(db.Put(kDeviceId, advanced));
   }
   Start(true);
-  auto* web = dynamic_cast<InProcessWeb*>(app_->platform().web.get());
+  auto* web = dynamic_cast<InProcessWeb*>(&app_->web());
   ASSERT_NE(web, nullptr);
   int loadsFailed = 0;
   web->SetFault([&](const WebRequest& r) {

@@ -155,6 +155,20 @@ TEST(CloudSaveOverHttp, UploadsAfterFiveSecondsAndOffersTheRestoreToALessAdvance
   EXPECT_EQ(second->Wait(), 0);
   server.proc->Kill(SIGTERM);
   EXPECT_EQ(server.proc->Wait(), 0);
+
+  // Both sessions play again with the server gone: every reply they used
+  // (the time, the configuration, the copy, the uploads) is in their replays.
+  for (const std::string& device : {a, b}) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(device + "/replays")) files.push_back(e.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    ChildProcess replay({MC_GAME_BIN, "--replay", files[0]}, device + "/replay.log");
+    std::string out;
+    while (auto line = replay.ReadLine(60000)) out += *line + "\n";
+    EXPECT_EQ(replay.Wait(30000), 0) << out;
+    EXPECT_NE(out.find("replay: the final store matches the recording"), std::string::npos) << out;
+    EXPECT_NE(out.find("replay: the final scene tree matches the recording"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

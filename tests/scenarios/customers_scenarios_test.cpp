@@ -23,13 +23,13 @@
 namespace mc::testing {
 namespace {
 
-constexpr const char* kDeviceId = "00112233445566778899aabbccddeeff";
+constexpr const char* kRowDeviceId = "00112233445566778899aabbccddeeff";
 
 class CustomersScenario : public GameScenario {
  protected:
   void SetUp() override {
     GameScenario::SetUp();
-    WriteDeviceId(kDeviceId);
+    WriteDeviceId(kRowDeviceId);
   }
   void TearDown() override {
     app_.reset();

@@ -19,10 +19,6 @@
 namespace mc::testing {
 namespace {
 
-DateTime On(int y, int mo, int d, int h, int mi = 0, int s = 0) {
-  return DateTime::FromCivil(y, mo, d, h, mi, s, DateTimeKind::Local);
-}
-
 class EventScenario : public GameScenario {
  protected:
   void SetUp() override {

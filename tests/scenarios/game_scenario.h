@@ -19,6 +19,11 @@
 
 namespace mc::testing {
 
+// A moment by the device clock's calendar (local time), for `--clock`.
+inline DateTime On(int y, int mo, int d, int h, int mi = 0, int s = 0) {
+  return DateTime::FromCivil(y, mo, d, h, mi, s, DateTimeKind::Local);
+}
+
 class GameScenario : public ::testing::Test {
  protected:
   // `folderPrefix` keeps apart the folders of suites whose tests share names.
@@ -39,7 +44,7 @@ class GameScenario : public ::testing::Test {
 
   void WriteDeviceId(const std::string& id) { std::ofstream(dir_ + "/device_id") << id; }
   // The morning the tests play on, by the device clock.
-  static DateTime Morning() { return DateTime::FromCivil(2026, 12, 23, 9, 0, 0, DateTimeKind::Local); }
+  static DateTime Morning() { return On(2026, 12, 23, 9); }
   // A headless game on the test's folder: deterministic, straight to the
   // board unless the tutorial is wanted.
   AppOptions Headless(std::uint64_t seed, bool skipTutorial = true) const {

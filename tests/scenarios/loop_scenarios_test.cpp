@@ -348,6 +348,23 @@ TEST_F(LoopScenario, APressAnswersWhatBecameOfIt) {
   EXPECT_EQ(Run("settle 1e9"), "error: settle takes a number of seconds from 0 to 600");
 }
 
+TEST_F(LoopScenario, AChestOpensWithAPressOnItAndGivesWayWithAnother) {
+  StartWith({{"CurrentChapter", "99"}, {"Lvl", "3"}, {"Exp", "11"}, {"Board", "0,8,chest,0,0,;3,4,bag_5,0,50,;"}});
+  CloseTheMessage();
+  TapTwice(56);
+  ASSERT_TRUE(WaitFor([&] { return Shown("GameField/LootBox/Chest"); }, 2));
+  ASSERT_EQ(Run("settle"), "ok");
+  // The box takes the press: on the chest it opens, showing what it held.
+  EXPECT_EQ(Run("tap GameField/LootBox/Chest"), "ok");
+  EXPECT_FALSE(Shown("GameField/LootBox/Chest"));
+  EXPECT_TRUE(Shown("GameField/LootBox/Content"));
+  EXPECT_TRUE(text::StartsWith(Run("tap GameField/Board/Field/31"), "error: GameField/Board/Field/31 is covered by GameField/LootBox"));
+  Run("wait 1.5");
+  EXPECT_EQ(Run("tap GameField/LootBox"), "ok");
+  Run("wait 0.1");
+  EXPECT_FALSE(Shown("GameField/LootBox"));
+}
+
 TEST_F(LoopScenario, ALocationAskedForBeforeTheBoardIsUpIsTheOneThatShows) {
   Start();
   // The first command of the run: the story brings its own location first.

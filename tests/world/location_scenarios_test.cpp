@@ -100,7 +100,7 @@ TEST_F(LocationScenario, TheStoredViewIsWrittenOnceAMoveNotOnceAFrame) {
   Run("wait 1");
   const std::string key = "chapter00_3_camera";  // street is the scene with build index 3
   EXPECT_FALSE(Run("get " + key).empty());
-  auto* prefs = dynamic_cast<MemoryPrefs*>(app_->platform().prefs.get());
+  auto* prefs = dynamic_cast<MemoryPrefs*>(&app_->store());
   ASSERT_NE(prefs, nullptr);
   // During a glide of two seconds nothing is written; at its end, the view once.
   const std::size_t start = prefs->writes;

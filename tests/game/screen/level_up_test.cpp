@@ -50,6 +50,30 @@ TEST_F(LevelUpTest, RewardGoesToTheInventoryAndFromThereOntoTheBoard) {
   EXPECT_FALSE(Shown(f->inventory));
 }
 
+TEST_F(LevelUpTest, ARewardTakenWhileAStorySceneAlreadyPlaysLeavesThePlayerWithTheScene) {
+  // The window opened between two chapters; the next chapter's opening
+  // began behind it, in the location.
+  screen.buttons->chaptersLeft = [] { return true; };
+  f->map->GetComponent<Button>()->Click();
+  ASSERT_FALSE(f->IsPlaying());
+  Backend::SetInt("Exp", 1);
+  Step();
+  ASSERT_TRUE(window()->visible());
+  bool scene = true;
+  f->screenHooks.scriptRunning = [&] { return scene; };
+  TakeReward();
+  EXPECT_FALSE(window()->visible());
+  EXPECT_FALSE(f->IsPlaying());
+  EXPECT_EQ(screen.inventory->Names(Inventory()), (std::vector<std::string>{"shelf_5"}));
+  // With no scene playing the reward leads to the board.
+  scene = false;
+  Backend::SetInt("Exp", 6);
+  Step();
+  ASSERT_TRUE(window()->visible());
+  TakeReward();
+  EXPECT_TRUE(f->IsPlaying());
+}
+
 TEST_F(LevelUpTest, EveryLevelOfALargeGainIsPaid) {
   // Experience 11 reaches level 3 at once (levels begin at 1, 6 and 11).
   Backend::SetInt("Exp", 11);
