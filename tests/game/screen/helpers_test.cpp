@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "engine/core/input.h"
-#include "game/ui/ambient_object_spawner.h"
+#include "game/board/ambient_object_spawner.h"
 #include "game/ui/delay_animation.h"
 #include "game/ui/export_sprites.h"
 #include "game/ui/float_object.h"
 #include "game/ui/floodlight.h"
-#include "game/ui/move_ambient_object.h"
+#include "game/board/move_ambient_object.h"
 #include "game/ui/scale_object.h"
 #include "game/ui/scale_tooltip.h"
 #include "game/ui/screenshot_recorder.h"

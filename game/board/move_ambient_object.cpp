@@ -1,5 +1,5 @@
 // Passer-by movement.
-#include "game/ui/move_ambient_object.h"
+#include "game/board/move_ambient_object.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "game/ui/move_ambient_object.h"
+#include "game/board/move_ambient_object.h"
 
 namespace mc {
 

@@ -1,5 +1,5 @@
 // Passers-by.
-#include "game/ui/ambient_object_spawner.h"
+#include "game/board/ambient_object_spawner.h"
 
 #include "engine/core/engine.h"
 #include "engine/core/random.h"

@@ -1,5 +1,5 @@
 // Fade with the board mode.
-#include "game/ui/fade_on_play.h"
+#include "game/board/fade_on_play.h"
 
 #include <algorithm>
 
