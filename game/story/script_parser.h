@@ -18,6 +18,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/script/script.h"
+#include "game/common/links.h"
 #include "game/story/chapter_data.h"
 #include "game/story/chapter_pack.h"
 #include "game/story/data_factory.h"
@@ -36,16 +37,16 @@ class IsoView;
 class InteractiveObjectComponent;
 class Animator;
 
-class ScriptParser : public ComponentOf<ScriptParser> {
+class ScriptParser : public ComponentOf<ScriptParser>, public links::StoryLink {
  public:
   static inline Ref<ScriptParser> instance;
 
   ScriptParser();
-  // A copy is a new runner with the same editor data and no state.
+  // A copy is a new runner with the same set-up data and no state.
   ScriptParser(const ScriptParser& o);
   ~ScriptParser() override;
 
-  // ------------------------------------------------------------ editor data
+  // ------------------------------------------------------------ set-up data
   std::string commonCode;
   std::string commonCodeName = "common.lua";
   std::vector<GameChapterScript> chapters;
@@ -69,11 +70,20 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   bool destroying = false;
 
   // ------------------------------------------------------------ queries
-  bool IsBusy() const { return busy > 0; }
+  bool IsBusy() const override { return busy > 0; }
   // A frame plays something other than a wait on the board (PlayLevel): the
   // board screen keeps its bars and its level-up window out of the way then.
-  bool PlaysAScene() const { return busy > 0 && playingLevel == 0; }
-  bool ChapterStarted() const { return chapterStarted; }
+  bool PlaysAScene() const override { return busy > 0 && playingLevel == 0; }
+  bool ChapterStarted() const override { return chapterStarted; }
+  // A story video plays or the chapter-begin window shows.
+  bool PresentationShown() const override;
+  bool NewTaskShown() const override;
+  bool Destroying() const override { return destroying; }
+  bool ChaptersLeft() const override { return !ChaptersFinished(); }
+  std::string ChapterId() const override { return GetChapterId(); }
+  std::optional<std::vector<std::string>> StoryOrders() const override { return GetCurrentMissionActionCost(); }
+  // Opens the tasks window of this screen (a log line when it has none).
+  void ShowTasks(std::function<void()> onApplied) override;
   int GetSeason() const { return chapterData ? chapterData->season : 0; }
   int GetChapter() const { return chapterData ? chapterData->num : 0; }
   std::string GetChapterId() const;
@@ -145,8 +155,8 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // order for (no data, past the last mission, a step done, out of range).
   std::optional<std::vector<std::string>> GetCurrentMissionActionCost() const;
   std::string GetCurrentMissionFnc() const;
-  void CompleteMission();
-  void NextMission();
+  void CompleteMission() override;
+  void NextMission() override;
   bool NextMissionNow();
   bool CheckNextChapter();
   // Spends a star on the step: the location view, then NextMission.
@@ -208,9 +218,8 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   std::string BoardPrefix() const;
   const MissionData* CurrentMissionData() const;
   bool StatusInRange(const MissionData* m, int status) const;
-  void ClearHooks();
-  void SetHooks();
-  // The registries, and the locations' hooks into the runner.
+  void ReleaseLinks();
+  // The registries of the locations' objects.
   void MakeRegistry();
   void ReleaseRegistry();
 

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "game/board/game_field.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 #include "game/story/presentation.h"
 #include "game/story/script_parser.h"
@@ -175,8 +175,8 @@ void ScriptParser::RegisterCommands() {
   s.Register("ShowLocationCaption", [this](Call& c) {
     std::string caption = c.String(1), time = c.String(2);
     AddGameTask([caption, time](const TaskDone& done) {
-      if (hooks::showLocationCaption) {
-        hooks::showLocationCaption(caption, time, done);
+      if (links::caption) {
+        links::caption->ShowLocationCaption(caption, time, done);
       } else {
         Log::Info("Story: no location caption on this screen (" + caption + ", " + time + ")");
         done();
@@ -191,7 +191,8 @@ void ScriptParser::RegisterCommands() {
         Log::Info("Story: no investigation-complete window on this screen");
         return done();
       }
-      const int reward = hooks::caseReward ? hooks::caseReward() : Backend::RemoteGetInt("CaseReward", 20);
+      const int reward =
+          links::customers ? links::customers->GetCaseReward() : Backend::RemoteGetInt("CaseReward", 20);
       w->Show(reward, done);
     }, "InvestigationCompleted");
   });

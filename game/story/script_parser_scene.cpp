@@ -14,7 +14,6 @@
 #include "game/world/location_camera.h"
 #include "game/world/scene_registry.h"
 #include "game/world/skeleton_provider.h"
-#include "game/world/world_hooks.h"
 
 namespace mc {
 
@@ -37,11 +36,9 @@ void ScriptParser::MakeRegistry() {
   registry_->Subscribe([self](Scene& s) {
     if (self) self->OnSceneLoaded(s);
   });
-  world_hooks::runnerDestroying = [self] { return self && self->destroying; };
 }
 
 void ScriptParser::ReleaseRegistry() {
-  world_hooks::runnerDestroying = nullptr;
   registry_.reset();
 }
 
