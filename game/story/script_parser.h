@@ -24,6 +24,7 @@
 #include "game/story/data_factory.h"
 #include "game/story/game_stack.h"
 #include "game/story/restore_entry.h"
+#include "game/story/script_commands.h"
 
 namespace mc {
 
@@ -128,6 +129,10 @@ class ScriptParser : public ComponentOf<ScriptParser>, public links::StoryLink {
   static std::string GroupTooDeepMessage(const std::string& command);
   // The error of a command issued outside a chapter function.
   static std::string NoFrameMessage(const std::string& command);
+  // Every command a chapter text may call (game/story/script_commands.h),
+  // in the order the README lists them; none when `name` is no command.
+  static std::span<const ScriptCommand> Commands();
+  static const ScriptCommand* FindCommand(std::string_view name);
   // The commands that are accepted and do nothing.
   static bool IsDoNothingCommand(const std::string& name);
   // Appends a task to the open frame; with no frame open it is a script
@@ -200,9 +205,35 @@ class ScriptParser : public ComponentOf<ScriptParser>, public links::StoryLink {
   static bool IsContractFunction(const std::string& name);
 
  private:
+  // Registers every command of Commands() into the Lua state.
   void RegisterCommands();
-  void RegisterSceneCommands();
-  void RegisterDoNothingCommands();
+  // The handlers of Commands(), each queueing its command's task (the text
+  // commands in script_parser_commands.cpp, those that address scene objects
+  // in script_parser_scene.cpp).
+  void CommandPrint(script::Call& c, const ScriptCommand& cmd);
+  void CommandVideo(script::Call& c, const ScriptCommand& cmd);
+  void CommandChapterText(script::Call& c, const ScriptCommand& cmd);
+  void CommandShowChapterTitle(script::Call& c, const ScriptCommand& cmd);
+  void CommandShowLocationCaption(script::Call& c, const ScriptCommand& cmd);
+  void CommandInvestigationCompleted(script::Call& c, const ScriptCommand& cmd);
+  void CommandStartDialog(script::Call& c, const ScriptCommand& cmd);
+  void CommandEndDialog(script::Call& c, const ScriptCommand& cmd);
+  void CommandSay(script::Call& c, const ScriptCommand& cmd);
+  void CommandWalk(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetTo(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetActive(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetState(script::Call& c, const ScriptCommand& cmd);
+  void CommandPlay(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetupAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandResetAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandApplyAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandMoveCamera(script::Call& c, const ScriptCommand& cmd);
+  void CommandCameraTo(script::Call& c, const ScriptCommand& cmd);
+  void CommandDelay(script::Call& c, const ScriptCommand& cmd);
+  void CommandChangeLocation(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetupLocation(script::Call& c, const ScriptCommand& cmd);
+  void CommandPlayLevel(script::Call& c, const ScriptCommand& cmd);
+  void CommandGroup(script::Call& c, const ScriptCommand& cmd);
   void ReleaseChapter();
   void StartChapterFunctions();
   void ChapterAllDone();
