@@ -1,7 +1,13 @@
 // The sample story played through the automation commands, as a player
 // would: the opening, stars paid for mission steps, a restart in the middle
 // of the chapter, the chapter's end bringing in the next one, and the end of
-// the story.
+// the story; at every line read, who speaks stands in the location and each
+// of the cast on a spot of their own.
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
