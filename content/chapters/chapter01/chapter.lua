@@ -45,6 +45,8 @@ function StartInvestigation()
   Video("lantern_street")
   ShowChapterTitle()
   ShowLocationCaption("s00c01_caption", "s00c01_caption_time")
+  -- Bruno minds his stall all morning: his place is before its counter.
+  MoveTo("bruno", "street_stall_keeper", 0)
   Parallel(function()
     Walk("vesperin", "street_bench_end", 1, true)
     Sequence(function()
