@@ -47,7 +47,7 @@ void MergeBurst::Play(Vec3 at, int level) {
     f.dir = {std::cos(a), std::sin(a), 0};
     f.reach = kReach * look.Range(0.7f, 1.2f);
     f.spin = look.Range(-360, 360);
-    f.size = look.Range(0.35f, 0.6f) + 0.03f * static_cast<float>(std::min(level, 10));
+    f.size = look.Range(0.45f, 0.75f) + 0.03f * static_cast<float>(std::min(level, 10));
   }
   at_ = at;
   left_ = kSeconds;

@@ -20,7 +20,7 @@ class MergeBurst : public ComponentOf<MergeBurst> {
  public:
   static constexpr int kSparkles = 8;
   static constexpr float kSeconds = 0.5f;
-  static constexpr float kReach = 110;  // how far a sparkle flies, in board units
+  static constexpr float kReach = 150;  // how far a sparkle flies, in board units
 
   Ref<GameObject> sparkle;  // the template: an object with an Image
 
