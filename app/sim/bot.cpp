@@ -297,7 +297,12 @@ bool Bot::Windows(const ScreenView& v) {
     energyPrice_ = NumberIn(v.TextAt(w + "buy/price"), energyPrice_);
     const int gems = NumberIn(v.TextAt(f + "/TopBar/Gems/Label"));
     if (energyPrice_ > 0 && gems >= energyPrice_ && v.Shows(w + "buy")) {
-      if (Tap(w + "buy", "buy energy for " + std::to_string(energyPrice_) + " gems")) ++counts_.energyBought;
+      // A player's second after it, as after every action: the energy flies
+      // to its counter and the counters count before the bot reads them.
+      if (Tap(w + "buy", "buy energy for " + std::to_string(energyPrice_) + " gems")) {
+        ++counts_.energyBought;
+        Pause();
+      }
       return true;
     }
     return tapThenPause(w + "close", "too few gems for energy");

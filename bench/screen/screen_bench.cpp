@@ -1,7 +1,7 @@
 // Board-screen benchmark: one frame of the whole built screen (bars, panel,
 // hints, windows) with a full board, a selected item shown in the panel and
 // a hint pair pulsing (goal: 50 us or less); and the same frame when the
-// hint search runs in it.
+// hint search runs in it; and the frame while a merge's pop and burst play.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "bench/common/headless_game.h"
 #include "game/board/field_cell.h"
+#include "game/board/merge_burst.h"
 #include "game/board/game_field.h"
 #include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
@@ -54,6 +55,23 @@ void BM_BoardScreenFrameWithHintSearch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BoardScreenFrameWithHintSearch)->Unit(benchmark::kMicrosecond);
+
+// Every frame under a pop and a burst: each starts again when it ends.
+void BM_BoardScreenFrameWithMergeBurst(benchmark::State& state) {
+  FullScreen s;
+  GameObject* board = s.field->fieldTransform->parent();
+  auto* burst = GameObject::Create("MergeBurst", board)->AddComponent<MergeBurst>();
+  burst->sparkle = s.field->sparkle;
+  Tile* item = s.field->Cell(30)->tile();
+  for (auto _ : state) {
+    if (!burst->playing()) {
+      burst->Play(item->gameObject()->position(), 3);
+      item->Pop();
+    }
+    s.engine->Step(1.0 / 60);
+  }
+}
+BENCHMARK(BM_BoardScreenFrameWithMergeBurst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace mc

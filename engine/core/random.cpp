@@ -46,6 +46,11 @@ std::uint64_t Random::StateDigest() {
 
 double Random::Value() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
+float LookRandom::Range(float min, float max) {
+  const double u = static_cast<double>(SplitMix(s_) >> 11) * (1.0 / 9007199254740992.0);
+  return min + static_cast<float>(u) * (max - min);
+}
+
 float Random::Range(float min, float max) {
   return min + static_cast<float>(Value()) * (max - min);
 }

@@ -21,4 +21,18 @@ class Random {
   static std::uint64_t Next();
 };
 
+// A private stream for what only looks different (the sparkles of a merge, the
+// arc of a purchase's flight). It starts from the game generator's state
+// without drawing from it: the same seed shows the same effects on every run
+// and replay, and an effect never shifts what the game's own rules draw.
+class LookRandom {
+ public:
+  explicit LookRandom(std::uint64_t salt) : s_(Random::StateDigest() ^ salt) {}
+  // Uniform real in [min, max).
+  float Range(float min, float max);
+
+ private:
+  std::uint64_t s_;
+};
+
 }  // namespace mc

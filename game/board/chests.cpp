@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
+#include "game/board/purchase_flight.h"
 #include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
@@ -39,7 +40,10 @@ void Chests::Buy(int count) {
   ReportEvent("spend_hard", std::to_string(price), "bank_chest", "");
   ScreenSfx("order");
   for (int i = 0; i < count; ++i) f->AddItem("chest", false);
-  StartRoutine(PulsePicture(count == 1 ? chest1 : chest10));
+  const Ref<GameObject>& picture = count == 1 ? chest1 : chest10;
+  if (picture && picture->activeInHierarchy())
+    purchase::Fly(*f, *picture, purchase::InventoryPlace(*f), nullptr);
+  StartRoutine(PulsePicture(picture));
 }
 
 Routine Chests::PulsePicture(Ref<GameObject> picture) {

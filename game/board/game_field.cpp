@@ -69,7 +69,7 @@ void GameField::RemapRefs(const RefRemapper& r) {
   for (auto& s : sequence) r(s.tiles);
   r(containerOnMergeMax); r(onMergeRandomTile); r(characters);
   r(selection); r(cursor); r(locked); r(energyIcon); r(specialEnergyIcon); r(timerIcon);
-  r(bubble); r(checkmark); r(boardIsFull); r(lootBox);
+  r(bubble); r(checkmark); r(boardIsFull); r(lootBox); r(sparkle); r(mergeBurst_);
   r(selectedTile); r(activeTile); r(parentCell); r(currentCell); r(bubbleAd);
   r(fieldCG); r(topUI); r(bottomUI); r(backgrounds); r(locations); r(menu);
   r(lvlLabel); r(energyLabel); r(coinsLabel); r(gemsLabel); r(lvlFill); r(energyTimer);

@@ -19,6 +19,7 @@
 #include "engine/core/vec.h"
 #include "engine/ui/ui.h"
 #include "game/board/field_cell.h"
+#include "game/board/merge_burst.h"
 #include "game/board/merge_sequence.h"
 #include "game/board/tile.h"
 #include "game/common/links.h"
@@ -74,6 +75,7 @@ class GameField : public ComponentOf<GameField>, public links::BoardLink {
   Ref<GameObject> checkmark;          // order checkmark template
   Ref<GameObject> boardIsFull;        // floating message template
   Ref<GameObject> lootBox;            // loot box template
+  Ref<GameObject> sparkle;            // a merge's sparkle (an Image), or none: no burst
 
   // ------------------------------------------------------ interaction
   Ref<Tile> selectedTile;
@@ -279,6 +281,9 @@ class GameField : public ComponentOf<GameField>, public links::BoardLink {
   // The world position of a cell's item place.
   Vec3 PlaceIn(FieldCell* cell, const Tile* item) const;
   void HideSelection();
+  // The sparkles of the last merge, none before the first (or without a
+  // sparkle template).
+  MergeBurst* mergeBurst() const { return mergeBurst_.get(); }
 
  private:
   // Start-up, in order.
@@ -310,6 +315,9 @@ class GameField : public ComponentOf<GameField>, public links::BoardLink {
   void Merge(Tile* target, Tile* dragged);
   void BreakCrate(FieldCell* at, int dx, int dy);
   void MakeBubble(Tile* made);
+  // The pop of the new item and the burst at its cell.
+  void ShowMerge(Tile* made, int level);
+  Ref<MergeBurst> mergeBurst_;
   bool DropToStorage(Tile* item);
   void ClearDrag();
   bool PointerOverStorage() const;

@@ -289,6 +289,7 @@ void GameField::Merge(Tile* target, Tile* dragged) {
     if (bonus) Spawn(at, bonus, false, 100, 1);
   }
   Tap(cell);
+  ShowMerge(made, level);
   if (!Backend::DisableVibrateOnMergeAndroid) Vibrate(true);
   Sfx("merge", 0.9f + 0.1f * level);
   switch (TutorialStep()) {
@@ -302,6 +303,20 @@ void GameField::Merge(Tile* target, Tile* dragged) {
   // Stored now, not only on the next frame: the two items are gone and the
   // crates are open, and a game that ends before then must not bring them back.
   Save();
+}
+
+void GameField::ShowMerge(Tile* made, int level) {
+  made->Pop();
+  if (!sparkle) return;
+  if (!mergeBurst_) {
+    // Above the cells and their items, under what flies or is dragged.
+    GameObject* over = fieldTransform ? fieldTransform->parent() : gameObject();
+    GameObject* o = GameObject::Create("MergeBurst", over ? over : gameObject());
+    auto* burst = o->AddComponent<MergeBurst>();
+    burst->sparkle = sparkle;
+    mergeBurst_ = burst;
+  }
+  mergeBurst_->Play(made->gameObject()->position(), level);
 }
 
 void GameField::BreakCrate(FieldCell* at, int dx, int dy) {

@@ -533,15 +533,28 @@ void Tile::Land() {
   if (GameField* f = board.get()) f->SetUpdateOrders();
 }
 
+float Tile::PopScale(float left) {
+  // An ease out with overshoot: 1 + 4x³ + 3x², x running from -1 to 0.
+  const float x = -std::clamp(left / kPopSeconds, 0.0f, 1.0f);
+  return 1 + 4 * x * x * x + 3 * x * x;
+}
+
 void Tile::UpdateScale(float dt) {
   if (disableDrag || animating || IsFlyingAway()) return;
+  float pop = 1;
+  if (popTime > 0) {
+    // The pop stands for the grow-in: the item is at its size when it ends.
+    popTime = std::max(0.0f, popTime - dt);
+    pop = PopScale(popTime);
+    scale = 1;
+  }
   scale = std::min(scale + 4 * dt, 1.0f);
   jellyTime = std::max(0.0f, jellyTime - 3 * dt);
   hintTime = std::max(0.0f, hintTime - 2 * dt);
   float breathing = 0;
   if (energy && currentEnergy >= 1)
     breathing = std::fabs(std::sin(2 * static_cast<float>(Time::time()))) * 0.1f;
-  const float s = scale + breathing + std::fabs(std::sin(kPi * jellyTime) * 0.1f) +
+  const float s = scale * pop + breathing + std::fabs(std::sin(kPi * jellyTime) * 0.1f) +
                   std::sin(kPi * hintTime) * 0.1f;
   gameObject()->localScale = {s, s, 1};
 }

@@ -73,6 +73,7 @@ class Tile final : public ComponentOf<Tile> {
   bool animating = false;
   float jellyTime = 0;
   float hintTime = 0;
+  float popTime = 0;           // seconds of the merge pop left
   Ref<Image> darkImage;
 
   // The board this item was created on (none on templates).
@@ -88,6 +89,14 @@ class Tile final : public ComponentOf<Tile> {
   bool Tap(GameField& field);
   void Jelly() { jellyTime = 1; }
   void Hint() { hintTime = 3; }
+  // The pop of an item a merge made: it springs out of nothing past its size
+  // and settles, over kPopSeconds. Only its scale moves; it is a board item
+  // like any other from the start.
+  static constexpr float kPopSeconds = 0.25f;
+  void Pop() { popTime = kPopSeconds; }
+  // The pop's scale at `left` seconds before its end: 0 at the start, 1.25
+  // half way, 1 at the end.
+  static float PopScale(float left);
   // Flies into the cell that is the item's parent now, reserving it.
   void Move(Vec3 from, Vec3 to, float amplitude, float moveTimescale);
   void StartRecharge();

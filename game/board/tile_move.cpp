@@ -11,11 +11,17 @@
 namespace mc {
 
 void TileMove::Move(Vec3 target, std::function<void()> callback, float maxScale, float) {
+  const float d = Vec3::Distance(gameObject()->position(), target);
+  const float swing = Random::Range(-0.3f * d, 0.3f * d);
+  MoveWithSwing(target, d > 0 ? swing / d : 0, std::move(callback), maxScale);
+  swing_ = swing;  // as drawn, not through the fraction: the arc stays bit for bit
+}
+
+void TileMove::MoveWithSwing(Vec3 target, float swing, std::function<void()> callback, float maxScale) {
   gameObject()->SetActive(true);
   start_ = gameObject()->position();
   target_ = target;
-  float d = Vec3::Distance(start_, target_);
-  swing_ = Random::Range(-0.3f * d, 0.3f * d);
+  swing_ = std::clamp(swing, -0.3f, 0.3f) * Vec3::Distance(start_, target_);
   maxScale_ = maxScale;
   callback_ = std::move(callback);
   p_ = 0;

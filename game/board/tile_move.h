@@ -16,6 +16,10 @@ class TileMove : public ComponentOf<TileMove> {
   // Shows the object and flies it to `target` (world position). The flight
   // takes 0.625 s of fixed steps; `callback` runs when it ends.
   void Move(Vec3 target, std::function<void()> callback, float maxScale, float speed);
+  // The same flight with a given sideways swing (a fraction of the distance,
+  // from -0.3 to 0.3) instead of a draw from the game's generator: flights
+  // that only show something (a purchase) leave the game's draws alone.
+  void MoveWithSwing(Vec3 target, float swing, std::function<void()> callback, float maxScale);
   bool flying() const { return flying_; }
 
   void FixedUpdate() override;

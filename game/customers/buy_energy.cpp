@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "game/board/game_field.h"
+#include "game/board/purchase_flight.h"
+#include "game/board/top_bar.h"
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
 #include "game/customers/energy_recharge.h"
@@ -50,7 +53,20 @@ void BuyEnergy::Buy() {
   Backend::SetInt("Energy", Backend::GetInt("Energy", 0) + kEnergyPerPurchase);
   Backend::SetInt("Gems", Backend::GetInt("Gems", 0) - p);
   ReportEvent("spend_hard", std::to_string(p), "energy");
+  FlyToCounter();
   if (anim) anim->Close();
+}
+
+void BuyEnergy::FlyToCounter() {
+  GameField* f = GameField::instance.get();
+  auto* bar = f ? f->GetComponent<TopBar>() : nullptr;
+  if (!bar || !icon || !icon->activeInHierarchy() || !f->energyLabel) return;
+  // The counter shows the energy when its picture gets there, and counts up.
+  bar->Hold(0, 0, kEnergyPerPurchase);
+  Ref<TopBar> held(bar);
+  purchase::Fly(*f, *icon, f->energyLabel->gameObject()->position(), [held] {
+    if (TopBar* b = held.get()) b->Release(0, 0, kEnergyPerPurchase);
+  });
 }
 
 void BuyEnergy::Advert() {

@@ -14,6 +14,7 @@ class BuyEnergy : public ComponentOf<BuyEnergy> {
   void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   static constexpr int kEnergyPerPurchase = 100;
 
+  Ref<GameObject> icon;  // the energy picture that flies to the counter, or none
   Ref<Text> price;       // the purchase price
   Ref<Text> adAmount;    // energy an advert would give
   Ref<Button> buy, advert, close, background;
@@ -34,11 +35,13 @@ class BuyEnergy : public ComponentOf<BuyEnergy> {
   static int AdvertEnergy();
 
   void RemapRefs(const RefRemapper& r) override {
-    r(price); r(adAmount); r(buy); r(advert); r(close); r(background); r(anim);
+    r(icon); r(price); r(adAmount); r(buy); r(advert); r(close); r(background); r(anim);
   }
 
  private:
   void WireButtons();
+  // The bought energy's picture flies to the top bar's counter.
+  void FlyToCounter();
   void ResetDailyAdvertCounter();
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/text_util.h"
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
+#include "game/board/purchase_flight.h"
 #include "game/common/windows.h"
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
@@ -215,6 +216,11 @@ void Shop::Purchased(std::size_t offer) {
   GameField* f = board.get();
   if (!f || offer >= items.size()) return;
   f->AddItem(items[offer].name, false);
+  // The row's picture flies to the inventory before the rows are made anew.
+  GameObject* row = container ? container->FindChild("slot" + std::to_string(offer)) : nullptr;
+  auto* bought = row ? row->GetComponent<ShopSlot>() : nullptr;
+  if (bought && bought->icon && bought->icon->gameObject()->activeInHierarchy())
+    purchase::Fly(*f, *bought->icon->gameObject(), purchase::InventoryPlace(*f), nullptr);
   --items[offer].count;
   Backend::SetString(f->boardPrefix + "DailyDeal", DailyDeal::Format(items));
   Rows();

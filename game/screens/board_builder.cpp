@@ -108,6 +108,7 @@ void MakeOverlays(Maker& m, GameObject* templates, GameField& f) {
 
   f.bubble = MakeOverlay(m, templates, "Bubble", "bubble");
   f.checkmark = MakeOverlay(m, templates, "Checkmark", "checkmark", kUpperRight);
+  f.sparkle = MakeOverlay(m, templates, "Sparkle", "sparkle");
 }
 
 void MakeMessage(Maker& m, GameObject* templates, GameField& f) {

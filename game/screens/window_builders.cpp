@@ -128,7 +128,7 @@ BuyEnergy* BuildBuyEnergy(GameObject* parent) {
   be->anim = w.anim;
   be->background = w.background;
   Label(w.frame, "title", w.u(0, 270), w.u(800, 80), "Energy", w.u(48), kGold);
-  Picture(w.frame, "energyIcon", w.u(0, 110), w.u(160, 160), "icon_energy", Color::White());
+  be->icon = Picture(w.frame, "energyIcon", w.u(0, 110), w.u(160, 160), "icon_energy", Color::White())->gameObject();
   Label(w.frame, "amount", w.u(0, -10), w.u(400, 60), "+100", w.u(44));
   // The purchase says what it costs; the advert, what watching it gives.
   be->buy = MakeButton(w.frame, "buy", w.u(-200, -200), w.u(340, 130), "button", kGreen);

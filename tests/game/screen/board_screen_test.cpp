@@ -1,4 +1,5 @@
 // The built board screen: its objects, its buttons and its frame work.
+#include "game/board/top_bar.h"
 #include "game/common/windows.h"
 #include "game/services/options.h"
 #include "game/ui/scale_tooltip.h"
@@ -50,6 +51,11 @@ TEST_F(BoardScreenBuildTest, TopBarShowsTheBalancesEachFrame) {
   Backend::SetInt("Exp", 20);  // level 4 begins at 16, level 5 at 22
   Backend::SetInt("ShopNotification", 1);
   Step();
+  // The counters count to a new balance (from what they showed) ...
+  EXPECT_NE(f->gemsLabel->text, "77");
+  EXPECT_EQ(f->lvlLabel->text, "5");
+  // ... and show it once their short count is over.
+  Frames(static_cast<int>(CountingNumber::kSeconds * 60) + 1);
   EXPECT_EQ(f->coinsLabel->text, "3");
   EXPECT_EQ(f->gemsLabel->text, "77");
   EXPECT_EQ(f->energyLabel->text, "55");

@@ -81,6 +81,18 @@ TEST_F(InventoryTest, ChestsCostTheirPriceAndTenCostNine) {
   chests->Buy(1);
   EXPECT_EQ(Backend::GetInt("Gems"), 0);
   EXPECT_EQ(InventoryButton::Names(Inventory()).size(), 11u);
+  // With a picture, the bought chest flies from it to the inventory button.
+  GameObject* picture = GameObject::Create("chest1", offer);
+  picture->AddComponent<RectTransform>()->size = {100, 100, 0};
+  picture->AddComponent<Image>()->sprite = "chest_closed";
+  chests->chest1 = picture;
+  Backend::SetInt("Gems", 25);
+  chests->Buy(1);
+  GameObject* flight = f->gameObject()->FindChild("PurchaseFlight");
+  ASSERT_NE(flight, nullptr);
+  Ref<GameObject> flying(flight);
+  Frames(60);
+  EXPECT_FALSE(flying);  // landed and gone
 }
 
 }  // namespace
