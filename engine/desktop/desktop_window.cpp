@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/core/checksum.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
