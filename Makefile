@@ -1,5 +1,7 @@
 # mergecase: `make play` plays the game, `make test` runs every test.
-# Both install what is missing, configure and build first.
+# Both install what is missing and configure first; `make play` builds only
+# the game (the mergecase executable and the libraries it links), `make test`
+# builds everything.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -9,6 +11,8 @@ DATA_DIR ?= $(CURDIR)/data
 WERROR := $(if $(CI),ON,OFF)
 # Extra options of `make play` (for example --skip-tutorial).
 PLAY_ARGS ?=
+# The game alone: what `make play` builds.
+GAME_TARGET := mergecase
 # The clang build with sanitizers and the fuzz harnesses; how long each
 # harness runs, and which (all when empty).
 CLANG_DIR ?= build-clang
@@ -22,7 +26,7 @@ WEB_PORT ?= 8626
 # which must find Debian's node modules (acorn) too.
 WEB_ENV = NODE_PATH=/usr/share/nodejs$(if $(NODE_PATH),:$(NODE_PATH))
 
-.PHONY: play test setup configure build bench clean web web-play web-test configure-clang test-clang fuzz
+.PHONY: play test setup configure build build-game bench clean web web-play web-test configure-clang test-clang fuzz
 
 setup:
 	@bash tools/setup.sh
@@ -33,7 +37,10 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+build-game: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(GAME_TARGET)
+
+play: build-game
 	@$(BUILD_DIR)/app/mergecase/mergecase --data-dir "$(DATA_DIR)" $(PLAY_ARGS)
 
 test: build

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include "app/mergecase/game_activity.h"
@@ -557,11 +558,20 @@ int App::RunWindow() {
     // a changed system clock moves it back to the system's between frames.
     if (device_ && device_->KeepUpWithSystemClock(0.5) && recorder_)
       recorder_->ClockMoved(device_->localOffset(), device_->unixOffset());
-    // A long stall (a breakpoint, a suspended laptop) is not played as one huge frame.
-    engine_->Step(std::min(dt, 0.1));
+    // A long stall (a breakpoint, a suspended laptop) is not played as one
+    // huge frame; a frame after an idle wait covers the wait.
+    engine_->Step(std::min(dt, window_->longestFrame()));
+    window_->AwaitNextFrame(SecondsToNextWake());
   }
   platform_.prefs->Flush();
   return failed_ ? 1 : 0;
+}
+
+double App::SecondsToNextWake() const {
+  // A request under way is answered by the frame pump: frames at the
+  // display's rate until it is in.
+  if (platform_.web && platform_.web->inFlight() > 0) return 0;
+  return engine_->SecondsToNextWake();
 }
 
 int App::RunScript() {
@@ -711,7 +721,7 @@ void App::KeepShowing(const std::string& what) {
   window_->SetTitle("mergecase replay: " + what);
   while (window_->PumpEvents()) {
     window_->Present();
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    window_->AwaitNextFrame(std::numeric_limits<double>::infinity());
   }
 }
 
@@ -721,7 +731,8 @@ int App::PlayLiveInWindow() {
     auto now = std::chrono::steady_clock::now();
     const double dt = std::chrono::duration<double>(now - last).count();
     last = now;
-    engine_->Step(std::min(dt, 0.1));
+    engine_->Step(std::min(dt, window_->longestFrame()));
+    window_->AwaitNextFrame(SecondsToNextWake());
   }
   platform_.prefs->Flush();
   return 0;

@@ -98,6 +98,9 @@ class App {
   int RunReplay();
   int AfterReplay(ReplayPlayer::Outcome outcome);
   int PlayLiveInWindow();
+  // How long the game has nothing due that the window must wake for: the
+  // engine's next timed routine, or 0 while a web request is under way.
+  double SecondsToNextWake() const;
   void KeepShowing(const std::string& what);
   void ReportFromWindow();
   bool windowSession() const;

@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -19,9 +22,14 @@ struct DesktopWindow::Impl {
   sdl::Window window;
   sdl::RendererPtr sdl;
   std::unique_ptr<Renderer> renderer;
+  // The frame as last drawn, at the window's size in pixels.
+  sdl::Texture canvas;
+  int canvasW = 0, canvasH = 0;
+  bool canvasUsable = true;
 
   ~Impl() {
     renderer.reset();
+    canvas.reset();
     sdl.reset();
     window.reset();
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -64,10 +72,21 @@ bool DesktopWindow::Open(const std::string& title) {
     return false;
   }
   impl_->renderer = std::make_unique<Renderer>(impl_->sdl.get(), settings_.renderer);
+  impl_->canvasUsable = SDL_RenderTargetSupported(impl_->sdl.get()) == SDL_TRUE;
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(impl_->sdl.get(), &info);
+  // Frames go at the display's refresh rate: presenting waits for it when
+  // the renderer offers vsync, a timer keeps to it otherwise.
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(impl_->window.get());
+  const int hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  period_ = 1.0 / (hz >= 20 && hz <= 1000 ? hz : 60);
+  vsyncWorks_ = settings_.vsync && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  redraw_ = true;
+  frameStart_ = lastChange_ = lastPresent_ = Clock::now();
   Log::Info(std::string("Window open (") + SDL_GetCurrentVideoDriver() + ", " +
-            (info.name ? info.name : "?") + ")");
+            (info.name ? info.name : "?") + ", " + std::to_string(static_cast<int>(std::lround(1 / period_))) +
+            " Hz, " + (vsyncWorks_ ? "vsync" : "frame timer") + ")");
   return true;
 }
 
@@ -110,6 +129,7 @@ void DesktopWindow::SetTitle(const std::string& title) {
 
 void DesktopWindow::ShowNotice(const std::string& text, double seconds) {
   notice_ = text;
+  redraw_ = true;
   noticeUntil_ = static_cast<double>(SDL_GetTicks64()) / 1000.0 + seconds;
 }
 
@@ -123,12 +143,27 @@ bool DesktopWindow::PumpEvents() {
   }
   bool pressedNow = false;
   Engine* engine = Engine::CurrentOrNull();
+  frameStart_ = Clock::now();
+  drewThisFrame_ = false;
+  inputThisFrame_ = false;
+  // SDL's wait for events (AwaitNextFrame) leaves a mark in the queue that
+  // would end this loop before the events that came during the wait.
+  SDL_FlushEvent(SDL_POLLSENTINEL);
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    // Whatever comes from the player or the window system gets frames at
+    // the display's rate for a while (a hover, a drag, a key held).
+    inputThisFrame_ = true;
     switch (ev.type) {
       case SDL_QUIT: quit_ = true; break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: redraw_ = true; break;
       case SDL_WINDOWEVENT:
         switch (ev.window.event) {
+          // What the window showed may be gone: it is drawn again.
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
           case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
           case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
           case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
@@ -136,7 +171,10 @@ bool DesktopWindow::PumpEvents() {
           case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
-          case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+          case SDL_WINDOWEVENT_SHOWN:
+            minimized_ = false;
+            redraw_ = true;
+            break;
           default: break;
         }
         break;
@@ -204,22 +242,106 @@ bool DesktopWindow::PumpEvents() {
   return !quit_;
 }
 
-void DesktopWindow::Present() {
-  if (!isOpen()) return;
-  impl_->renderer->Draw();
+bool DesktopWindow::Present() {
+  if (!isOpen()) return false;
+  if (!notice_.empty() && static_cast<double>(SDL_GetTicks64()) / 1000.0 >= noticeUntil_) {
+    notice_.clear();
+    redraw_ = true;
+  }
+  SDL_Renderer* r = impl_->sdl.get();
+  Renderer& renderer = *impl_->renderer;
+  Renderer::Changes changes = renderer.Compare();
+  if (!changes.any && !redraw_ && !shotPending_) return false;
   if (shotPending_) {
     shotPending_ = false;
     SaveTimestampedShot();
   }
-  if (!notice_.empty()) {
-    if (static_cast<double>(SDL_GetTicks64()) / 1000.0 < noticeUntil_) {
-      impl_->renderer->DrawNotice(notice_);
-    } else {
-      notice_.clear();
+  // The frame is kept in a texture of the window's size, so that a frame
+  // in which little moved draws only that part again; the texture is then
+  // shown whole.
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  if (impl_->canvasUsable && (!impl_->canvas || impl_->canvasW != w || impl_->canvasH != h)) {
+    impl_->canvas.reset(w > 0 && h > 0 ? SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h)
+                                       : nullptr);
+    impl_->canvasW = w;
+    impl_->canvasH = h;
+    impl_->canvasUsable = impl_->canvas != nullptr;
+    // Shown pixel for pixel over what was there: no blending, no smoothing.
+    if (impl_->canvas) {
+      SDL_SetTextureBlendMode(impl_->canvas.get(), SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(impl_->canvas.get(), SDL_ScaleModeNearest);
+    }
+    if (!impl_->canvasUsable) Log::Info("Window: no target texture; every frame is drawn whole");
+    renderer.ForgetShown();
+    changes = renderer.Compare();
+  }
+  if (redraw_) changes.whole = changes.any = true;
+  if (impl_->canvasUsable && SDL_SetRenderTarget(r, impl_->canvas.get()) == 0) {
+    SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
+    renderer.DrawChanges(changes);
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetLogicalSize(r, 0, 0);
+    SDL_RenderSetScale(r, 1, 1);
+    SDL_RenderCopy(r, impl_->canvas.get(), nullptr, nullptr);
+    SDL_RenderSetLogicalSize(r, Screen::width, Screen::height);
+  } else {
+    changes.whole = changes.any = true;
+    renderer.DrawChanges(changes);
+  }
+  if (!notice_.empty()) renderer.DrawNotice(notice_);
+  SDL_RenderPresent(impl_->sdl.get());
+  const auto now = Clock::now();
+  // A renderer that claims vsync but whose presents follow each other much
+  // faster than the display refreshes does not wait for it: a timer paces
+  // its frames instead.
+  if (vsyncWorks_ && lastWait_ <= 0) {
+    const double since = std::chrono::duration<double>(now - lastPresent_).count();
+    quickPresents_ = since < period_ / 2 ? quickPresents_ + 1 : 0;
+    if (quickPresents_ >= 20) {
+      vsyncWorks_ = false;
+      Log::Info("Window: presenting does not wait for the display; a frame timer paces the frames");
     }
   }
-  SDL_RenderPresent(impl_->sdl.get());
+  lastPresent_ = now;
+  redraw_ = false;
+  drewThisFrame_ = true;
+  ++framesDrawn_;
+  return true;
 }
+
+void DesktopWindow::AwaitNextFrame(double wakeIn) {
+  if (!isOpen()) return;
+  const auto now = Clock::now();
+  if (drewThisFrame_ || inputThisFrame_ || held_ || redraw_ || shotPending_) lastChange_ = now;
+  const double sinceChange = std::chrono::duration<double>(now - lastChange_).count();
+  idle_ = !(wakeIn <= 0) && sinceChange >= settings_.settleSeconds;
+  // The rest of this frame's period; nothing when presenting has waited.
+  double wait = drewThisFrame_ && vsyncWorks_
+                    ? 0
+                    : period_ - std::chrono::duration<double>(now - frameStart_).count();
+  if (idle_) {
+    double until = std::min(wakeIn, settings_.idlePoll);
+    // A notice of the application's goes when its time is up.
+    if (!notice_.empty())
+      until = std::min(until, noticeUntil_ - static_cast<double>(SDL_GetTicks64()) / 1000.0);
+    wait = std::max(wait, until);
+  }
+  lastWait_ = std::max(wait, 0.0);
+  // SDL's wait ends with the first event (left in the queue for PumpEvents).
+  const auto end = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(lastWait_));
+  while (true) {
+    const double left = std::chrono::duration<double>(end - Clock::now()).count();
+    if (left <= 0) break;
+    if (left < 0.001) {
+      std::this_thread::sleep_until(end);
+      break;
+    }
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left * 1000)) == 1) break;
+  }
+}
+
+double DesktopWindow::longestFrame() const { return std::max(0.1, lastWait_ + 0.1); }
 
 void DesktopWindow::SaveTimestampedShot() {
   std::error_code ec;
@@ -253,3 +375,4 @@ bool DesktopWindow::SaveScreenshot(const std::string& path) {
 }
 
 }  // namespace mc
+

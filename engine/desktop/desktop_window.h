@@ -9,7 +9,17 @@
 // "screenshot<stamp>.png" into the screenshots folder. F9 is the
 // application's own (a bug report), never the game's. Closing the window
 // quits; losing focus or minimising pauses the engine, coming back resumes it.
+//
+// Pacing: Present draws only a frame that differs from the one on the
+// screen (the renderer's digest of what it would draw), and AwaitNextFrame
+// ends each frame: right away after a frame shown with a working vsync, at
+// the display's refresh rate otherwise, and, once nothing has been drawn
+// anew and no input has come for a while, it blocks on SDL's events until
+// the game's next timed routine is due, polling the game's frame-driven
+// timers (a countdown label, an energy timer) a few times a second.
 #pragma once
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +39,11 @@ class DesktopWindow {
     Renderer::Settings renderer;
     // Whether losing focus pauses the engine (a replay plays on regardless).
     bool pauseEngine = true;
+    // After this long with nothing drawn anew, no input and no press held,
+    // the window idles: frames come only with events, when a timed routine
+    // is due, or after `idlePoll` seconds (frame-driven timers and rules).
+    double settleSeconds = 0.5;
+    double idlePoll = 0.05;
   };
 
   DesktopWindow();
@@ -42,8 +57,29 @@ class DesktopWindow {
   // Handles pending window events and hands input to the current engine.
   // False once the player closed the window.
   bool PumpEvents();
-  // Draws the current engine's scenes and shows them.
-  void Present();
+  // Draws the current engine's scenes and shows them, unless they would
+  // draw exactly what is on the screen already (and nothing asks for a
+  // redraw: the window shown again or resized, a screenshot, a notice).
+  // True when it drew.
+  bool Present();
+  // Ends a frame: waits for the next one as described above. `wakeIn` is
+  // how long the game itself has nothing due (Engine::SecondsToNextWake; 0
+  // while something outside the tree is under way, such as a web request).
+  // Returns early when an event comes.
+  void AwaitNextFrame(double wakeIn);
+  // The longest frame time the game should take for the coming frame: a
+  // frame after an idle wait covers the whole wait, so that game time keeps
+  // up with the clock; otherwise a stall is cut to 0.1 s.
+  double longestFrame() const;
+  // Seconds between two frames at the display's refresh rate.
+  double framePeriod() const { return period_; }
+  // Whether presenting waits for the display (checked while running: a
+  // renderer that claims vsync but returns at once is paced by a timer).
+  bool vsyncWorks() const { return vsyncWorks_; }
+  // Whether the window idles now (frames only with events or due timers).
+  bool idle() const { return idle_; }
+  // Frames drawn and shown so far.
+  long framesDrawn() const { return framesDrawn_; }
   // Draws the current frame and saves the window's pixels as a PNG.
   bool SaveScreenshot(const std::string& path);
 
@@ -75,6 +111,16 @@ class DesktopWindow {
   bool held_ = false, releaseNext_ = false, shotPending_ = false, reportKey_ = false;
   std::string notice_;
   double noticeUntil_ = 0;  // SDL ticks in seconds
+  // Pacing.
+  using Clock = std::chrono::steady_clock;
+  double period_ = 1.0 / 60;
+  bool vsyncWorks_ = false;
+  int quickPresents_ = 0;    // presents in a row that returned well within a period
+  bool redraw_ = true;       // the next Present draws whatever the digest says
+  bool drewThisFrame_ = false, inputThisFrame_ = false, idle_ = false;
+  Clock::time_point frameStart_{}, lastChange_{}, lastPresent_{};
+  double lastWait_ = 0;
+  long framesDrawn_ = 0;
   float pointerX_ = 0, pointerY_ = 0;
   std::string lastShot_;
 };

@@ -19,6 +19,7 @@
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/desktop/content_name.h"
+#include "engine/desktop/draw_calls.h"
 #include "engine/desktop/renderer_iso.h"
 #include "engine/core/text_util.h"
 #include "engine/desktop/sdl_handles.h"
@@ -75,6 +76,10 @@ struct Renderer::Impl {
   struct Label { sdl::Texture tex; int w = 0, h = 0; int px = 0, lines = 0; long used = 0; };
   std::unordered_map<std::string, Label> labels;
   std::vector<DrawnLabel> drawn;  // the labels of the last frame
+  // The drawing calls of the frame last drawn by DrawChanges, and of the
+  // last Compare.
+  std::vector<draw::Call> shown, looked;
+  bool haveShown = false;
 
   Impl(SDL_Renderer* target, Settings s) : r(target), settings(std::move(s)) {
     fontPath = settings.fontPath.empty() ? DefaultFontPath() : settings.fontPath;
@@ -87,6 +92,7 @@ struct Renderer::Impl {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     LoadBorders();
     white.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1));
+    draw::Tag(white.get());
     if (white) {
       const Uint32 px = 0xFFFFFFFFu;
       SDL_UpdateTexture(white.get(), nullptr, &px, 4);
@@ -150,6 +156,7 @@ struct Renderer::Impl {
     s.h = surf->h;
     Sprites::SetSize(name, static_cast<float>(s.w), static_cast<float>(s.h));
     s.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
+    draw::Tag(s.tex.get());
     if (s.tex) SDL_SetTextureBlendMode(s.tex.get(), SDL_BLENDMODE_BLEND);
     return s;
   }
@@ -299,6 +306,7 @@ struct Renderer::Impl {
           l.px = lay.px;
           l.lines = static_cast<int>(lay.lines.size());
           l.tex.reset(SDL_CreateTextureFromSurface(r, surf.get()));
+          draw::Tag(l.tex.get());
           if (l.tex) SDL_SetTextureBlendMode(l.tex.get(), SDL_BLENDMODE_BLEND);
         }
       }
@@ -334,7 +342,7 @@ struct Renderer::Impl {
     SDL_FPoint center{pivot.x - dst.x, pivot.y - dst.y};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     // Canvas angles turn anticlockwise with y up; SDL's turn clockwise with y down.
-    SDL_RenderCopyExF(r, tex, src, &dst, -rot, &center, static_cast<SDL_RendererFlip>(flip));
+    draw::CopyEx(r, tex, src, &dst, -rot, &center, static_cast<SDL_RendererFlip>(flip));
   }
 
   // A pie from the top, clockwise, over `fill` of the full turn.
@@ -364,7 +372,7 @@ struct Renderer::Impl {
     }
     std::vector<int> idx;
     for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+    draw::Geometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
                        static_cast<int>(idx.size()));
   }
 
@@ -393,7 +401,7 @@ struct Renderer::Impl {
         const int a = row * 4 + col, b2 = a + 1, d = a + 4, e = d + 1;
         for (int k : {a, b2, e, a, e, d}) idx[n++] = k;
       }
-    SDL_RenderGeometry(r, tex, verts, 16, idx, n);
+    draw::Geometry(r, tex, verts, 16, idx, n);
   }
 
   void DrawImage(GameObject& o, const Image& img, const Xf& xf) {
@@ -528,7 +536,7 @@ struct Renderer::Impl {
     if (!(pixelScaleY > 0)) pixelScaleY = 1;
     const Color& bg = settings.background;
     SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), Byte(bg.a));
-    SDL_RenderClear(r);
+    draw::Clear(r);
     if (engine) {
       for (Scene* s : engine->scenes().loadedScenes()) {
         if (!s) continue;
@@ -569,6 +577,60 @@ Renderer::~Renderer() = default;
 
 void Renderer::Draw(Engine& engine) { impl_->DrawEngine(&engine); }
 void Renderer::Draw() { impl_->DrawEngine(Engine::CurrentOrNull()); }
+
+Renderer::Changes Renderer::Compare() {
+  draw::Sum sum;
+  sum.Begin();
+  impl_->DrawEngine(Engine::CurrentOrNull());
+  sum.End();
+  impl_->looked = std::move(sum.calls());
+  Changes c;
+  const std::vector<draw::Call>& now = impl_->looked;
+  const std::vector<draw::Call>& shown = impl_->shown;
+  if (!impl_->haveShown || now.size() != shown.size()) return c;
+  draw::Box area;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (now[i] == shown[i]) continue;
+    area.Join(now[i].area);
+    area.Join(shown[i].area);
+  }
+  if (area.empty()) {
+    c.any = false;
+    c.whole = false;
+    return c;
+  }
+  // Smoothed pictures reach a pixel past their rectangle.
+  constexpr float kPad = 4;
+  const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+  c.left = std::clamp(std::floor(area.left - kPad), 0.f, w);
+  c.top = std::clamp(std::floor(area.top - kPad), 0.f, h);
+  c.right = std::clamp(std::ceil(area.right + kPad), 0.f, w);
+  c.bottom = std::clamp(std::ceil(area.bottom + kPad), 0.f, h);
+  // Most of the canvas: drawing it whole costs no more.
+  c.whole = (c.right - c.left) * (c.bottom - c.top) > 0.6f * w * h;
+  if (c.right <= c.left || c.bottom <= c.top) {
+    c.any = false;
+    c.whole = false;
+  }
+  return c;
+}
+
+void Renderer::DrawChanges(const Changes& changes) {
+  if (changes.any && !changes.whole) {
+    const SDL_Rect clip{static_cast<int>(changes.left), static_cast<int>(changes.top),
+                        static_cast<int>(changes.right - changes.left), static_cast<int>(changes.bottom - changes.top)};
+    SDL_RenderSetClipRect(impl_->r, &clip);
+    impl_->DrawEngine(Engine::CurrentOrNull());
+    SDL_RenderSetClipRect(impl_->r, nullptr);
+  } else if (changes.any) {
+    impl_->DrawEngine(Engine::CurrentOrNull());
+  }
+  impl_->shown = impl_->looked;
+  impl_->haveShown = true;
+}
+
+void Renderer::ForgetShown() { impl_->haveShown = false; }
+
 void Renderer::DrawNotice(const std::string& text) { impl_->Notice(text); }
 
 std::size_t Renderer::cachedTexts() const { return impl_->labels.size(); }

@@ -9,6 +9,7 @@
 // fading groups, stretched or sliced; labels are DejaVuSans through SDL2_ttf,
 // broken into lines at word boundaries and fitted to their rectangles.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,24 @@ class Renderer {
   void Draw(Engine& engine);
   // The same for the current engine; only clears when there is none.
   void Draw();
+  // What has changed since the frame last drawn by DrawChanges: Compare
+  // sums up what Draw() would draw now without drawing it (every drawing
+  // call's texture, modulation, rectangles and vertices, and the area it
+  // may touch), and tells whether any call differs, and which area of the
+  // canvas (y down) the differing calls cover, old and new. Labels and
+  // pictures are made and kept on the way, ready for DrawChanges.
+  struct Changes {
+    bool any = true;
+    bool whole = true;  // everything to draw again (the first frame, calls added or gone)
+    float left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Changes Compare();
+  // Draws the frame the last Compare looked at: all of it, or only within
+  // the changed area, leaving the rest of the target as the last frame
+  // drew it (which the caller keeps: a target texture).
+  void DrawChanges(const Changes& changes);
+  // The next Compare reports everything changed (the target was lost).
+  void ForgetShown();
   // Draws a message of the application's own (not the game's) over what is
   // drawn: white text on a dark band near the bottom of the canvas.
   void DrawNotice(const std::string& text);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/desktop/draw_calls.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/core/game_object.h"
 #include "engine/core/input.h"
@@ -60,7 +61,7 @@ class WorldPainter {
     const Color& b = w_.background;
     SDL_SetRenderDrawColor(ctx_.target, Byte(b.r), Byte(b.g), Byte(b.b), 255);
     SDL_FRect all{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
-    SDL_RenderFillRectF(ctx_.target, &all);
+    draw::FillRect(ctx_.target, &all);
   }
 
   void Polygon(const std::vector<Vec3>& canvas, SDL_Color c) {
@@ -71,7 +72,7 @@ class WorldPainter {
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
     SDL_SetTextureColorMod(ctx_.white, 255, 255, 255);
     SDL_SetTextureAlphaMod(ctx_.white, 255);
-    SDL_RenderGeometry(ctx_.target, ctx_.white, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    draw::Geometry(ctx_.target, ctx_.white, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
   }
 
   void Line(Vec3 a, Vec3 b, float width, SDL_Color c) {
@@ -101,7 +102,7 @@ class WorldPainter {
         SDL_FRect dst{c.x - dw / 2, Screen::height - (c.y + dh / 2), dw, dh};
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
-        SDL_RenderCopyF(ctx_.target, tex, nullptr, &dst);
+        draw::Copy(ctx_.target, tex, nullptr, &dst);
       }
   }
 
@@ -145,7 +146,7 @@ class WorldPainter {
     SDL_FRect dst{at.x - dw / 2, Screen::height - (at.y + dh), dw, dh};
     SDL_SetTextureColorMod(tex, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(tex, Byte(tint.a));
-    SDL_RenderCopyExF(ctx_.target, tex, nullptr, &dst, 0, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    draw::CopyEx(ctx_.target, tex, nullptr, &dst, 0, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
 
   static float Param(const IsoMesh& m, const char* name, std::size_t i, float def) {
@@ -202,7 +203,7 @@ class WorldPainter {
       const int idx[6] = {0, 1, 2, 0, 2, 3};
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
-      SDL_RenderGeometry(ctx_.target, tex, v, 4, idx, 6);
+      draw::Geometry(ctx_.target, tex, v, 4, idx, 6);
     };
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
       const float a = cuts[i], b = cuts[i + 1];

@@ -7,7 +7,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <limits>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -214,6 +217,53 @@ TEST_F(WindowFixture, AWindowThatDoesNotPauseLeavesTheEngineRunning) {
   EXPECT_TRUE(window->paused());
   EXPECT_FALSE(engine.paused()) << "a replay plays on without focus";
   EXPECT_TRUE(probe->calls.empty());
+}
+
+TEST_F(WindowFixture, AStillFrameIsNotDrawnAgainAndTheWindowThenWaitsForEvents) {
+  window.reset();
+  DesktopWindow::Settings s;
+  s.vsync = false;
+  s.settleSeconds = 0.05;
+  s.idlePoll = 0.3;
+  window = std::make_unique<DesktopWindow>(s);
+  ASSERT_TRUE(window->Open("mergecase test"));
+  using Clock = std::chrono::steady_clock;
+  auto frame = [&](double wakeIn) {
+    window->PumpEvents();
+    engine.Step(1.0 / 60);
+    const bool drew = window->Present();
+    const auto t0 = Clock::now();
+    window->AwaitNextFrame(wakeIn);
+    return std::make_pair(drew, std::chrono::duration<double>(Clock::now() - t0).count());
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_TRUE(frame(inf).first) << "the first frame is drawn";
+  EXPECT_FALSE(frame(inf).first) << "the same frame again is not";
+  // Frames keep to the display's rate until the picture has stood still a while.
+  const auto settled = Clock::now() + std::chrono::milliseconds(200);
+  while (Clock::now() < settled && !window->idle()) frame(inf);
+  ASSERT_TRUE(window->idle());
+  EXPECT_GT(frame(inf).second, 0.2) << "idle: a frame only every idlePoll seconds";
+  EXPECT_LT(frame(0.01).second, 0.15) << "a timed routine due soon ends the wait";
+  // An event ends the wait at once, and input counts as activity.
+  Mouse(SDL_MOUSEMOTION, 10, 10);
+  const auto [drew, waited] = frame(inf);
+  EXPECT_FALSE(drew) << "a pointer moving over nothing changes nothing on the screen";
+  EXPECT_LT(waited, 0.15);
+  EXPECT_FALSE(window->idle());
+  // Anything that changes what is drawn is drawn (and is not idle).
+  GameObject::Find("red")->GetComponent<Image>()->color = Color(0, 0, 1);
+  EXPECT_TRUE(frame(inf).first);
+  EXPECT_FALSE(window->idle());
+  // Shown again after being covered: drawn again although nothing changed.
+  WindowEvent(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_TRUE(frame(inf).first);
+  // A notice of the application's is drawn, and drawn away when it ends.
+  window->ShowNotice("saved", 0.05);
+  EXPECT_TRUE(frame(inf).first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  EXPECT_TRUE(frame(inf).first);
+  EXPECT_GT(window->longestFrame(), 0.09);
 }
 
 TEST_F(WindowFixture, ClosingTheWindowQuits) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 
 #include "engine/core/engine.h"
@@ -375,6 +376,94 @@ TEST(OffscreenRenderer, WorksWithNoEngineAndOddScales) {
   EXPECT_TRUE(off.Render()) << "no engine: just the background";
   EXPECT_TRUE(Near(off.PixelAt({540, 960}), kBlack));
   EXPECT_EQ(off.PixelAt({-5, 10}), (Rgba{0, 0, 0, 0})) << "outside the canvas";
+}
+
+}  // namespace
+}  // namespace mc
+
+// Drawing only what changed: onto a surface that keeps the last frame, the
+// changed area drawn again gives the same pixels as the whole frame drawn
+// anew, and a frame that changed nothing draws nothing.
+namespace mc {
+namespace {
+
+struct SurfaceTarget {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  explicit SurfaceTarget(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  }
+  ~SurfaceTarget() {
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  // The first pixel that differs from `o`'s, as "x,y", or empty.
+  std::string FirstDifference(const SurfaceTarget& o) const {
+    SDL_RenderFlush(sdl);
+    SDL_RenderFlush(o.sdl);
+    for (int y = 0; y < surface->h; ++y)
+      for (int x = 0; x < surface->w; ++x) {
+        const auto* a = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        const auto* b = static_cast<const std::uint8_t*>(o.surface->pixels) + y * o.surface->pitch + x * 4;
+        for (int i = 0; i < 3; ++i)
+          if (std::abs(a[i] - b[i]) > 2) return std::to_string(x) + "," + std::to_string(y);
+      }
+    return {};
+  }
+};
+
+TEST_F(RendererFixture, OnlyTheChangedAreaIsDrawnAgainAndItMatchesAWholeFrame) {
+  SurfaceTarget kept(270, 480), fresh(270, 480);
+  ASSERT_NE(kept.sdl, nullptr);
+  ASSERT_NE(fresh.sdl, nullptr);
+  Renderer::Settings rs;
+  rs.contentDir = content.path();
+  Renderer partial(kept.sdl, rs), whole(fresh.sdl, rs);
+
+  Renderer::Changes first = partial.Compare();
+  EXPECT_TRUE(first.any && first.whole);
+  partial.DrawChanges(first);
+  Renderer::Changes same = partial.Compare();
+  EXPECT_FALSE(same.any) << "a frame like the last one draws nothing";
+
+  // What may change from one frame to the next without the tree changing
+  // shape: a position, a turn, a colour, a fill, a group's alpha, a text.
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"moved", [] { GameObject::Find("orange")->localPosition.x += 7; }},
+      {"turned", [] { GameObject::Find("turned")->localRotation = 30; }},
+      {"recoloured", [] { GameObject::Find("scaled/small")->GetComponent<Image>()->color = Color::Green(); }},
+      {"filled", [] { GameObject::Find("radial")->GetComponent<Image>()->fillAmount = 0.8f; }},
+      {"faded", [] { GameObject::Find("group")->GetComponent<CanvasGroup>()->alpha = 0.9f; }},
+      {"retexted", [] { GameObject::Find("label")->GetComponent<Text>()->text = "01:35"; }},
+      {"scaled", [] { GameObject::Find("picture")->localScale = {1.1f, 1.1f, 1}; }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    Renderer::Changes c = partial.Compare();
+    EXPECT_TRUE(c.any) << step.what;
+    EXPECT_FALSE(c.whole) << step.what << ": a small change draws a part";
+    partial.DrawChanges(c);
+    whole.Draw(engine);
+    EXPECT_EQ(kept.FirstDifference(fresh), "") << step.what;
+  }
+
+  // An object that comes (or goes) draws the whole frame again.
+  Box("new", nullptr, {540, 960}, {50, 50}, Color::White());
+  Renderer::Changes added = partial.Compare();
+  EXPECT_TRUE(added.any && added.whole);
+  partial.DrawChanges(added);
+  whole.Draw(engine);
+  EXPECT_EQ(kept.FirstDifference(fresh), "");
+
+  // A lost target is drawn whole.
+  partial.ForgetShown();
+  Renderer::Changes lost = partial.Compare();
+  EXPECT_TRUE(lost.any && lost.whole);
 }
 
 }  // namespace
