@@ -88,7 +88,7 @@ web-test: web configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target mergecase mergecase-server
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	@cd tests/web && MC_WEB_PAGE=$(CURDIR)/$(WEB_BUILD_DIR)/page MC_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) \
-	  node --test --test-reporter=spec browser.test.mjs
+	  node --test browser.test.mjs
 
 clean:
 	@rm -rf $(BUILD_DIR) build-release $(CLANG_DIR) $(WEB_BUILD_DIR)
