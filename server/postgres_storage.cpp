@@ -963,12 +963,14 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
     }
   }
   if (stored && cache_) {
-    for (const auto& [name, put] : last) cache_->Keep(put->name, put->data, stamp);
+    // Replace, not Keep: a download of one of these names read from the
+    // database before the commit must not keep its older copy afterwards.
+    for (const auto& [name, put] : last) cache_->Replace(put->name, put->data, stamp);
   }
   return stored;
 }
 
-void PostgresStorage::FindAsync(const std::string& name, FindDone done) {
+void PostgresStorage::FindAsync(const std::string& name, std::int64_t, FindDone done) {
   if (!ok_) return done({LookupStatus::Failed, {}});
   if (!cache_ || !caching_.load()) return done(Find(name));
   bool wake = false;
