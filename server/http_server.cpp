@@ -169,6 +169,7 @@ struct HttpServer::Impl {
   std::atomic<bool> acceptPaused{false};
   std::atomic<std::int64_t> nextSweepMs{0};
   std::vector<std::thread> workers;
+  std::size_t workerCount = 1;  // set before the first worker starts
 
   // Owns every open connection; epoll carries the raw pointer. An entry is
   // erased (and its socket closed) only by the worker holding it, under the
@@ -588,15 +589,23 @@ void HttpServer::Impl::Answered(Connection& c, HttpResponse response) {
   asking.fetch_sub(1, std::memory_order_release);
 }
 
-// A worker takes every answer that has come and sends each.
+// A worker takes its share of the answers that have come and sends each; the
+// rest stay signalled for the next free worker, so the answers of one round
+// of the store go out on every core at once.
 void HttpServer::Impl::TakeAnswers() {
-  std::uint64_t count = 0;
-  [[maybe_unused]] ssize_t got = ::read(answerFd, &count, sizeof count);
   std::vector<Connection*> ready;
   {
     std::lock_guard lock(answeredMutex);
-    ready.swap(answered);
-    answerSignalled = false;
+    const std::size_t share = std::max<std::size_t>(4, (answered.size() + workerCount - 1) / workerCount);
+    if (answered.size() <= share) {
+      ready.swap(answered);
+      answerSignalled = false;
+      std::uint64_t count = 0;
+      [[maybe_unused]] ssize_t got = ::read(answerFd, &count, sizeof count);
+    } else {
+      ready.assign(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(share));
+      answered.erase(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(share));
+    }
   }
   epoll_event event{};
   event.events = EPOLLIN | EPOLLONESHOT;
@@ -904,6 +913,7 @@ bool HttpServer::Start() {
   }
   int threads = s.options.threads > 0 ? s.options.threads : UsableCores();
   threads = std::max(threads, 1);
+  s.workerCount = static_cast<std::size_t>(threads);
   for (int i = 0; i < threads; ++i) {
     s.workers.emplace_back([&s] { s.WorkerLoop(); });
     ::pthread_setname_np(s.workers.back().native_handle(), "mc-http");

@@ -1120,10 +1120,10 @@ bool PostgresStorage::SendRound(Link& link, std::vector<PendingRead>& reads, std
       toRead.push_back(read.name);
     }
   }
-  int sent;
-  if (toRead.empty()) {
-    sent = PQsendQueryParams(link.conn, "SELECT 1", 0, nullptr, nullptr, nullptr, nullptr, 0);
-  } else {
+  // With every copy kept, the sync alone is the round: the database sends
+  // the notifications it holds for this connection before it answers one.
+  int sent = 1;
+  if (!toRead.empty()) {
     const std::string names = ByteaArray(toRead);
     const char* values[] = {names.data()};
     const int lengths[] = {static_cast<int>(names.size())};
@@ -1161,7 +1161,8 @@ bool PostgresStorage::TakeRounds(Link& link, std::deque<Round>& inFlight) {
 
 void PostgresStorage::FinishRound(Round& round) {
   PGresult* result = round.result.get();
-  const bool answered = result && (PQresultStatus(result) == PGRES_TUPLES_OK);
+  const bool answered =
+      round.reading.empty() ? !result : result && PQresultStatus(result) == PGRES_TUPLES_OK;
   if (!answered) {
     Log("lookup failed: " + (result ? Trimmed(PQresultErrorMessage(result)) : std::string("no answer")));
     for (PendingRead& read : round.reads) read.done({LookupStatus::Failed, {}});
