@@ -38,7 +38,8 @@ taskset -c "${PG_CPUS:-8-13}" bash "$root/tools/pg_scratch.sh" start "$work/pg" 
 
 # one SERVER_EXE ARGS: prints "RPS P99 ERRORS"
 one() {
-  psql -q -X "$(cat "$work/pg/url")" -c "DROP TABLE IF EXISTS saves" -c "CHECKPOINT" >/dev/null
+  psql -q -X "$(cat "$work/pg/url")" -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS saves" \
+    -c "CHECKPOINT" >/dev/null
   : >"$work/out"
   # shellcheck disable=SC2086
   taskset -c "${SERVER_CPUS:-0-3}" "$1" --listen 127.0.0.1:0 --db "$(cat "$work/pg/url")" \
