@@ -54,7 +54,6 @@ constexpr int kAnswerGraceMs = 1000;
 // Type identifiers of the parameters (PostgreSQL's fixed built-in OIDs).
 constexpr Oid kByteaOid = 17;
 constexpr Oid kInt8Oid = 20;
-constexpr Oid kTextOid = 25;
 constexpr Oid kByteaArrayOid = 1001;
 
 constexpr Statement kGet{"mc_get", "SELECT data FROM saves WHERE name = $1", 1, {kByteaOid}};

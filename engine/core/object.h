@@ -96,9 +96,9 @@ class Object {
   static void* operator new(std::size_t size) { return block_pool::Take(size); }
   static void operator delete(void* p, std::size_t size) noexcept { block_pool::Give(p, size); }
   static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-  static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-    ::operator delete(p, size, a);
-  }
+  // The global sized form exists only where the compiler enables sized
+  // deallocation (clang does not by default); the aligned one always does.
+  static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
   LifelineRef lifeline() const { return LifelineRef(life_); }
   Lifeline* rawLifeline() const { return life_; }
