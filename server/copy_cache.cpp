@@ -66,14 +66,37 @@ std::uint64_t CopyCache::Stamp() {
 
 void CopyCache::Keep(const std::string& name, std::shared_ptr<const std::string> copy,
                      std::uint64_t stamp) {
-  const std::uint64_t hash = Hash(name);
   std::lock_guard lock(mutex_);
+  KeepLocked(name, std::move(copy), stamp);
+}
+
+void CopyCache::Replace(const std::string& name, std::shared_ptr<const std::string> copy,
+                        std::uint64_t stamp) {
+  std::lock_guard lock(mutex_);
+  // Judged against the invalidations before this one; then a read that began
+  // before the write ended (its database answer may predate the write) is
+  // refused, as if the name had been reported changed.
+  const std::uint64_t hash = Hash(name);
+  const bool stale = IsStale(hash, stamp);
+  Forget(hash);
+  if (!stale) KeepLocked(name, std::move(copy), sequence_);
+}
+
+bool CopyCache::IsStale(std::uint64_t hash, std::uint64_t stamp) const {
   auto last = invalidated_.find(hash);
-  bool stale = stamp < forgottenBelow_ || (last != invalidated_.end() && last->second >= stamp);
+  return stamp < forgottenBelow_ || (last != invalidated_.end() && last->second >= stamp);
+}
+
+void CopyCache::KeepLocked(const std::string& name, std::shared_ptr<const std::string> copy,
+                           std::uint64_t stamp) {
+  const std::uint64_t hash = Hash(name);
+  // A copy read before a change is older than whatever is kept now (kept
+  // after the change), which stays.
+  if (IsStale(hash, stamp)) return;
   auto found = entries_.find(hash);
   if (found != entries_.end()) Drop(found);
   const std::size_t cost = copy->size() + name.size() + kEntryOverhead;
-  if (stale || cost > maxBytes_) return;
+  if (cost > maxBytes_) return;
   while (bytes_ + cost > maxBytes_ && !recent_.empty()) Drop(entries_.find(recent_.back()));
   recent_.push_front(hash);
   entries_.emplace(hash, Entry{name, std::move(copy), nullptr, recent_.begin()});

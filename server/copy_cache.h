@@ -38,9 +38,14 @@ class CopyCache {
   bool Has(const std::string& name);
   // Taken before a read or write of the database whose copy Keep may keep.
   std::uint64_t Stamp();
-  // Keeps `copy` for `name`, unless the name was invalidated after `stamp`
-  // (then whatever is kept for it goes too).
+  // Keeps `copy` for `name` in place of what is kept, unless the name was
+  // invalidated after `stamp` (then what is kept, if anything, was kept since
+  // and stays).
   void Keep(const std::string& name, std::shared_ptr<const std::string> copy, std::uint64_t stamp);
+  // This process has just written `copy` for `name` (its write began at
+  // `stamp`): kept as Keep keeps it, and a read that began before now can no
+  // longer keep the older copy it may have found.
+  void Replace(const std::string& name, std::shared_ptr<const std::string> copy, std::uint64_t stamp);
   // Another process changed the name with this hash (or any name).
   void Invalidate(std::uint64_t nameHash);
   void InvalidateAll();
@@ -56,6 +61,8 @@ class CopyCache {
     std::list<std::uint64_t>::iterator used;
     unsigned served = 0;
   };
+  void KeepLocked(const std::string& name, std::shared_ptr<const std::string> copy, std::uint64_t stamp);
+  bool IsStale(std::uint64_t hash, std::uint64_t stamp) const;
   void Drop(std::unordered_map<std::uint64_t, Entry>::iterator entry);
   void Forget(std::uint64_t nameHash);
 

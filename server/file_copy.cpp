@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include "server/http_message.h"
+
 namespace mc::server {
 
 namespace {
@@ -31,12 +33,15 @@ std::shared_ptr<const FileCopy> FileCopy::Make(std::string_view bytes) {
     open.fetch_sub(1);
     return nullptr;
   }
+  std::string head = ResponseHead(HttpResponse(), bytes.size(), false);
   int fd = ::memfd_create("mergecase-copy", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   bool written = fd >= 0;
-  for (std::size_t at = 0; written && at < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    written = n > 0;
-    if (written) at += static_cast<std::size_t>(n);
+  for (std::string_view part : {std::string_view(head), bytes}) {
+    for (std::size_t at = 0; written && at < part.size();) {
+      ssize_t n = ::write(fd, part.data() + at, part.size() - at);
+      written = n > 0;
+      if (written) at += static_cast<std::size_t>(n);
+    }
   }
   if (!written ||
       ::fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
@@ -44,7 +49,8 @@ std::shared_ptr<const FileCopy> FileCopy::Make(std::string_view bytes) {
     open.fetch_sub(1);
     return nullptr;
   }
-  return std::shared_ptr<const FileCopy>(new FileCopy(fd, bytes.size()));
+  const std::size_t size = head.size() + bytes.size();
+  return std::shared_ptr<const FileCopy>(new FileCopy(fd, size, std::move(head)));
 }
 
 FileCopy::~FileCopy() {

@@ -197,10 +197,15 @@ std::optional<HttpClientResponse> HttpClient::Get(const std::string& target) {
 
 std::optional<HttpClientResponse> HttpClient::PostForm(
     const std::string& target, const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string body = EncodeForm(fields);
-  return Exchange("POST " + target + " HTTP/1.1\r\nHost: " + host_ +
-                  "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  return PostEncodedForm(target, EncodeForm(fields));
+}
+
+std::optional<HttpClientResponse> HttpClient::PostEncodedForm(const std::string& target, std::string_view body) {
+  std::string request = "POST " + target + " HTTP/1.1\r\nHost: " + host_ +
+                        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n";
+  request.append(body);
+  return Exchange(request);
 }
 
 }  // namespace mc::server

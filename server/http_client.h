@@ -41,6 +41,8 @@ class HttpClient {
   std::optional<HttpClientResponse> Get(const std::string& target);
   std::optional<HttpClientResponse> PostForm(
       const std::string& target, const std::vector<std::pair<std::string, std::string>>& fields);
+  // The same with the form already encoded (EncodeForm).
+  std::optional<HttpClientResponse> PostEncodedForm(const std::string& target, std::string_view body);
 
   // Lower level, for feeding a server malformed input.
   bool SendRaw(std::string_view bytes);

@@ -25,6 +25,30 @@ std::string_view StatusReason(int status) {
   }
 }
 
+std::string ResponseHead(const HttpResponse& response, std::size_t bodyBytes, bool close) {
+  std::string out;
+  out.reserve(192);
+  out += "HTTP/1.1 ";
+  out += std::to_string(response.status);
+  out += ' ';
+  out += StatusReason(response.status);
+  out += "\r\nContent-Type: ";
+  out += response.contentType;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(bodyBytes);
+  // Saves and the time change all the time; nothing on the way may keep them.
+  out += "\r\nCache-Control: no-store\r\n";
+  for (const auto& [name, value] : response.headers) {
+    out += name;
+    out += ": ";
+    out += value;
+    out += "\r\n";
+  }
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
+  return out;
+}
+
 HttpResponse TextResponse(int status, std::string_view line) {
   HttpResponse response;
   response.status = status;

@@ -2,6 +2,7 @@
 // socket, so the game can call the service in process.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ struct HttpRequest {
   // Headers the web front reads (server/web_front.h); empty when not sent.
   std::string origin = {};
   std::string acceptEncoding = {};
+  // When the request had wholly arrived, in nanoseconds of the steady clock
+  // (SteadyNanos in server/storage.h); 0 when not known. A store that checks
+  // whether a copy kept in memory is still current may share one check
+  // among the downloads that had all arrived before it began.
+  std::int64_t arrivedNs = 0;
 };
 
 struct HttpResponse {
@@ -39,6 +45,10 @@ struct HttpResponse {
 // The reason phrase of a status code ("Not Found"); "Unknown" for codes the
 // server never sends.
 std::string_view StatusReason(int status);
+
+// The status line and headers of `response` for a body of `bodyBytes`, with
+// "Connection: close" when `close`; the body follows.
+std::string ResponseHead(const HttpResponse& response, std::size_t bodyBytes, bool close);
 
 // A reply whose body is one line of plain text ending in "\n".
 HttpResponse TextResponse(int status, std::string_view line);

@@ -74,12 +74,17 @@ struct Connection {
   bool refused;
   std::string in;
   // The reply going out: `out`, then `outBody` (a copy kept in memory, sent
-  // from where it is kept); `outPos` counts over both.
+  // from where it is kept) or the file `outFile` from `fileFrom` on (its own
+  // head and the copy, or only the copy behind the head in `out`); `outPos`
+  // counts over both.
   std::string out;
   std::shared_ptr<const std::string> outBody;
-  std::shared_ptr<const FileCopy> outFile;  // with outBody: sent from this file
+  std::shared_ptr<const FileCopy> outFile;
+  std::size_t fileFrom = 0;
   std::size_t outPos = 0;
-  std::size_t OutSize() const { return out.size() + (outBody ? outBody->size() : 0); }
+  std::size_t OutSize() const {
+    return out.size() + (outFile ? outFile->size() - fileFrom : outBody ? outBody->size() : 0);
+  }
   std::size_t drained = 0;
   bool closeAfterWrite = false;
   bool peerClosed = false;
@@ -88,6 +93,8 @@ struct Connection {
   // while not yet.
   std::int64_t requestStartMs = -1;
   std::int64_t headersDoneMs = -1;
+  // Taken after the last read: everything in `in` had arrived by then.
+  std::int64_t readNs = 0;
   Phase phase = Phase::Idle;
   // Read by the sweep while a worker or epoll holds the connection.
   std::atomic<std::int64_t> deadlineMs{0};
@@ -122,31 +129,6 @@ std::string AddressKey(const sockaddr_storage& peer) {
     return key;
   }
   return "?";
-}
-
-// The status line and headers; the body follows separately.
-std::string SerializeHead(const HttpResponse& response, std::size_t bodyBytes, bool close) {
-  std::string out;
-  out.reserve(192);
-  out += "HTTP/1.1 ";
-  out += std::to_string(response.status);
-  out += ' ';
-  out += StatusReason(response.status);
-  out += "\r\nContent-Type: ";
-  out += response.contentType;
-  out += "\r\nContent-Length: ";
-  out += std::to_string(bodyBytes);
-  // Saves and the time change all the time; nothing on the way may keep them.
-  out += "\r\nCache-Control: no-store\r\n";
-  for (const auto& [name, value] : response.headers) {
-    out += name;
-    out += ": ";
-    out += value;
-    out += "\r\n";
-  }
-  if (close) out += "Connection: close\r\n";
-  out += "\r\n";
-  return out;
 }
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -187,6 +169,7 @@ struct HttpServer::Impl {
   std::atomic<bool> acceptPaused{false};
   std::atomic<std::int64_t> nextSweepMs{0};
   std::vector<std::thread> workers;
+  std::size_t workerCount = 1;  // set before the first worker starts
 
   // Owns every open connection; epoll carries the raw pointer. An entry is
   // erased (and its socket closed) only by the worker holding it, under the
@@ -227,7 +210,7 @@ struct HttpServer::Impl {
   void AcceptAll();
   void Admit(int fd, const sockaddr_storage& peer);
   void Arm(Connection& c, std::uint32_t events);
-  void Serve(Connection& c);
+  bool ServeInput(Connection& c);
   void Refuse(Connection& c);
   bool ReadInput(Connection& c);
   void Process(Connection& c);
@@ -312,9 +295,12 @@ void HttpServer::Impl::WorkerLoop() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   // Several ready sockets a wait under load: each is one-shot, so they are
-  // this worker's alone, and one wait serves them all.
+  // this worker's alone, and one wait serves them all. Every one is read
+  // before any request is answered: a store's check that a copy kept in
+  // memory is current then serves the whole batch (see arrivedNs).
   constexpr int kBatch = 16;
   std::array<epoll_event, kBatch> events;
+  std::array<Connection*, kBatch> read;
   while (!stopping.load()) {
     int n = ::epoll_wait(epollFd, events.data(), kBatch, sweepIntervalMs);
     if (n < 0 && errno != EINTR) {
@@ -322,6 +308,7 @@ void HttpServer::Impl::WorkerLoop() {
       return;
     }
     MaybeSweep();
+    std::size_t reads = 0;
     for (int i = 0; i < n && !stopping.load(); ++i) {
       void* tag = events[static_cast<std::size_t>(i)].data.ptr;
       if (tag == &wakeTag) continue;
@@ -329,10 +316,11 @@ void HttpServer::Impl::WorkerLoop() {
         AcceptAll();
       } else if (tag == &answerTag) {
         TakeAnswers();
-      } else {
-        Serve(*static_cast<Connection*>(tag));
+      } else if (auto* c = static_cast<Connection*>(tag); ServeInput(*c)) {
+        read[reads++] = c;
       }
     }
+    for (std::size_t i = 0; i < reads && !stopping.load(); ++i) Process(*read[i]);
   }
 }
 
@@ -416,37 +404,39 @@ void HttpServer::Impl::Admit(int fd, const sockaddr_storage& peer) {
   connections.emplace(fd, std::move(connection));
 }
 
-void HttpServer::Impl::Serve(Connection& c) {
+// Takes what the connection's event asks for; true when its input has been
+// read and its requests are to be processed next.
+bool HttpServer::Impl::ServeInput(Connection& c) {
   c.handoff.load(std::memory_order_acquire);
   switch (c.phase) {
     case Phase::Draining:
       Drain(c);
-      return;
+      return false;
     case Phase::Refusing:
       Refuse(c);
-      return;
+      return false;
     default:
       break;
   }
   if (c.outPos < c.OutSize()) {
     if (!Flush(c)) {
       Close(c);
-      return;
+      return false;
     }
     if (c.outPos < c.OutSize()) {
       Arm(c, EPOLLOUT);
-      return;
+      return false;
     }
     if (c.closeAfterWrite) {
       StartDrain(c);
-      return;
+      return false;
     }
   }
   if (!ReadInput(c)) {
     Close(c);
-    return;
+    return false;
   }
-  Process(c);
+  return true;
 }
 
 void HttpServer::Impl::Refuse(Connection& c) {
@@ -496,9 +486,11 @@ bool HttpServer::Impl::ReadInput(Connection& c) {
     } else if (errno == EINTR) {
       continue;
     } else {
+      c.readNs = SteadyNanos();
       return errno == EAGAIN || errno == EWOULDBLOCK;
     }
   }
+  c.readNs = SteadyNanos();
   return true;
 }
 
@@ -542,6 +534,7 @@ void HttpServer::Impl::Process(Connection& c) {
     } else {
       c.in.erase(0, parsed.consumed);
       c.continueSent = false;
+      parsed.request.arrivedNs = c.readNs;
       Ask(c, parsed);
       // Parked: the answer comes through the queue, to whichever worker.
       if (c.answerState.exchange(kParked, std::memory_order_acq_rel) != kAnswered) return;
@@ -596,15 +589,23 @@ void HttpServer::Impl::Answered(Connection& c, HttpResponse response) {
   asking.fetch_sub(1, std::memory_order_release);
 }
 
-// A worker takes every answer that has come and sends each.
+// A worker takes its share of the answers that have come and sends each; the
+// rest stay signalled for the next free worker, so the answers of one round
+// of the store go out on every core at once.
 void HttpServer::Impl::TakeAnswers() {
-  std::uint64_t count = 0;
-  [[maybe_unused]] ssize_t got = ::read(answerFd, &count, sizeof count);
   std::vector<Connection*> ready;
   {
     std::lock_guard lock(answeredMutex);
-    ready.swap(answered);
-    answerSignalled = false;
+    const std::size_t share = std::max<std::size_t>(4, (answered.size() + workerCount - 1) / workerCount);
+    if (answered.size() <= share) {
+      ready.swap(answered);
+      answerSignalled = false;
+      std::uint64_t count = 0;
+      [[maybe_unused]] ssize_t got = ::read(answerFd, &count, sizeof count);
+    } else {
+      ready.assign(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(share));
+      answered.erase(answered.begin(), answered.begin() + static_cast<std::ptrdiff_t>(share));
+    }
   }
   epoll_event event{};
   event.events = EPOLLIN | EPOLLONESHOT;
@@ -689,11 +690,21 @@ void HttpServer::Impl::Respond(Connection& c, HttpResponse& response, bool close
     response.body.clear();
   }
   if (response.sharedBody) {
-    c.out = SerializeHead(response, response.sharedBody->size(), close);
+    c.out = ResponseHead(response, response.sharedBody->size(), close);
     c.outBody = response.sharedBody;
     c.outFile = response.sharedFile;
+    c.fileFrom = 0;
+    if (c.outFile) {
+      // The file begins with the head of a plain answer: when this is one,
+      // the whole reply is one sendfile.
+      if (c.out == c.outFile->head()) {
+        c.out.clear();
+      } else {
+        c.fileFrom = c.outFile->head().size();
+      }
+    }
   } else {
-    c.out = SerializeHead(response, response.body.size(), close);
+    c.out = ResponseHead(response, response.body.size(), close);
     c.out += response.body;
     c.outBody.reset();
     c.outFile.reset();
@@ -706,8 +717,8 @@ bool HttpServer::Impl::Flush(Connection& c) {
   const std::size_t total = c.OutSize();
   while (c.outPos < total) {
     if (c.outFile && c.outPos >= c.out.size()) {
-      // The body from its sealed file: the socket takes the file's pages.
-      off_t from = static_cast<off_t>(c.outPos - c.out.size());
+      // From the sealed file: the socket takes the file's pages.
+      off_t from = static_cast<off_t>(c.fileFrom + (c.outPos - c.out.size()));
       ssize_t n = ::sendfile(c.fd, c.outFile->fd(), &from, total - c.outPos);
       if (n > 0) {
         c.outPos += static_cast<std::size_t>(n);
@@ -902,6 +913,7 @@ bool HttpServer::Start() {
   }
   int threads = s.options.threads > 0 ? s.options.threads : UsableCores();
   threads = std::max(threads, 1);
+  s.workerCount = static_cast<std::size_t>(threads);
   for (int i = 0; i < threads; ++i) {
     s.workers.emplace_back([&s] { s.WorkerLoop(); });
     ::pthread_setname_np(s.workers.back().native_handle(), "mc-http");

@@ -101,17 +101,22 @@ constexpr Statement kGetMany{
 // are dead (not a fifth of the table: a table of few live rows and many
 // uploads is all dead versions), unthrottled, on the table and on its TOAST
 // table (where the copies themselves live); room on each page for the next
-// version of its rows, so an upload rewrites no index.
+// version of its rows, so an upload rewrites no index. And no vacuum cuts
+// the empty pages off the end of either: that takes a lock that stops every
+// upload meanwhile (tens of milliseconds, several times a second under
+// load). The server's own vacuum does it once uploads have stopped.
 constexpr const char* kTableSettings[] = {
     "fillfactor=50",
     "autovacuum_vacuum_scale_factor=0",
     "autovacuum_vacuum_threshold=500",
     "autovacuum_vacuum_cost_delay=0",
+    "vacuum_truncate=false",
 };
 constexpr const char* kToastSettings[] = {
     "autovacuum_vacuum_scale_factor=0",
     "autovacuum_vacuum_threshold=500",
     "autovacuum_vacuum_cost_delay=0",
+    "vacuum_truncate=false",
 };
 
 // Names reported in one notification; a larger group reports "every name".
@@ -962,12 +967,14 @@ bool PostgresStorage::CommitBatch(const std::vector<PendingPut*>& batch, std::ui
     }
   }
   if (stored && cache_) {
-    for (const auto& [name, put] : last) cache_->Keep(put->name, put->data, stamp);
+    // Replace, not Keep: a download of one of these names read from the
+    // database before the commit must not keep its older copy afterwards.
+    for (const auto& [name, put] : last) cache_->Replace(put->name, put->data, stamp);
   }
   return stored;
 }
 
-void PostgresStorage::FindAsync(const std::string& name, FindDone done) {
+void PostgresStorage::FindAsync(const std::string& name, std::int64_t, FindDone done) {
   if (!ok_) return done({LookupStatus::Failed, {}});
   if (!cache_ || !caching_.load()) return done(Find(name));
   bool wake = false;
@@ -1117,10 +1124,10 @@ bool PostgresStorage::SendRound(Link& link, std::vector<PendingRead>& reads, std
       toRead.push_back(read.name);
     }
   }
-  int sent;
-  if (toRead.empty()) {
-    sent = PQsendQueryParams(link.conn, "SELECT 1", 0, nullptr, nullptr, nullptr, nullptr, 0);
-  } else {
+  // With every copy kept, the sync alone is the round: the database sends
+  // the notifications it holds for this connection before it answers one.
+  int sent = 1;
+  if (!toRead.empty()) {
     const std::string names = ByteaArray(toRead);
     const char* values[] = {names.data()};
     const int lengths[] = {static_cast<int>(names.size())};
@@ -1158,7 +1165,8 @@ bool PostgresStorage::TakeRounds(Link& link, std::deque<Round>& inFlight) {
 
 void PostgresStorage::FinishRound(Round& round) {
   PGresult* result = round.result.get();
-  const bool answered = result && (PQresultStatus(result) == PGRES_TUPLES_OK);
+  const bool answered =
+      round.reading.empty() ? !result : result && PQresultStatus(result) == PGRES_TUPLES_OK;
   if (!answered) {
     Log("lookup failed: " + (result ? Trimmed(PQresultErrorMessage(result)) : std::string("no answer")));
     for (PendingRead& read : round.reads) read.done({LookupStatus::Failed, {}});
@@ -1250,7 +1258,10 @@ void PostgresStorage::TakeNotifications(Link& link) {
 // owner, an engine without VACUUM) it says so once and leaves the table to
 // the database's autovacuum, which the table's settings make prompt.
 void PostgresStorage::VacuumLoop() {
+  // Whether the engine takes VACUUM's options (PostgreSQL 12 on).
+  bool options = true;
   while (true) {
+    bool idle = false;
     {
       std::unique_lock lock(vacuumMutex_);
       auto due = [&] {
@@ -1259,8 +1270,13 @@ void PostgresStorage::VacuumLoop() {
       };
       while (!due()) vacuumWanted_.wait_for(lock, std::chrono::milliseconds(options_.vacuumIdleMs));
       if (vacuumStopping_) return;
+      idle = sinceVacuum_ < options_.vacuumEvery;
       sinceVacuum_ = 0;
     }
+    // Under load the empty pages at the end stay (cutting them off locks out
+    // every upload for a while); once uploads have stopped, they go back to
+    // the disk.
+    const char* sql = !options ? "VACUUM saves" : idle ? "VACUUM (TRUNCATE true) saves" : "VACUUM (TRUNCATE false) saves";
     Lease lease(*this);
     Link* link = lease.get();
     if (!link) continue;  // the next upload asks again; the pool logs the outage
@@ -1274,9 +1290,14 @@ void PostgresStorage::VacuumLoop() {
         &skipped);
     Outcome unlimited = Simple(*link, "SET statement_timeout = 0");
     Outcome vacuumed = unlimited.Is(PGRES_COMMAND_OK)
-                           ? Run(*link, [](PGconn* conn) { return PQsendQuery(conn, "VACUUM saves"); },
-                                 60 * 60 * 1000)
+                           ? Run(*link, [sql](PGconn* conn) { return PQsendQuery(conn, sql); }, 60 * 60 * 1000)
                            : std::move(unlimited);
+    if (options && !vacuumed.lost && SqlState(vacuumed.result.get()) == std::string("42601")) {
+      // An older engine: no options, so the plain VACUUM from now on.
+      options = false;
+      sql = "VACUUM saves";
+      vacuumed = Run(*link, [sql](PGconn* conn) { return PQsendQuery(conn, sql); }, 60 * 60 * 1000);
+    }
     if (vacuumed.lost) {
       lease.Lost(vacuumed.error);
       continue;

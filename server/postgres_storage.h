@@ -75,7 +75,7 @@ class PostgresStorage : public Storage {
   bool Put(const std::string& name, const std::string& data) override;
   Lookup Find(const std::string& name) override;
   // A kept copy once the database has confirmed it, else the database's.
-  void FindAsync(const std::string& name, FindDone done) override;
+  void FindAsync(const std::string& name, std::int64_t arrivedNs, FindDone done) override;
   // Answered from a committer thread once the upload's group has committed.
   void PutAsync(std::string name, std::string data, PutDone done) override;
 

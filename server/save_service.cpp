@@ -91,7 +91,7 @@ void SaveService::Route(HttpRequest& request, Reply& reply) {
   std::string_view endpoint = LastPathSegment(target.path);
   if (endpoint == "getScore.php") {
     if (request.method != "GET") return reply(MethodNotAllowed("GET"));
-    return GetScore(target.query, reply);
+    return GetScore(target.query, request.arrivedNs, reply);
   }
   if (endpoint == "addScore.php") {
     if (request.method != "POST") return reply(MethodNotAllowed("POST"));
@@ -118,7 +118,7 @@ std::optional<HttpResponse> SaveService::CheckName(const std::string& name) cons
   return std::nullopt;
 }
 
-void SaveService::GetScore(std::string_view query, Reply& reply) {
+void SaveService::GetScore(std::string_view query, std::int64_t arrivedNs, Reply& reply) {
   auto fields = ParseForm(query);
   if (!fields) return reply(TextResponse(400, "the query is not valid percent-encoding"));
   auto name = fields->find("name");
@@ -130,7 +130,7 @@ void SaveService::GetScore(std::string_view query, Reply& reply) {
     response.sharedBody = config_.Text();
     return reply(std::move(response));
   }
-  storage_.FindAsync(name->second, [reply](Lookup lookup) {
+  storage_.FindAsync(name->second, arrivedNs, [reply](Lookup lookup) {
     if (lookup.status == LookupStatus::Failed) {
       // Not an empty reply: the game would read that as "no cloud copy".
       return reply(TextResponse(500, "storage failure; try again later"));

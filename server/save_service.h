@@ -45,7 +45,7 @@ class SaveService {
 
  private:
   void Route(HttpRequest& request, Reply& reply);
-  void GetScore(std::string_view query, Reply& reply);
+  void GetScore(std::string_view query, std::int64_t arrivedNs, Reply& reply);
   void AddScore(HttpRequest& request, Reply& reply);
   HttpResponse Time() const;
   std::optional<HttpResponse> CheckName(const std::string& name) const;

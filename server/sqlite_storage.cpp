@@ -27,6 +27,9 @@ constexpr const char* kFirstPage =
 constexpr const char* kNextPage =
     "SELECT name, data, updated FROM saves WHERE name > ?1 ORDER BY name LIMIT ?2";
 constexpr const char* kCount = "SELECT count(*) FROM saves";
+// Moves whenever another connection (of this process or another) committed
+// since this connection last asked; never for its own commits.
+constexpr const char* kDataVersion = "PRAGMA data_version";
 
 // How long a connection waits for a lock held by another process (a second
 // server on the same file, a backup tool) before reporting failure.
@@ -54,15 +57,24 @@ struct SqliteStorage::Connection {
   sqlite3* db = nullptr;
   sqlite3_stmt* select = nullptr;
   sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* version = nullptr;
 
   ~Connection() {
     sqlite3_finalize(select);
     sqlite3_finalize(upsert);
+    sqlite3_finalize(version);
     sqlite3_close(db);
   }
 
   bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+  // This connection's data version, or none when the file cannot be read.
+  std::optional<std::int64_t> DataVersion() {
+    std::optional<std::int64_t> value;
+    if (sqlite3_step(version) == SQLITE_ROW) value = sqlite3_column_int64(version, 0);
+    sqlite3_reset(version);
+    return value;
+  }
 };
 
 // One upload waiting for the writer thread; lives on the caller's stack until
@@ -88,12 +100,27 @@ class SqliteStorage::ReaderLease {
   std::unique_ptr<Connection> connection_;
 };
 
-SqliteStorage::SqliteStorage(const std::string& path, SqliteSync sync, LogSink log)
+SqliteStorage::SqliteStorage(const std::string& path, SqliteSync sync, LogSink log,
+                             std::size_t cacheBytes)
     : path_(path), sync_(sync), log_(std::move(log)) {
   writer_ = Open(true);
   if (writer_) checkpointer_ = Open(false);
   ok_ = writer_ && checkpointer_;
   if (!ok_) return;
+  if (cacheBytes > 0) {
+    versioner_ = Open(false);
+    auto kept = versioner_ ? versioner_->DataVersion() : std::nullopt;
+    auto written = writer_->DataVersion();
+    if (kept && written) {
+      // Nothing is kept yet: whatever was committed before is read afresh.
+      keptVersion_ = *kept;
+      writerVersion_ = *written;
+      cache_ = std::make_unique<CopyCache>(cacheBytes);
+    } else {
+      Log("cannot read the data version of " + path_ + "; every download reads the file");
+      versioner_.reset();
+    }
+  }
   // Replaces SQLite's automatic checkpoint, which would run inside a commit.
   sqlite3_wal_hook(writer_->db, &SqliteStorage::OnCommit, this);
   writerThread_ = std::thread([this] { WriterLoop(); });
@@ -113,6 +140,10 @@ SqliteStorage::~SqliteStorage() {
   }
   checkpointWanted_.notify_one();
   if (checkpointThread_.joinable()) checkpointThread_.join();
+  if (cache_) {
+    Log("downloads: " + std::to_string(hits_.load()) + " from memory, " + std::to_string(misses_.load()) +
+        " from the file");
+  }
 }
 
 bool SqliteStorage::ok() const { return ok_; }
@@ -153,6 +184,8 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::Open(bool writer) {
   const char* syncPragma =
       sync_ == SqliteSync::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL";
   if (!connection->Exec(syncPragma) ||
+      sqlite3_prepare_v3(connection->db, kDataVersion, -1, SQLITE_PREPARE_PERSISTENT,
+                         &connection->version, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(connection->db, kSelect, -1, SQLITE_PREPARE_PERSISTENT,
                          &connection->select, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(connection->db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT,
@@ -205,6 +238,75 @@ Lookup SqliteStorage::Find(const std::string& name) {
   return result;
 }
 
+// True when the kept copies are as new as every commit made before
+// `arrivedNs`: nothing was committed since they were last known current but
+// by this process's writer, which replaced the copies it wrote before it
+// answered their uploads. One check serves every download that had arrived
+// before it began (an upload acknowledged before such a download was
+// committed before the check). `stamp` then guards what a read of the file
+// may keep (see CopyCache).
+bool SqliteStorage::KeptCopiesCurrent(std::int64_t arrivedNs, std::uint64_t& stamp) {
+  std::lock_guard lock(versionMutex_);
+  if (lastCurrentCheckNs_ <= arrivedNs) {
+    const std::int64_t began = SteadyNanos();
+    auto now = versioner_->DataVersion();
+    if (!now) return false;
+    if (*now != keptVersion_) {
+      // Commits since: this process's own, or also another's? The writer's
+      // data version tells, when the writer is free to be asked; else the
+      // download reads the file and the next one asks again.
+      std::unique_lock writeLock(writeMutex_, std::try_to_lock);
+      if (!writeLock.owns_lock() || !NoOtherWriterSince()) return false;
+      keptVersion_ = *now;
+    }
+    lastCurrentCheckNs_ = began;
+  }
+  stamp = cache_->Stamp();
+  return true;
+}
+
+// Under writeMutex_: whether no other connection than the writer committed
+// since the writer last asked. When one did, every kept copy goes (which names
+// it changed is not known); the copies read from then on are current again.
+bool SqliteStorage::NoOtherWriterSince() {
+  auto now = writer_->DataVersion();
+  if (!now) return false;
+  if (*now == writerVersion_) return true;
+  cache_->InvalidateAll();
+  writerVersion_ = *now;
+  return true;
+}
+
+void SqliteStorage::FindAsync(const std::string& name, std::int64_t arrivedNs, FindDone done) {
+  if (!cache_) return done(Find(name));
+  std::uint64_t stamp = 0;
+  const bool current = KeptCopiesCurrent(arrivedNs > 0 ? arrivedNs : SteadyNanos(), stamp);
+  if (current) {
+    Lookup lookup;
+    bool wantsFile = false;
+    if (auto kept = cache_->Get(name, &lookup.file, &wantsFile)) {
+      hits_.fetch_add(1, std::memory_order_relaxed);
+      if (wantsFile) {
+        lookup.file = FileCopy::Make(*kept);
+        if (lookup.file) cache_->Attach(name, kept, lookup.file);
+      }
+      lookup.status = LookupStatus::Found;
+      lookup.shared = std::move(kept);
+      return done(std::move(lookup));
+    }
+  }
+  // Read after the version was asked: what it finds is at least as new.
+  Lookup lookup = Find(name);
+  misses_.fetch_add(1, std::memory_order_relaxed);
+  if (lookup.status == LookupStatus::Found) {
+    auto copy = std::make_shared<const std::string>(std::move(lookup.data));
+    lookup.data.clear();
+    if (current) cache_->Keep(name, copy, stamp);
+    lookup.shared = std::move(copy);
+  }
+  done(std::move(lookup));
+}
+
 std::optional<std::string> SqliteStorage::Get(const std::string& name) {
   Lookup lookup = Find(name);
   if (lookup.status != LookupStatus::Found) return std::nullopt;
@@ -245,7 +347,21 @@ void SqliteStorage::WriterLoop() {
     }
     {
       std::lock_guard writeLock(writeMutex_);
+      const std::uint64_t stamp = cache_ ? cache_->Stamp() : 0;
       WriteBatch(batch);
+      // Before anyone is answered, and while the writer is held (so a
+      // download that finds the data version moved waits for this): the
+      // copies written replace the kept ones.
+      if (cache_) {
+        for (PendingPut* put : batch) {
+          if (put->ok) {
+            cache_->Replace(put->name, std::make_shared<const std::string>(put->data), stamp);
+          } else {
+            // A failed commit may still have reached the file: read it afresh.
+            cache_->Invalidate(CopyCache::Hash(put->name));
+          }
+        }
+      }
     }
     // After release the caller may return and its PendingPut is gone.
     for (PendingPut* put : batch) put->done.release();
@@ -326,6 +442,17 @@ bool SqliteStorage::WriteRecords(const std::vector<StoredRecord>& records) {
     if (record.name.size() > kMaxBindBytes || record.data.size() > kMaxBindBytes) return false;
   }
   std::lock_guard writeLock(writeMutex_);
+  // However it ends (a failed commit may still have reached the file), the
+  // kept copies of these names go once it has, and reads begun before then
+  // keep none.
+  struct Forget {
+    CopyCache* cache;
+    const std::vector<StoredRecord>& records;
+    ~Forget() {
+      if (!cache) return;
+      for (const auto& record : records) cache->Invalidate(CopyCache::Hash(record.name));
+    }
+  } forget{cache_.get(), records};
   if (!writer_->Exec("BEGIN IMMEDIATE")) {
     Log("cannot begin a transaction: " + writer_->Error());
     return false;

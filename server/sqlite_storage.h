@@ -1,7 +1,14 @@
 // sqlite_storage.h - the save server's embedded database: one SQLite file in
 // WAL mode holding one row per name.
+//
+// Hot copies may be kept in memory. A download of a kept copy first asks the
+// database whether anything was committed since the copies were last known
+// current (PRAGMA data_version: no read of the table, no copy of the row);
+// what this process committed itself it knows, so only a commit by another
+// process (or another connection) drops the kept copies.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -10,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/copy_cache.h"
 #include "server/server_log.h"
 #include "server/storage.h"
 
@@ -27,8 +35,9 @@ enum class SqliteSync { Normal, Full };
 
 class SqliteStorage : public Storage {
  public:
+  // `cacheBytes`: memory for copies kept hot (0: every download reads the file).
   explicit SqliteStorage(const std::string& path, SqliteSync sync = SqliteSync::Normal,
-                         LogSink log = {});
+                         LogSink log = {}, std::size_t cacheBytes = 0);
   ~SqliteStorage() override;
   SqliteStorage(const SqliteStorage&) = delete;
   SqliteStorage& operator=(const SqliteStorage&) = delete;
@@ -40,7 +49,10 @@ class SqliteStorage : public Storage {
   std::optional<std::string> Get(const std::string& name) override;
   // Returns once the record is committed (or the commit failed).
   bool Put(const std::string& name, const std::string& data) override;
+  // Find reads the file; FindAsync answers a kept copy when the file says
+  // nothing changed since (on the calling thread, before it returns).
   Lookup Find(const std::string& name) override;
+  void FindAsync(const std::string& name, std::int64_t arrivedNs, FindDone done) override;
 
   std::optional<std::vector<StoredRecord>> ReadPage(const std::optional<std::string>& after,
                                                     std::size_t limit) override;
@@ -60,6 +72,8 @@ class SqliteStorage : public Storage {
   void WriterLoop();
   static int OnCommit(void* self, sqlite3* db, const char* name, int walPages);
   void CheckpointLoop();
+  bool KeptCopiesCurrent(std::int64_t arrivedNs, std::uint64_t& stamp);
+  bool NoOtherWriterSince();
   void Log(const std::string& line) const;
 
   std::string path_;
@@ -96,6 +110,22 @@ class SqliteStorage : public Storage {
   // from this pool (it grows to the number of concurrent callers).
   std::mutex readersMutex_;
   std::vector<std::unique_ptr<Connection>> idleReaders_;
+
+  // Copies kept in memory, and what tells whether they are current: a
+  // connection of its own that only ever asks for the data version (which
+  // moves with every commit of any other connection, this process's writer
+  // too), the version at which the kept copies were last known current, and
+  // the writer's own data version (which moves only with the commits of
+  // other connections than the writer: other processes).
+  std::unique_ptr<CopyCache> cache_;
+  std::unique_ptr<Connection> versioner_;
+  std::mutex versionMutex_;
+  std::int64_t keptVersion_ = 0;   // under versionMutex_
+  // When the last check that found the kept copies current began (under
+  // versionMutex_): it serves the downloads that had arrived before then.
+  std::int64_t lastCurrentCheckNs_ = 0;
+  std::int64_t writerVersion_ = 0;  // under writeMutex_
+  std::atomic<std::uint64_t> hits_{0}, misses_{0};
 };
 
 }  // namespace mc::server

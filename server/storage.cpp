@@ -10,7 +10,7 @@ Lookup Storage::Find(const std::string& name) {
   return {LookupStatus::Found, std::move(*data)};
 }
 
-void Storage::FindAsync(const std::string& name, FindDone done) { done(Find(name)); }
+void Storage::FindAsync(const std::string& name, std::int64_t, FindDone done) { done(Find(name)); }
 
 void Storage::PutAsync(std::string name, std::string data, PutDone done) { done(Put(name, data)); }
 

@@ -1,6 +1,7 @@
 // storage.h - where the save service keeps one text per name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +29,13 @@ struct Lookup {
   std::shared_ptr<const FileCopy> file;  // with `shared`: the same bytes as a sealed file
   const std::string& Data() const { return shared ? *shared : data; }
 };
+
+// The steady clock in nanoseconds: when requests arrive and checks begin.
+inline std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Completions of the asynchronous calls below: each is called exactly once,
 // on the calling thread before the call returns or later on another thread.
@@ -58,7 +66,10 @@ class Storage {
   // Find and Put for a caller that must not wait (the HTTP workers): a store
   // that commits uploads together or checks a copy held in memory answers
   // later, from its own thread. By default they call Find and Put.
-  virtual void FindAsync(const std::string& name, FindDone done);
+  // `arrivedNs`: when the download's request had arrived (SteadyNanos), 0
+  // when not known; what the store answers is at least as new as every
+  // upload it had acknowledged by then.
+  virtual void FindAsync(const std::string& name, std::int64_t arrivedNs, FindDone done);
   virtual void PutAsync(std::string name, std::string data, PutDone done);
 
   // Whole-store access for tools; a store that has none answers none.

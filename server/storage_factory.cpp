@@ -16,7 +16,7 @@ std::unique_ptr<Storage> OpenStorage(const std::string& db, const StorageSetting
     options.log = settings.log;
     return std::make_unique<PostgresStorage>(db, options);
   }
-  return std::make_unique<SqliteStorage>(db, settings.sync, settings.log);
+  return std::make_unique<SqliteStorage>(db, settings.sync, settings.log, settings.cacheBytes);
 }
 
 }  // namespace mc::server

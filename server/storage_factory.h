@@ -15,7 +15,7 @@ struct StorageSettings {
   SqliteSync sync = SqliteSync::Normal;  // SQLite only
   std::size_t connections = 8;           // PostgreSQL only: the pool's bound
   std::size_t vacuumEvery = 2000;        // PostgreSQL only: uploads between VACUUMs
-  std::size_t cacheBytes = 256 << 20;    // PostgreSQL only: copies kept in memory
+  std::size_t cacheBytes = 256 << 20;    // copies kept in memory
   int commitGroups = 0;                  // PostgreSQL only: group transactions in flight; 0: default
   LogSink log;                           // empty: standard error
 };

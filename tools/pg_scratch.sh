@@ -2,9 +2,9 @@
 # A throw-away PostgreSQL cluster for the tests and the benchmarks, in a fresh
 # temporary folder, listening on a free loopback port only.
 #
-#   tools/pg_scratch.sh start STATE [--no-fsync]  initdb and start it; writes
-#        STATE/url (a connection URL with a random password, mode 600) and
-#        STATE/data (the cluster's folder)
+#   tools/pg_scratch.sh start STATE [--no-fsync] [--tuned]  initdb and start it;
+#        writes STATE/url (a connection URL with a random password, mode 600)
+#        and STATE/data (the cluster's folder)
 #   tools/pg_scratch.sh down STATE                stop it, keeping its data
 #   tools/pg_scratch.sh up STATE                  start it again on its port
 #   tools/pg_scratch.sh stop STATE                stop it and remove its folder
@@ -13,13 +13,19 @@
 # user "postgres" (made by Debian's package), or else to "nobody".
 # When the cluster cannot start, STATE/reason says why in one line and the
 # exit code is 1. --no-fsync is for tests only: a crash of the machine may
-# lose what the cluster acknowledged.
+# lose what the cluster acknowledged. --tuned (the benchmarks) gives the
+# cluster what an operator gives a database that takes a stream of uploads
+# (README, "The operator's view"): checkpoints by time rather than by WAL
+# volume, WAL files kept for reuse, compressed full-page images, room in
+# memory; and, as a cluster that has been running has, WAL files to reuse
+# from the start (a fresh one writes every new WAL file full of zeros first,
+# which stalls the disk's flushes for tens of milliseconds under load).
 set -uo pipefail
 
 command=${1:-}
 state=${2:-}
 if [ -z "$command" ] || [ -z "$state" ]; then
-  echo "usage: $0 start|down|up|stop STATE_DIR [--no-fsync]" >&2
+  echo "usage: $0 start|down|up|stop STATE_DIR [--no-fsync] [--tuned]" >&2
   exit 2
 fi
 mkdir -p "$state"
@@ -95,12 +101,30 @@ case "$command" in
     fi
     rm -f "$top/password"
     echo "$top/data" >"$state/data"
+    nofsync=0
+    tuned=0
+    for flag in "${@:3}"; do
+      case "$flag" in
+        --no-fsync) nofsync=1 ;;
+        --tuned) tuned=1 ;;
+        *) fail "unknown option $flag" ;;
+      esac
+    done
+    major=$("$bindir/postgres" --version | sed -E 's/[^0-9]*([0-9]+).*/\1/')
     {
       echo "listen_addresses = '127.0.0.1'"
       echo "unix_socket_directories = ''"
       echo "max_connections = 400"
       echo "logging_collector = off"
-      if [ "${3:-}" = "--no-fsync" ]; then echo "fsync = off"; fi
+      if [ "$nofsync" = 1 ]; then echo "fsync = off"; fi
+      if [ "$tuned" = 1 ]; then
+        echo "shared_buffers = 1GB"
+        echo "wal_buffers = 64MB"
+        echo "max_wal_size = 16GB"
+        echo "min_wal_size = 2GB"
+        echo "checkpoint_timeout = 30min"
+        if [ "${major:-0}" -ge 15 ]; then echo "wal_compression = lz4"; else echo "wal_compression = on"; fi
+      fi
     } >>"$top/data/postgresql.conf"
     started=0
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
@@ -117,6 +141,15 @@ case "$command" in
       fail "PostgreSQL did not start: $(grep -m1 -E 'FATAL|ERROR|could not' "$top/server.log" 2>/dev/null || echo 'see '"$top"'/server.log')"
     fi
     (umask 077 && echo "postgresql://mc:$password@127.0.0.1:$port/postgres" >"$state/url")
+    if [ "$tuned" = 1 ]; then
+      # About 2 GB of WAL, then a checkpoint: its files are kept for reuse.
+      PGCONNECT_TIMEOUT=10 psql -q -X "$(cat "$state/url")" -c \
+        "CREATE TABLE mc_warm AS SELECT g, repeat('w', 900) AS pad FROM generate_series(1, 2000000) g" \
+        -c "DROP TABLE mc_warm" -c "CHECKPOINT" >/dev/null 2>"$top/warm.log" || {
+        stop_cluster
+        fail "cannot prepare the cluster's WAL files: $(tail -n 1 "$top/warm.log")"
+      }
+    fi
     echo "pg_scratch: PostgreSQL on 127.0.0.1:$port in $top"
     ;;
   down)
@@ -133,7 +166,7 @@ case "$command" in
     rm -f "$state/url" "$state/data"
     ;;
   *)
-    echo "usage: $0 start|down|up|stop STATE_DIR [--no-fsync]" >&2
+    echo "usage: $0 start|down|up|stop STATE_DIR [--no-fsync] [--tuned]" >&2
     exit 2
     ;;
 esac

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
 
   mc::server::StorageSettings settings;
   settings.connections = 2;
+  settings.cacheBytes = 0;  // the tool reads whole pages, never a download
   settings.log = [](std::string_view line) {
     std::fprintf(stderr, "migrate: %.*s\n", static_cast<int>(line.size()), line.data());
   };

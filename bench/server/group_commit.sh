@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The mixed load on one server process over PostgreSQL (64 clients, 20 KB
-# copies, half uploads; fsync on), for this build's server and, in turns
-# with it, another server program (an older build), each run on a fresh
-# throw-away cluster; prints every run and the ratio of each pair.
+# copies, half uploads; fsync and synchronous commit on), for this build's
+# server and, in turns with it, another server program (an older build), on
+# one throw-away cluster with an operator's settings (tools/pg_scratch.sh
+# --tuned), its table dropped and a checkpoint taken before every run;
+# prints every run and the ratio of each pair.
 #
 #   bench/server/group_commit.sh [BUILD_DIR] [OTHER_SERVER_EXE] [SECONDS] [RUNS]
 # BUILD_DIR defaults to build-release (`make bench`). Without OTHER_SERVER_EXE
@@ -20,6 +22,7 @@ this=$build/app/server/mergecase-server
 for exe in "$load_exe" "$this" ${other:+"$other"}; do
   [ -x "$exe" ] || { echo "missing $exe: build it first (make bench)" >&2; exit 1; }
 done
+command -v psql >/dev/null || { echo "missing psql: run tools/setup.sh" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/mc-group.XXXXXX")
 pid=""
 cleanup() {
@@ -30,9 +33,13 @@ cleanup() {
 trap cleanup EXIT
 : >"$work/config.txt"
 
+taskset -c "${PG_CPUS:-8-13}" bash "$root/tools/pg_scratch.sh" start "$work/pg" --tuned >/dev/null ||
+  { echo "cannot start PostgreSQL: $(cat "$work/pg/reason" 2>/dev/null)" >&2; exit 1; }
+
 # one SERVER_EXE ARGS: prints "RPS P99 ERRORS"
 one() {
-  taskset -c "${PG_CPUS:-8-13}" bash "$root/tools/pg_scratch.sh" start "$work/pg" >/dev/null
+  psql -q -X "$(cat "$work/pg/url")" -c "SET client_min_messages = warning" -c "DROP TABLE IF EXISTS saves" \
+    -c "CHECKPOINT" >/dev/null
   : >"$work/out"
   # shellcheck disable=SC2086
   taskset -c "${SERVER_CPUS:-0-3}" "$1" --listen 127.0.0.1:0 --db "$(cat "$work/pg/url")" \
@@ -47,7 +54,6 @@ one() {
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
-  bash "$root/tools/pg_scratch.sh" stop "$work/pg" >/dev/null
   local rps p99 errors kinds
   rps=$(awk '/^throughput:/ { print $2 }' "$work/load")
   p99=$(awk '/^latency ms:/ { for (i = 1; i <= NF; ++i) if ($i == "p99") { v = $(i + 1); sub(",", "", v); print v } }' "$work/load")

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "server/database_url.h"
+#include "server/form_codec.h"
 #include "server/http_client.h"
 #include "server/http_server.h"
 #include "server/memory_storage.h"
@@ -151,6 +152,40 @@ std::string CloudCopy(int client, long version, std::size_t size) {
   return text;
 }
 
+// The form of an upload of CloudCopy(client, version, size) for `name`,
+// encoded as EncodeForm would, without encoding the board lines (the same in
+// every copy of a size) again for every upload: they are encoded once.
+class UploadForms {
+ public:
+  explicit UploadForms(std::size_t size) : size_(size) {
+    std::string lines;
+    for (int line = 0; lines.size() < size; ++line) {
+      lines += "Board" + std::to_string(line) + "=crate_1,bread_" + std::to_string(line % 7) + ",!" +
+               std::to_string(line * 37 % 1000) + ";coffee_2,empty\n";
+    }
+    // encodedAt_[i]: where the encoding of the first i bytes ends.
+    encodedAt_.reserve(lines.size() + 1);
+    for (char c : lines) {
+      encodedAt_.push_back(encoded_.size());
+      encoded_ += mc::server::PercentEncode(std::string_view(&c, 1));
+    }
+    encodedAt_.push_back(encoded_.size());
+  }
+  std::string Form(const std::string& name, int client, long version) const {
+    const std::string head = "2.0\nVersion=!" + std::to_string(version) + "\nClient=!" + std::to_string(client) + "\n";
+    std::string form = "name=" + mc::server::PercentEncode(name) + "&data=" + mc::server::PercentEncode(head);
+    const std::size_t rest = size_ - 1 - std::min(head.size(), size_ - 1);
+    form.append(encoded_, 0, encodedAt_[std::min(rest, encodedAt_.size() - 1)]);
+    form += "%0A";
+    return form;
+  }
+
+ private:
+  std::size_t size_;
+  std::string encoded_;
+  std::vector<std::size_t> encodedAt_;
+};
+
 struct ClientResult {
   std::vector<float> latencyUs;
   std::vector<float> uploadUs, downloadUs;  // the same, by kind
@@ -159,7 +194,7 @@ struct ClientResult {
   long errors = 0;
 };
 
-void RunClient(const Settings& s, const std::string& host, int port, int index,
+void RunClient(const Settings& s, const UploadForms& forms, const std::string& host, int port, int index,
                std::atomic<bool>& go, Clock::time_point& deadline, std::atomic<long>& claimed,
                ClientResult& result) {
   mc::server::HttpClient client(host, port, 10000);
@@ -195,7 +230,7 @@ void RunClient(const Settings& s, const std::string& host, int port, int index,
     bool ok;
     const bool upload = percent(random) < s.uploadPercent;
     if (upload) {
-      auto reply = client.PostForm("/vesperin/addScore.php", {{"name", name}, {"data", CloudCopy(index, i, s.size)}});
+      auto reply = client.PostEncodedForm("/vesperin/addScore.php", forms.Form(name, index, i));
       ok = reply && reply->status == 200;
       ++result.uploads;
     } else {
@@ -285,9 +320,16 @@ int main(int argc, char** argv) {
   Clock::time_point deadline = Clock::time_point::max();
   std::vector<ClientResult> results(static_cast<std::size_t>(s.clients));
   std::vector<std::thread> threads;
+  const UploadForms forms(s.size);
+  // The shortcut must send what the game's own encoding would.
+  if (forms.Form("load-c3-n1", 3, 12345) !=
+      mc::server::EncodeForm({{"name", "load-c3-n1"}, {"data", CloudCopy(3, 12345, s.size)}})) {
+    std::fprintf(stderr, "bench_server_load: the upload forms differ from EncodeForm's\n");
+    return 1;
+  }
   for (int c = 0; c < s.clients; ++c) {
     const auto& [host, port] = targets[static_cast<std::size_t>(c) % targets.size()];
-    threads.emplace_back(RunClient, std::cref(s), std::cref(host), port, c, std::ref(go),
+    threads.emplace_back(RunClient, std::cref(s), std::cref(forms), std::cref(host), port, c, std::ref(go),
                          std::ref(deadline), std::ref(claimed), std::ref(results[static_cast<std::size_t>(c)]));
   }
   // Let the clients make their connections and first uploads, then start the clock.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -81,22 +82,7 @@ void WalkGrid::Resize(int width, int height, bool walkable) {
   id_ = nextGridId.fetch_add(1);
 }
 
-void WalkGrid::Set(int x, int y, bool walkable) {
-  if (!Inside(x, y)) return;
-  std::uint8_t& c = cells_[Index(x, y)];
-  const std::uint8_t v = walkable ? 1 : 0;
-  if (c == v) return;
-  c = v;
-  ++version_;
-  if (journal_.empty()) journal_.assign(kJournal, 0);
-  journal_[version_ % kJournal] = static_cast<std::uint32_t>(Index(x, y));
-}
-
-std::int64_t WalkGrid::ChangedCell(std::uint64_t version) const {
-  if (version <= journalFrom_ || version > version_ || version_ - version >= kJournal || journal_.empty())
-    return -1;
-  return journal_[version % kJournal];
-}
+void WalkGrid::StartJournal() { journal_.assign(kJournal, 0); }
 
 // ------------------------------------------------------------ finder
 
@@ -122,6 +108,10 @@ struct GridPathFinder::Impl {
   // of cells next to one.
   std::vector<std::int32_t> dirtyRows, dirtyCols;
   std::vector<std::pair<int, int>> rowSpan, colSpan;
+  // The same rows and columns as bits (for the nearest one along a ray), and
+  // the range they lie in (most rays pass them by).
+  std::vector<std::uint64_t> rowBits, colBits;
+  int rowMin = 0, rowMax = -1, colMin = 0, colMax = -1;
 
   // Forced-neighbour rules per arrival direction: when the cell at
   // `blocked` is blocked, `forced` is examined as well.
@@ -217,6 +207,10 @@ struct GridPathFinder::Impl {
     dirtyCols.clear();
     rowSpan.assign(static_cast<std::size_t>(h), {w, -1});
     colSpan.assign(static_cast<std::size_t>(w), {h, -1});
+    rowBits.assign(static_cast<std::size_t>(h + 63) / 64, 0);
+    colBits.assign(static_cast<std::size_t>(w + 63) / 64, 0);
+    rowMin = colMin = 0;
+    rowMax = colMax = -1;
   }
 
   // Brings the tables to the grid's current cells through its journal;
@@ -226,11 +220,10 @@ struct GridPathFinder::Impl {
     if (to - version > WalkGrid::kJournal) return false;
     const auto& cells = gr.cells();
     for (std::uint64_t v = version + 1; v <= to; ++v) {
-      const std::int64_t index = gr.ChangedCell(v);
-      if (index < 0) return false;
-      const int x = static_cast<int>(index % w), y = static_cast<int>(index / w);
+      int x = 0, y = 0;
+      if (!gr.ChangedCell(v, x, y)) return false;
       const std::size_t p = static_cast<std::size_t>(Pad(x, y));
-      walk[p] = cells[static_cast<std::size_t>(index)] ? 1 : 0;
+      walk[p] = cells[gr.Index(x, y)] ? 1 : 0;
       const std::uint8_t differs = walk[p] != baseWalk[p];
       if (differs && !changed[p]) changes.push_back(static_cast<std::int32_t>(p));
       changed[p] = differs;
@@ -249,42 +242,78 @@ struct GridPathFinder::Impl {
   // Marks the rows and columns next to the changed cells, and the span of
   // such cells on each.
   void Overlay() {
-    for (std::int32_t y : dirtyRows) rowSpan[static_cast<std::size_t>(y)] = {w, -1};
-    for (std::int32_t x : dirtyCols) colSpan[static_cast<std::size_t>(x)] = {h, -1};
+    for (std::int32_t y : dirtyRows) {
+      rowSpan[static_cast<std::size_t>(y)] = {w, -1};
+      rowBits[static_cast<std::size_t>(y) >> 6] = 0;
+    }
+    for (std::int32_t x : dirtyCols) {
+      colSpan[static_cast<std::size_t>(x)] = {h, -1};
+      colBits[static_cast<std::size_t>(x) >> 6] = 0;
+    }
     dirtyRows.clear();
     dirtyCols.clear();
+    rowMin = colMin = 0;
+    rowMax = colMax = -1;
     overlay = !changes.empty();
     opened = false;
     if (!overlay) return;
+    rowMin = h;
+    colMin = w;
     for (std::int32_t p : changes) {
       const int x = X(p), y = Y(p);
       if (walk[static_cast<std::size_t>(p)]) opened = true;
-      for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy) {
+      const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
+      const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
+      for (int yy = y0; yy <= y1; ++yy) {
         auto& span = rowSpan[static_cast<std::size_t>(yy)];
-        if (span.second < 0) dirtyRows.push_back(yy);
-        span = {std::min(span.first, std::max(0, x - 1)), std::max(span.second, std::min(w - 1, x + 1))};
+        if (span.second < 0) {
+          dirtyRows.push_back(yy);
+          rowBits[static_cast<std::size_t>(yy) >> 6] |= std::uint64_t{1} << (yy & 63);
+        }
+        span = {std::min(span.first, x0), std::max(span.second, x1)};
       }
-      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+      for (int xx = x0; xx <= x1; ++xx) {
         auto& span = colSpan[static_cast<std::size_t>(xx)];
-        if (span.second < 0) dirtyCols.push_back(xx);
-        span = {std::min(span.first, std::max(0, y - 1)), std::max(span.second, std::min(h - 1, y + 1))};
+        if (span.second < 0) {
+          dirtyCols.push_back(xx);
+          colBits[static_cast<std::size_t>(xx) >> 6] |= std::uint64_t{1} << (xx & 63);
+        }
+        span = {std::min(span.first, y0), std::max(span.second, y1)};
       }
+      rowMin = std::min(rowMin, y0);
+      rowMax = std::max(rowMax, y1);
+      colMin = std::min(colMin, x0);
+      colMax = std::max(colMax, x1);
     }
-    std::sort(dirtyRows.begin(), dirtyRows.end());
-    std::sort(dirtyCols.begin(), dirtyCols.end());
   }
 
-  // Steps from `from` to the nearest of `lines` beyond it in direction `step`.
-  static int StepsToLine(const std::vector<std::int32_t>& lines, int from, int step) {
-    constexpr int kFar = 1 << 20;
+  // Steps from `from` to the nearest line set in `bits` beyond it in
+  // direction `step`, looked for up to `limit` steps; past that, limit + 1.
+  static int StepsToLine(const std::vector<std::uint64_t>& bits, int from, int step, int limit) {
     if (step > 0) {
-      for (std::int32_t line : lines)
-        if (line > from) return line - from;
-    } else {
-      for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        if (*it < from) return from - *it;
+      const int start = from + 1, stop = from + limit;  // lines start..stop
+      std::size_t word = static_cast<std::size_t>(start) >> 6;
+      const std::size_t last = std::min(bits.size() - 1, static_cast<std::size_t>(stop) >> 6);
+      if (word > last) return limit + 1;
+      std::uint64_t m = bits[word] & (~std::uint64_t{0} << (start & 63));
+      while (m == 0) {
+        if (++word > last) return limit + 1;
+        m = bits[word];
+      }
+      const int line = static_cast<int>(word * 64) + std::countr_zero(m);
+      return line <= stop ? line - from : limit + 1;
     }
-    return kFar;
+    const int start = from - 1, stop = std::max(0, from - limit);  // lines stop..start
+    if (start < 0) return limit + 1;
+    std::size_t word = static_cast<std::size_t>(start) >> 6;
+    const std::size_t first = static_cast<std::size_t>(stop) >> 6;
+    std::uint64_t m = bits[word] & (~std::uint64_t{0} >> (63 - (start & 63)));
+    while (m == 0) {
+      if (word == first) return limit + 1;
+      m = bits[--word];
+    }
+    const int line = static_cast<int>(word * 64) + 63 - std::countl_zero(m);
+    return line >= stop ? from - line : limit + 1;
   }
 
   // The straight entry J(p, d) of the current grid: the built entry where
@@ -322,18 +351,59 @@ struct GridPathFinder::Impl {
     }
   }
 
-  // The diagonal entry J(p, d) of the current grid: the built entry wherever
-  // it ends before the first cell on a dirty row or column, else evaluated
-  // there and onwards from it.
+  // Whether the straight entry J(c, s) of the current grid may differ from
+  // the built one because of the span of changed cells on its line: c lies
+  // in the span, or its built ray reaches the span (JS's quick answer fails).
+  bool StraightChanged(int c, int s) const {
+    const int dx = kDX[s], dy = kDY[s];
+    const int along = dx != 0 ? X(c) : Y(c);
+    const auto [lo, hi] = dx != 0 ? rowSpan[static_cast<std::size_t>(Y(c))] : colSpan[static_cast<std::size_t>(X(c))];
+    if (hi < 0) return false;
+    if (along >= lo && along <= hi) return true;
+    const int step = dx != 0 ? dx : dy;
+    const int first = step > 0 ? lo : hi;
+    const int k = (first - along) * step;  // steps to the span; negative when it lies behind
+    if (k < 0) return false;
+    const int e = J(c, s);
+    return (e > 0 ? e : 1 - e) >= k;
+  }
+
+  // The diagonal entry J(p, d) of the current grid. Along the built ray only
+  // the cells on a dirty row or column can differ from the grid the table was
+  // built for, and of those only the ones beside a change or whose straight
+  // component entries may have changed (StraightChanged): up to the first
+  // such cell the built entry holds; there the ray is evaluated and goes on.
   int JD(int p, int d) const {
     const int dx = kDX[d], dy = kDY[d];
     const int a = Wrap(d - 1), b = Wrap(d + 1);
+    // The straight components: which one runs along rows.
+    const int horizontal = kDX[a] != 0 ? a : b, vertical = kDX[a] != 0 ? b : a;
     int x = X(p), y = Y(p), cur = p, total = 0;
     for (;;) {
-      const int k = std::min(StepsToLine(dirtyRows, y, dy), StepsToLine(dirtyCols, x, dx));
       const int e = J(cur, d);
       const int end = e > 0 ? e : 1 - e;  // the jump point, or the blocked cell
-      if (end < k) return e > 0 ? total + e : e - total;
+      // Rows y + dy .. y + dy * end and the columns alike: most rays pass
+      // every dirty line by.
+      const int ry0 = dy > 0 ? y + 1 : y - end, ry1 = dy > 0 ? y + end : y - 1;
+      const int rx0 = dx > 0 ? x + 1 : x - end, rx1 = dx > 0 ? x + end : x - 1;
+      if ((ry1 < rowMin || ry0 > rowMax) && (rx1 < colMin || rx0 > colMax)) return e > 0 ? total + e : e - total;
+      // The crossings of dirty rows and columns up to `end`, nearest first.
+      int kRow = StepsToLine(rowBits, y, dy, end), kCol = StepsToLine(colBits, x, dx, end);
+      int k = std::min(kRow, kCol);
+      bool affected = false;
+      while (k <= end) {
+        // A cell beside a change lies in its row's span; a straight entry
+        // differs only on a dirty line: both show in StraightChanged.
+        const int c = cur + off[d] * k;
+        if (StraightChanged(c, horizontal) || StraightChanged(c, vertical)) {
+          affected = true;
+          break;
+        }
+        if (k == kRow) kRow = k + StepsToLine(rowBits, y + dy * k, dy, end - k);
+        if (k == kCol) kCol = k + StepsToLine(colBits, x + dx * k, dx, end - k);
+        k = std::min(kRow, kCol);
+      }
+      if (!affected) return e > 0 ? total + e : e - total;
       cur += off[d] * k;
       x += dx * k;
       y += dy * k;

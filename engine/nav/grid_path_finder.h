@@ -47,16 +47,33 @@ class WalkGrid {
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
   // Cells outside count as blocked.
   bool Walkable(int x, int y) const { return Inside(x, y) && cells_[Index(x, y)] != 0; }
-  void Set(int x, int y, bool walkable);
+  // Inline: characters block and free cells around every search.
+  void Set(int x, int y, bool walkable) {
+    if (!Inside(x, y)) return;
+    std::uint8_t& c = cells_[Index(x, y)];
+    const std::uint8_t v = walkable ? 1 : 0;
+    if (c == v) return;
+    c = v;
+    ++version_;
+    if (journal_.empty()) StartJournal();
+    journal_[version_ % kJournal] = static_cast<std::uint32_t>(x) | static_cast<std::uint32_t>(y) << 16;
+  }
   void Resize(int width, int height, bool walkable);
   std::uint64_t version() const { return version_; }
   // Tells this grid (since its last Resize) from every other one, even one
   // made later at the same address.
   std::uint64_t id() const { return id_; }
-  // The cell (its index) whose change made `version`, for the last kJournal
-  // changes since the last Resize; -1 for any other version.
+  // The cell whose change made `version`, for the last kJournal changes since
+  // the last Resize; false for any other version.
   static constexpr std::uint64_t kJournal = 4096;
-  std::int64_t ChangedCell(std::uint64_t version) const;
+  bool ChangedCell(std::uint64_t version, int& x, int& y) const {
+    if (version <= journalFrom_ || version > version_ || version_ - version >= kJournal || journal_.empty())
+      return false;
+    const std::uint32_t at = journal_[version % kJournal];
+    x = static_cast<int>(at & 0xFFFF);
+    y = static_cast<int>(at >> 16);
+    return true;
+  }
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
@@ -68,7 +85,8 @@ class WalkGrid {
   std::vector<std::uint8_t> cells_;
   std::uint64_t version_ = 1;
   std::uint64_t id_ = 0;
-  std::vector<std::uint32_t> journal_;  // by version % kJournal
+  void StartJournal();
+  std::vector<std::uint32_t> journal_;  // by version % kJournal: x, and y in the high half
   std::uint64_t journalFrom_ = 1;       // versions after this one are journalled
 };
 

@@ -370,9 +370,11 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreProcessTest,
 // Each process keeps the copies it served in memory; one acknowledged
 // upload through the other must still be what the next download through this
 // one returns, however fast it follows.
-TEST(PostgresCacheTest, ADownloadAfterAnUploadAcknowledgedByAnotherProcessReturnsTheNewCopy) {
+class CacheTest : public ::testing::TestWithParam<StoreKind> {};
+
+TEST_P(CacheTest, ADownloadAfterAnUploadAcknowledgedByAnotherProcessReturnsTheNewCopy) {
   TempDir dir;
-  TestStore store(StoreKind::Postgres, dir);
+  TestStore store(GetParam(), dir);
   MC_SKIP_WITHOUT_STORE(store.skipReason);
   mc::server::testing::WriteFile(dir.File("config.txt"), "A=1\n");
   ServerProcess servers[2];
@@ -412,6 +414,9 @@ TEST(PostgresCacheTest, ADownloadAfterAnUploadAcknowledgedByAnotherProcessReturn
     EXPECT_GT(std::stol(log.substr(start, at - start)), 200) << log;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CacheTest, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         [](const auto& info) { return testing::StoreKindName(info.param); });
 
 // The database goes away under load and comes back: meanwhile every request
 // is answered 500 or 503 (never an empty copy, never no answer), afterwards

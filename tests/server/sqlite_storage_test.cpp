@@ -118,6 +118,47 @@ TEST(SqliteStorageTest, TwoStoragesOnOneFileSeeEachOthersCommits) {
   EXPECT_EQ(first.Get("dev"), "two");
 }
 
+// A download through FindAsync, which may answer from the copies kept.
+std::string Download(SqliteStorage& storage, const std::string& name) {
+  std::string found = "(failed)";
+  storage.FindAsync(name, 0, [&](Lookup lookup) {
+    if (lookup.status == LookupStatus::Found) found = lookup.Data();
+    if (lookup.status == LookupStatus::Missing) found = "(missing)";
+  });
+  return found;
+}
+
+TEST(SqliteStorageTest, KeptCopiesFollowEveryCommitAndOnlyAnotherWritersDropThemAll) {
+  TempDir dir;
+  LogRecorder log;
+  {
+    SqliteStorage storage(dir.File("saves.db"), SqliteSync::Normal, log.Sink(), 1 << 20);
+    SqliteStorage other(dir.File("saves.db"));  // as another server process would
+    RawDatabase tool(dir.File("saves.db"));     // as an operator's tool would
+    ASSERT_TRUE(storage.Put("a", "a1"));
+    ASSERT_TRUE(storage.Put("b", "b1"));
+    // Its uploads are kept as they commit.
+    EXPECT_EQ(Download(storage, "a"), "a1");
+    EXPECT_EQ(Download(storage, "b"), "b1");
+    EXPECT_EQ(Download(storage, "a"), "a1");
+    EXPECT_EQ(Download(storage, "b"), "b1");
+    // Its own upload replaces its copy and leaves the others kept.
+    ASSERT_TRUE(storage.Put("a", "a2"));
+    EXPECT_EQ(Download(storage, "a"), "a2");
+    EXPECT_EQ(Download(storage, "b"), "b1");
+    // Another writer's commit: which names it changed is not known, so
+    // both are read again.
+    ASSERT_TRUE(other.Put("b", "b2"));
+    EXPECT_EQ(Download(storage, "a"), "a2");
+    EXPECT_EQ(Download(storage, "b"), "b2");
+    EXPECT_EQ(Download(storage, "b"), "b2");
+    tool.Text("UPDATE saves SET data = CAST('a3' AS BLOB) WHERE name = 'a'");
+    EXPECT_EQ(Download(storage, "a"), "a3");
+    EXPECT_EQ(Download(storage, "missing"), "(missing)");
+  }
+  EXPECT_TRUE(log.Contains("downloads: 7 from memory, 4 from the file")) << log.Joined();
+}
+
 TEST(SqliteStorageTest, ReadersBesideWritersOnlyEverSeeWholeRecords) {
   TempDir dir;
   SqliteStorage storage(dir.File("saves.db"));
