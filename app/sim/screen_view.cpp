@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <utility>
 
 #include "app/mergecase/automation.h"
 #include "engine/core/engine.h"
@@ -63,12 +63,23 @@ Seen ScreenView::Look(const GameObject& obj, const std::string& path, const std:
   s.y = p.y;
   if (std::find(leaveOut.begin(), leaveOut.end(), path) != leaveOut.end()) return s;
   // Siblings of one name are told apart as `tap` tells them: Name[n].
+  // (A look is taken before every action: the names are counted in a small
+  // list, most objects having a few children.)
   s.children.reserve(obj.childCount());
-  std::unordered_map<std::string_view, int> seen;
+  std::vector<std::pair<std::string_view, int>> seen;
+  std::string childPath;
   for (const auto& c : obj.children()) {
     if (!c->alive()) continue;
-    std::string childPath = path + "/" + c->name;
-    if (const int n = ++seen[c->name]; n > 1) childPath += "[" + std::to_string(n) + "]";
+    int n = 1;
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == c->name; });
+    if (it == seen.end()) {
+      seen.emplace_back(c->name, 1);
+    } else {
+      n = ++it->second;
+    }
+    childPath.reserve(path.size() + 1 + c->name.size() + 6);
+    childPath.assign(path).append("/").append(c->name);
+    if (n > 1) childPath.append("[").append(std::to_string(n)).append("]");
     s.children.push_back(Look(*c, childPath, leaveOut));
   }
   return s;
