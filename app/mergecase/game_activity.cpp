@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "app/mergecase/automation.h"
@@ -41,9 +44,20 @@ void Keep(Component* c, std::vector<T*>& out) {
   if (T* t = detail::ComponentAs<T>(c)) out.push_back(t);
 }
 
+// Whether a component's class is one of the watched kinds, known by class:
+// most components (pictures, labels, buttons) are none of them.
+bool Watchable(Component* c) {
+  static std::unordered_map<std::type_index, bool> byClass;
+  auto [it, fresh] = byClass.try_emplace(std::type_index(typeid(*c)), false);
+  if (fresh)
+    it->second = dynamic_cast<Tile*>(c) || dynamic_cast<TileMove*>(c) || dynamic_cast<WindowAnimation*>(c) ||
+                 dynamic_cast<CustomerSlot*>(c) || dynamic_cast<FloatingMessage*>(c);
+  return it->second;
+}
+
 void Walk(const GameObject& obj, Watched& w) {
   for (const auto& c : obj.components()) {
-    if (!c->alive()) continue;
+    if (!c->alive() || !Watchable(c.get())) continue;
     Keep(c.get(), w.tiles);
     Keep(c.get(), w.moves);
     Keep(c.get(), w.windows);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "app/mergecase/automation.h"
@@ -47,17 +50,36 @@ bool Seen::Shows(std::string_view relative) const {
   return s && s->shown;
 }
 
+namespace {
+
+// The object's first live component of kind T, as GetComponent finds it,
+// with the answer for each class kept: a look asks it of every shown
+// object, and the screen holds many classes of component.
+template <typename T>
+T* First(const GameObject& obj) {
+  static std::unordered_map<std::type_index, bool> isT;
+  for (const auto& c : obj.components()) {
+    if (!c->alive()) continue;
+    auto [it, fresh] = isT.try_emplace(std::type_index(typeid(*c)), false);
+    if (fresh) it->second = dynamic_cast<T*>(c.get()) != nullptr;
+    if (it->second) return static_cast<T*>(dynamic_cast<T*>(c.get()));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Seen ScreenView::Look(const GameObject& obj, const std::string& path, const std::vector<std::string>& leaveOut) {
   Seen s;
   s.name = obj.name;
   s.path = path;
   s.shown = obj.activeInHierarchy();
   if (!s.shown) return s;
-  if (auto* t = obj.GetComponent<Text>()) {
+  if (auto* t = First<Text>(obj)) {
     s.hasText = true;
     s.text = t->text;
   }
-  if (auto* img = obj.GetComponent<Image>()) s.sprite = img->sprite;
+  if (auto* img = First<Image>(obj)) s.sprite = img->sprite;
   const Vec3 p = Automation::PointOf(obj);
   s.x = p.x;
   s.y = p.y;

@@ -46,11 +46,6 @@ void EnergyRecharge::Recharge() {
   if (timerText) timerText->text = FormatMinSec(static_cast<long long>(kPointSeconds - passed));
 }
 
-bool EnergyRecharge::UnlimitedRuns() {
-  auto end = ReadStoredTime("UnlimEnergy");
-  return end && Backend::currentTime() < *end;
-}
-
 void EnergyRecharge::UpdateUnlimited() {
   auto end = ReadStoredTime("UnlimEnergy");
   if (!end && Backend::HasKey("UnlimEnergy")) {

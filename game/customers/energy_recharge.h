@@ -25,9 +25,6 @@ class EnergyRecharge : public ComponentOf<EnergyRecharge> {
   void Tick();
   void Recharge();
   void UpdateUnlimited();
-  // Whether a period of unlimited energy runs now: the display hides the
-  // counter's number.
-  static bool UnlimitedRuns();
 
   void RemapRefs(const RefRemapper& r) override { r(timer); r(timerText); r(unlimited); r(energyNumber); }
 };

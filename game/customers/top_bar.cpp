@@ -6,7 +6,6 @@
 
 #include "game/board/game_field.h"
 #include "game/board/screen/screen_util.h"
-#include "game/customers/energy_recharge.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -18,13 +17,7 @@ void TopBar::UpdateTopBar() {
   SetText(f->coinsLabel, std::to_string(std::max(0, Backend::GetInt(bp + "Coins", 0) - heldStars)));
   SetText(f->gemsLabel, std::to_string(std::max(0, Backend::GetInt("Gems", 0) - heldGems)));
   SetText(f->energyLabel, std::to_string(Backend::GetInt("Energy", 0)));
-  // While unlimited energy runs, the energy recharge on this object hides
-  // the number again later in the same frame: showing it here would flip
-  // it twice a frame, and every such flip changes the trees' shape.
-  const EnergyRecharge* energy = GetComponent<EnergyRecharge>();
-  const bool hiddenNext = energy && f->screenHooks.energy && f->energyLabel &&
-                          energy->energyNumber == f->energyLabel->gameObject() && EnergyRecharge::UnlimitedRuns();
-  if (f->energyLabel && !hiddenNext) SetShown(f->energyLabel->gameObject(), true);
+  if (f->energyLabel) SetShown(f->energyLabel->gameObject(), true);
   SetShown(f->shopNotification, Backend::GetInt("ShopNotification", 0) == 1);
   SetShown(f->mapNotification, Backend::GetInt(bp + "MapNotification", 0) == 1);
   const int shown = f->boardConfig.empty() ? Backend::GetInt(bp + "Lvl", 0) + 1
