@@ -1,8 +1,6 @@
 // Board controllers handing over between the main board and event boards.
 #include "game/events/event_boards.h"
 
-#include <cstdint>
-
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -15,24 +13,14 @@
 namespace mc {
 
 bool EventWindowShown(const GameField& field) {
-  // Asked several times a frame; the answer stands while the trees keep
-  // their shape (windows shown or hidden, components added or removed).
-  struct Answer {
-    const GameObject* root = nullptr;
-    std::uint64_t version = 0;
-    bool shown = false;
-  };
-  static Answer last;
   const GameObject* root = field.gameObject();
-  if (last.root == root && last.version == GameObject::treeVersion()) return last.shown;
-  bool shown = false;
-  for (std::size_t i = 0; i < root->childCount() && !shown; ++i) {
+  for (std::size_t i = 0; i < root->childCount(); ++i) {
     const GameObject* c = root->GetChild(i);
     if (!c->activeSelf()) continue;
-    shown = c->GetComponent<TheFair>() || c->GetComponent<DeliveryRush>() || c->GetComponent<DeliveryRushInfo>();
+    if (c->GetComponent<TheFair>() || c->GetComponent<DeliveryRush>() || c->GetComponent<DeliveryRushInfo>())
+      return true;
   }
-  last = {root, GameObject::treeVersion(), shown};
-  return shown;
+  return false;
 }
 
 void EventBoards::TakeOver(const std::string& boardConfig) {
