@@ -10,7 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/device/headless.h"
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/services/backend.h"
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mc::Platform::Get().prefs->SetInt("DeveloperMode", size % 3 == 0 ? 1 : 0);
   mc::Platform::Get().prefs->SetString("LastLoadedConfig", text);
   world.backend->ReloadConfigFromPlayerPrefs();  // the settings, then the board's items
-  world.backend->_InitABTests();
+  world.backend->StartABTests();
   if (mc::GameField* f = mc::GameField::instance.get()) f->ReinitTilesOnBoard();
   mc::Log::ClearCaptured();
   return 0;

@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/desktop/frame_video.h"
 #include "game/events/event_catalogue.h"
-#include "game/locations/location_builders.h"
+#include "game/locations/location_catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   mc::Log::SetEcho(false);

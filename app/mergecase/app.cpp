@@ -32,10 +32,10 @@
 #include "engine/device/headless.h"
 #include "engine/device/replay_services.h"
 #include "engine/ui/ui.h"
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/export_sprites.h"
-#include "game/board/screen/take_screenshot.h"
+#include "game/ui/export_sprites.h"
+#include "game/ui/take_screenshot.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -4,13 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
-#include "game/board/screen/screen_widgets.h"
-#include "game/board/screen/take_screenshot.h"
+#include "game/screens/board_screen_builder.h"
+#include "game/ui/screen_widgets.h"
+#include "game/ui/take_screenshot.h"
 #include "game/events/event_boards.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/startup_scene.h"
-#include "game/story/story_builder.h"
+#include "game/screens/story_builder.h"
 #include "game/world/location.h"
 
 namespace mc {
@@ -44,7 +44,7 @@ void SetUpGame(Engine& engine, const GameSetup& setup) {
     }
     // The story plays on the main board; an event board has none. A broken
     // chapter pack leaves out its broken parts (or the story) and says so.
-    if (kind == "main") BuildStory(*screen.field, screen.buttons, setup.contentDir, setup.seed ? *setup.seed : 0);
+    if (kind == "main") BuildStory(*screen.field, setup.contentDir, setup.seed ? *setup.seed : 0);
     if (setup.screenshotComponent && setup.screenshotComponent())
       screen.field->gameObject()->AddComponent<TakeScreenshot>();
   };

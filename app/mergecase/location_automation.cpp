@@ -14,7 +14,6 @@
 #include "engine/core/text_util.h"
 #include "engine/iso/iso_world.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
 #include "game/services/backend.h"
 #include "game/services/loading.h"
 #include "game/world/interactive_object.h"
@@ -119,8 +118,7 @@ std::string LocationCmd(Automation& a, const std::string& args) {
   for (int i = 0; i < 10 && op && !op->isDone; ++i) a.Frame();
   if (!op || !op->isDone) return "error: " + args + " did not load";
   if (GameField* f = GameField::instance.get()) {
-    if (auto* b = f->GetComponent<BoardButtons>()) b->EnterLocationMode();
-    else f->mode = 1;
+    f->SetMode(GameField::kLocationMode);
     // The answer comes once the board has faded and the location shows.
     for (int i = 0; i < 120 && f->fieldCG && f->fieldCG->gameObject()->activeSelf(); ++i) a.Frame();
   }
@@ -279,8 +277,7 @@ void StartInLocation(Engine& engine, const std::string& name) {
       return;
     }
     if (!start->load->isDone || !f) return;
-    if (auto* b = f->GetComponent<BoardButtons>()) b->EnterLocationMode();
-    else f->mode = 1;
+    f->SetMode(GameField::kLocationMode);
     start->done = true;
   });
 }
@@ -293,7 +290,7 @@ void RegisterLocationAutomation(Engine& engine) {
   Automation::AddTreeFields(TreeFields);
   Automation::AddCommand("location", LocationCmd);
   Automation::AddCommand("board", [](Automation& a, const std::string&) {
-    if (GameField* f = GameField::instance.get()) f->Play();
+    if (GameField* f = GameField::instance.get()) f->SetMode(GameField::kBoardMode);
     a.Frame();
     return std::string("ok");
   });

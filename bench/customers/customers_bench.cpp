@@ -14,9 +14,9 @@
 #include "bench/common/headless_game.h"
 #include "game/board/field_cell.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/customers/customer_slot.h"
 #include "game/customers/customers.h"
 #include "game/customers/sprite_character.h"
@@ -24,24 +24,30 @@
 namespace mc {
 namespace {
 
+// The story as the row sees it: a mission of three items, so the story's
+// card is there too.
+struct Story : links::StoryLink {
+  Story() { links::story.Bind(this); }
+  ~Story() override { links::story.Unbind(this); }
+  std::string ChapterId() const override { return "chapter01"; }
+  std::optional<std::vector<std::string>> StoryOrders() const override {
+    return std::vector<std::string>{"optic_2", "shelf_2", "book_1"};
+  }
+};
+
 struct FullRow : bench::HeadlessGame {
+  Story story;
   GameField* field = nullptr;
   Customers* customers = nullptr;
 
   FullRow() {
-    // A story with a mission of three items, so the story's card is there too.
-    SpriteCharacter::storyOrders = [] {
-      return std::optional(std::vector<std::string>{"optic_2", "shelf_2", "book_1"});
-    };
-    hooks::storyBusy = [] { return false; };
-    hooks::chapterId = [] { return std::string("chapter01"); };
     Backend::SetInt("Lvl", 9);
     Backend::SetInt("Exp", 100);
     engine->scenes().Register("game", [this](Scene& s) { field = BuildBoardScreen(s).field; });
     engine->scenes().LoadScene("game");
     for (int i = 0; i < 5; ++i) engine->Step(1.0 / 60);
     customers = field->GetComponent<Customers>();
-    hooks::initCustomers();
+    links::customers->InitCustomers();
     // Every order on the board, the rest of the board filled with items no
     // card asks for (pairs, so the hint search has work too).
     std::vector<std::string> wanted;
@@ -57,11 +63,6 @@ struct FullRow : bench::HeadlessGame {
     }
     field->SetUpdateOrders();
     for (int i = 0; i < 180; ++i) engine->Step(1.0 / 60);
-  }
-  ~FullRow() {
-    SpriteCharacter::storyOrders = nullptr;
-    hooks::storyBusy = nullptr;
-    hooks::chapterId = nullptr;
   }
   int Ready() {
     int n = 0;

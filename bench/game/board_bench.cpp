@@ -14,7 +14,7 @@
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
 #include "bench/common/headless_game.h"
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/services/backend.h"
 

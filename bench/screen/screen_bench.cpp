@@ -13,7 +13,7 @@
 #include "bench/common/headless_game.h"
 #include "game/board/field_cell.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
 #include "game/services/backend.h"
 

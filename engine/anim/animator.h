@@ -58,7 +58,8 @@ struct AnimatorTransition {
   bool hasExitTime = false;                    // taken only when `from` has ended
 };
 
-// The editor data of a machine, shared by every copy of the object.
+// The set-up data of a machine (states, transitions, parameters), shared by
+// every copy of the object.
 struct AnimatorController {
   std::vector<AnimatorControllerParameter> parameters;
   std::vector<AnimatorStateDef> states;

@@ -1,7 +1,7 @@
 // Interstitial scheduling.
 #include "game/adverts/ad_schedule.h"
 
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {

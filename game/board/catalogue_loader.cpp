@@ -15,7 +15,7 @@
 #include "engine/ui/ui.h"
 #include "game/board/game_field.h"
 #include "game/board/tile.h"
-#include "game/customers/sprite_character.h"
+#include "game/board/board_character.h"
 
 namespace mc {
 namespace {
@@ -262,7 +262,7 @@ std::string CatalogueLoader::LoadChains(const std::string& file, const std::stri
 }
 
 std::string CatalogueLoader::LoadCharacters(const std::string& file, const std::string& text,
-                                            GameField& field, GameObject& parent) {
+                                            GameField& field, GameObject& parent, MakeCharacter make) {
   std::string error;
   Json top;
   if (!Parse(file, text, top, error)) return error;
@@ -281,7 +281,7 @@ std::string CatalogueLoader::LoadCharacters(const std::string& file, const std::
                  "avatar", "orders", "idle", "happy", "currency", "card"});
     if (name.empty()) f.Fail("name", "missing");
     if (!name.empty() && !names.insert(name).second) f.Fail("name", "used twice");
-    auto c = std::make_unique<SpriteCharacter>();
+    std::unique_ptr<BoardCharacter> c = make();
     f.Float("multiplier", c->multiplier);
     f.Str("prefix", c->prefix);
     f.Bool("collectable", c->collectable);
@@ -309,7 +309,7 @@ std::string CatalogueLoader::LoadCharacters(const std::string& file, const std::
     if (!c->card.empty() && !field.FindTile(c->card)) f.Fail("card", "unknown item \"" + c->card + "\"");
     if (!error.empty()) return error;
     GameObject* obj = GameObject::Create(name, &parent);
-    SpriteCharacter* raw = c.get();
+    BoardCharacter* raw = c.get();
     // Attached once its fields are set, so its creation step sees them.
     obj->AttachComponent(std::move(c));
     field.characters.emplace_back(raw);

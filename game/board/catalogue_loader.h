@@ -26,6 +26,8 @@
 #pragma once
 #include <string>
 
+#include "game/board/board_character.h"
+
 namespace mc {
 
 class GameField;
@@ -39,8 +41,10 @@ class CatalogueLoader {
   static std::string LoadChains(const std::string& file, const std::string& text,
                                 GameField& field, GameObject& templates,
                                 const std::string& artDir);
+  // Characters: each is made by `make` (the customers' kind), filled, then
+  // attached to its own object under `parent`.
   static std::string LoadCharacters(const std::string& file, const std::string& text,
-                                    GameField& field, GameObject& parent);
+                                    GameField& field, GameObject& parent, MakeCharacter make);
   static std::string LoadBoard(const std::string& file, const std::string& text,
                                const std::string& kind, GameField& field);
   // Reads a whole file; empty text and a fault when it cannot be read.

@@ -12,10 +12,13 @@
 #include "engine/core/scene.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
-#include "game/common/hooks.h"
 #include "game/common/window_animation.h"
-#include "game/customers/sprite_character.h"
+#include "game/common/windows.h"
+#include "game/board/board_character.h"
+#include "game/board/tutorial.h"
+#include "game/board/tutorial_steps.h"
 #include "game/services/backend.h"
+#include "game/ui/message_box.h"
 #include "game/common/singleton.h"
 
 namespace mc {
@@ -25,20 +28,7 @@ namespace mc {
 void GameField::Awake() {
   duplicate_ = !ClaimInstance(instance, this);
   if (duplicate_) return;
-  Ref<GameField> self(this);
-  hooks::reinitTilesOnBoard = [self] {
-    if (GameField* f = self.get()) f->ReinitTilesOnBoard();
-  };
-  hooks::sfx = [self](const std::string& name, float pitch) {
-    if (GameField* f = self.get()) f->Sfx(name, pitch);
-  };
-  hooks::storeRestored = [self] {
-    if (GameField* f = self.get()) f->ReloadFromStore();
-  };
-  hooks::boardPrefix = [self] {
-    GameField* f = self.get();
-    return f ? f->boardPrefix : std::string();
-  };
+  links::board.Bind(this, this);
   for (auto& l : locations)
     if (l) l->SetActive(false);
   if (boardIsFull) boardIsFull->SetActive(false);
@@ -47,10 +37,7 @@ void GameField::Awake() {
 
 void GameField::OnDestroy() {
   if (duplicate_) return;
-  hooks::reinitTilesOnBoard = nullptr;
-  hooks::sfx = nullptr;
-  hooks::boardPrefix = nullptr;
-  hooks::storeRestored = nullptr;
+  links::board.Unbind(this);
   if (instance.get() == this) instance.reset();
 }
 
@@ -110,9 +97,12 @@ void GameField::Start() {
   if (tutorialCustomer) tutorialCustomer->SetActive(false);
   ApplyFirstStartDefaults();
   if (unlimEnergy) unlimEnergy->SetActive(false);
-  if (menu) menu->SetActive(false);
+  if (menu) {
+    Windows::Register(menu.get(), WindowRole::kPauses);
+    menu->SetActive(false);
+  }
   if (energyTimer) energyTimer->SetActive(false);
-  if (screenHooks.startScreen) screenHooks.startScreen();
+  screen->StartScreen();
   // Narrow screens: the top bar moves down to clear the notch.
   if (topUI && static_cast<float>(Screen::width) / Screen::height < 0.6f)
     topUI->localPosition.y -= 100;
@@ -251,14 +241,23 @@ void GameField::Update() {
 }
 
 void GameField::UpdateCustomers() {
-  if (screenHooks.updateCustomers) screenHooks.updateCustomers();
+  screen->UpdateCustomers();
 }
 
 void GameField::UpdateCloudCopyPrompt() {
   // Asked once nothing else is on the screen: not over a window, nor in the
   // middle of a story scene, which a loaded copy would cut off.
-  if (Time::realtimeSinceStartup() > 2 && !IsPaused() && !StoryPlays() && screenHooks.cloudCopyPrompt)
-    screenHooks.cloudCopyPrompt();
+  if (Time::realtimeSinceStartup() <= 2 || IsPaused() || StoryPlays()) return;
+  Backend* b = Backend::instance.get();
+  // A board without a message box (a bare board) asks nothing.
+  if (!b || !MessageBox::instance || !b->CloudGameAvailable() || MessageBox::Shown()) return;
+  Ref<Backend> rb(b);
+  auto restore = [rb] { if (rb) rb->RestoreFromData(); };
+  if (b->CloudGameForceReload()) {
+    MessageBox::Open("cloudsaveheader", "profileupdated", restore, false);
+    return;
+  }
+  MessageBox::Open("cloudsaveheader", "cloudsave", restore, true, [rb] { if (rb) rb->ClearSavedData(); });
 }
 
 void GameField::UpdateEventsLatch(float dt) {
@@ -271,9 +270,8 @@ void GameField::UpdateEventsLatch(float dt) {
 }
 
 void GameField::UpdateDeliveryRushAndAdverts() {
-  if (screenHooks.deliveryRush) screenHooks.deliveryRush();
+  screen->UpdateDeliveryRush();
   UpdateAds();
-  if (screenHooks.adverts) screenHooks.adverts();
 }
 
 void GameField::UpdateBackKey() {
@@ -282,7 +280,8 @@ void GameField::UpdateBackKey() {
     if (auto* b = renovationBack->GetComponent<Button>()) b->Click();
     return;
   }
-  if (!IsPaused() && screenHooks.quitPrompt) screenHooks.quitPrompt();
+  if (IsPaused() || !MessageBox::instance) return;
+  MessageBox::Open("title", "quit", [] { Platform::Get().device->Quit(); }, true);
 }
 
 void GameField::UpdateBars(float dt) {
@@ -323,7 +322,7 @@ void GameField::UpdateBoardLayout() {
 }
 
 void GameField::UpdateOrders() {
-  if (screenHooks.updateOrders) screenHooks.updateOrders();
+  screen->UpdateOrders();
   UpdateBoardCheckmarsk();
   UpdateHints(1);
   Save();
@@ -343,7 +342,7 @@ void GameField::UpdateDraggedTile() {
 }
 
 void GameField::UpdateLevelBar() {
-  if (screenHooks.levelBar) screenHooks.levelBar();
+  screen->UpdateLevelBar();
 }
 
 void GameField::UpdateInfoCountdown(float dt) {
@@ -356,7 +355,7 @@ void GameField::UpdateInfoCountdown(float dt) {
 }
 
 void GameField::UpdateEnergy() {
-  if (screenHooks.energy) screenHooks.energy();
+  screen->UpdateEnergy();
 }
 
 void GameField::UpdateModeFade(float dt) {
@@ -381,7 +380,7 @@ void GameField::UpdateModeFade(float dt) {
 }
 
 void GameField::UpdateTutorial() {
-  if (screenHooks.tutorial) screenHooks.tutorial();
+  if (auto* steps = GetComponent<BoardTutorial>()) steps->Tick();
 }
 
 // ----------------------------------------------------------- screen
@@ -389,48 +388,46 @@ void GameField::UpdateTutorial() {
 bool GameField::Shown(const Ref<GameObject>& obj) { return obj && obj->activeInHierarchy(); }
 
 bool GameField::IsPaused() const {
-  if (TutorialStep() != -1) return true;
-  if (screenHooks.windowShown && screenHooks.windowShown()) return true;
-  for (const Ref<GameObject>* w : {&storageWindow, &itemInfo, &coinsWindow, &energyWindow,
-                                   &messageBox, &newLevelWindow, &newLocationWindow,
-                                   &chapterTitle, &videoPlayer, &locationCaption, &tasksWindow,
-                                   &optionsWindow, &menu})
-    if (Shown(*w)) return true;
-  return false;
+  return TutorialStep() != -1 || Windows::AnyShown(WindowRole::kPauses);
 }
 
-void GameField::Play() {
-  if (mode == 1) ShowBackground();
-  Sfx("btn");
-  Sfx("window");
-  mode = 0;
-  for (const Ref<GameObject>* b : {&map, &shop, &storage})
-    if (*b) (*b)->SetActive(true);
-  for (const Ref<GameObject>* b : {&play, &renovation, &renovationBack, &cafes, &collectables})
-    if (*b) (*b)->SetActive(false);
-  if (customersArea && customersArea->childCount() > 2 && Backend::GetInt("Tutorial9", 0) == 0 &&
-      screenHooks.customersHelp) {
-    auto help = screenHooks.customersHelp;
-    waitThenCallback(1, help);
-  }
-  UpdateInventory();
-}
+void GameField::Play() { SetMode(kBoardMode); }
 
 void GameField::Map() {
-  if (screenHooks.map) {
-    screenHooks.map();
+  if (screen) {
+    screen->PressMap();
     return;
   }
-  EnterLocationMode();
+  SetMode(kLocationMode);
 }
 
-void GameField::EnterLocationMode() {
-  mode = 1;
+void GameField::SetMode(int newMode) {
+  if (newMode == kBoardMode) {
+    if (mode == kLocationMode) ShowBackground();
+    Sfx("btn");
+    Sfx("window");
+    mode = kBoardMode;
+    for (const Ref<GameObject>* b : {&map, &shop, &storage})
+      if (*b) (*b)->SetActive(true);
+    for (const Ref<GameObject>* b : {&play, &renovation, &renovationBack, &cafes, &collectables})
+      if (*b) (*b)->SetActive(false);
+    if (auto* steps = GetComponent<BoardTutorial>();
+        steps && customersArea && customersArea->childCount() > 2 && Backend::GetInt("Tutorial9", 0) == 0) {
+      Ref<BoardTutorial> help(steps);
+      waitThenCallback(1, [help] { if (help) help->CustomersHelp(); });
+    }
+    UpdateInventory();
+    return;
+  }
+  mode = kLocationMode;
   for (const Ref<GameObject>* b : {&inventory, &map, &storage, &shop, &renovationBack})
     if (*b) (*b)->SetActive(false);
   for (const Ref<GameObject>* b : {&play, &renovation, &cafes, &collectables})
     if (*b) (*b)->SetActive(true);
-  Backend::SetInt(boardPrefix + "MapNotification", 0);
+  // A new task waits on the map: the location opens with the tasks window.
+  const std::string key = boardPrefix + "MapNotification";
+  if (Backend::GetInt(key, 0) == 1) screen->PressRenovation();
+  Backend::SetInt(key, 0);
 }
 
 void GameField::Vibrate(bool peek) {
@@ -457,12 +454,12 @@ Routine GameField::WaitThen(float seconds, std::function<void()> action) {
 float GameField::easeInOutBack(float x) { return EaseInOutBack(x); }
 
 void GameField::AdvanceTutorial(int step) {
-  if (screenHooks.closeTutorial) screenHooks.closeTutorial(true);
+  Tutorial::Close(true);
   Backend::SetInt("Tutorial", step);
 }
 
 void GameField::CompleteTutorial() {
-  if (screenHooks.closeTutorial) screenHooks.closeTutorial(false);
+  Tutorial::Close(false);
   Backend::SetInt("Tutorial", -1);
   for (const Ref<GameObject>* o : {&shop, &map, &inventory, &storage, &topUI, &infoWindow})
     if (*o) (*o)->SetActive(true);

@@ -5,8 +5,8 @@
 //
 // Fields that name objects of the screen are Ref<>s that may be none: a
 // missing window counts as not shown, a missing button or label does nothing.
-// The screen builder (BuildBoardCore and the screen around it) wires them the
-// way an editor would.
+// The screen builder (BuildBoardCore and the screen around it) makes the
+// objects and sets these fields.
 #pragma once
 #include <functional>
 #include <optional>
@@ -21,17 +21,18 @@
 #include "game/board/field_cell.h"
 #include "game/board/merge_sequence.h"
 #include "game/board/tile.h"
+#include "game/common/links.h"
 
 namespace mc {
 
-class SpriteCharacter;
+class BoardCharacter;
 
 // Two board items that could be merged (the hint pair).
 struct TilePair {
   Ref<Tile> a, b;
 };
 
-class GameField : public ComponentOf<GameField> {
+class GameField : public ComponentOf<GameField>, public links::BoardLink {
  public:
   static inline Ref<GameField> instance;
   static constexpr int fieldWidth = 7;
@@ -60,7 +61,7 @@ class GameField : public ComponentOf<GameField> {
   std::vector<Ref<Tile>> onMergeRandomTile;
   int onMergeRandomChance = 0;
   bool disableCardFromBubble = false;
-  std::vector<Ref<SpriteCharacter>> characters;
+  std::vector<Ref<BoardCharacter>> characters;  // SpriteCharacters (game/customers)
 
   // ------------------------------------------------------ templates
   Ref<GameObject> selection;          // selection frame (moved onto the tapped cell)
@@ -125,7 +126,8 @@ class GameField : public ComponentOf<GameField> {
   Ref<Text> inventoryCount;
   Ref<GameObject> inventoryCountLabel;
   Ref<GameObject> storageWindow;
-  // Windows the pause rule looks at (each may be none).
+  // The screen's windows (each may be none); the pause rule asks the
+  // register of windows (game/common/windows.h), which they are in.
   Ref<GameObject> coinsWindow, energyWindow, messageBox, newLevelWindow, newLocationWindow,
       chapterTitle, videoPlayer, locationCaption, tasksWindow, optionsWindow, tutorialWindow;
   Ref<GameObject> customersArea;      // the customers row (its first child is not a card)
@@ -145,36 +147,12 @@ class GameField : public ComponentOf<GameField> {
   std::string sfxMerge, sfxWoosh, sfxBtn, sfxBox, sfxOrder, sfxChapter, sfxMissionApply,
       sfxNewLvl;
 
-  // ------------------------------------------------------ hooks of the screen
-  // The subsystems around the board (customers, story, windows, tutorial)
-  // plug in here; each may be empty and the board then does only its part.
-  struct ScreenHooks {
-    std::function<void()> updateCustomers;        // refresh the customers area
-    std::function<void()> restoreCustomers;       // after Load: restore and sort the row
-    std::function<void()> forgetCustomers;        // before a reload: the row in memory goes
-    std::function<bool()> windowShown;            // a window of the screen's subsystems is open
-    std::function<void()> updateOrders;           // re-match every order against the board
-    std::function<bool(Tile*)> isOrdered;         // an order (card or delivery) wants the item
-    std::function<void()> cloudCopyPrompt;        // frame step: the cloud-copy message box
-    std::function<void()> deliveryRush;           // frame step
-    std::function<void()> adverts;                // frame step, after the bubble timer
-    std::function<void()> quitPrompt;             // back key on an unpaused screen
-    std::function<void()> levelBar;               // frame step: level bar and level-up
-    std::function<void()> energy;                 // frame step: energy recharge and timers
-    std::function<void()> tutorial;               // frame step: the board tutorial
-    std::function<void()> startScreen;            // start-up: exp floor, buttons, hides
-    std::function<bool()> scriptRunning;          // a story script runs
-    std::function<bool()> hasChaptersLeft;        // the story has chapters left
-    std::function<void()> map;                    // the map button's press
-    std::function<void()> showEnergyWindow;       // no energy for a drop
-    std::function<void(SpriteCharacter*, bool)> showCustomerInfo;  // character window (addExp)
-    std::function<void(const std::string&, const std::string&)> showChain;  // chain window
-    std::function<void(bool)> closeTutorial;      // the tutorial overlay closes (reset)
-    std::function<void()> inventoryHelp;          // the one-time inventory help
-    std::function<void()> customersHelp;          // the one-time customers-row help
-    std::function<void(const std::string&, const std::string&)> messageBox;  // OK-only (title, text)
-  };
-  ScreenHooks screenHooks;
+  // ------------------------------------------------------ the screen around it
+  // The parts of the screen above the board (the customers row, the level
+  // bar, the energy, the delivery rush, the bar buttons), answered by the
+  // screen's BoardScreenLinks (game/common/links.h says what each does when
+  // the board has no screen).
+  links::Link<links::BoardScreenLink> screen;
 
   // ================================================================ lookups
   MergeSequence* FindSequence(const std::string& name);
@@ -221,9 +199,9 @@ class GameField : public ComponentOf<GameField> {
   void Load();
   // Throws the board in memory away and loads it again from the store (after
   // a cloud restore overwrote the store).
-  void ReloadFromStore();
+  void ReloadFromStore() override;
   void LoadDefault();
-  void ReinitTilesOnBoard();
+  void ReinitTilesOnBoard() override;
   static void DeleteBoardKeys(const std::string& prefix);
   // The board record text of the items on the board now.
   std::string BoardText() const;
@@ -239,16 +217,26 @@ class GameField : public ComponentOf<GameField> {
   void UpdateHints(float delay);
   void UpdateHintsNow();
   void SetUpdateOrders() { updateOrders = true; }
-  void Sfx(const std::string& name, float pitch = 1);
+  void Sfx(const std::string& name, float pitch = 1) override;
   bool IsPaused() const;
   // A story scene plays on the location (not the story waiting for the
   // player on the board). The location view's buttons and pop-ups keep out
-  // of its way until it ends.
-  bool StoryPlays() const { return screenHooks.scriptRunning && screenHooks.scriptRunning(); }
-  bool IsPlaying() const { return mode == 0; }
+  // of its way until it ends. The story plays on the main board only.
+  bool StoryPlays() const { return boardConfig.empty() && links::story->PlaysAScene(); }
+  bool IsPlaying() const override { return mode == kBoardMode; }
+  std::string BoardPrefix() const override { return boardPrefix; }
+  // Board mode.
   void Play();
-  // Location mode (the map button's effect).
+  // Presses the map button of the screen (location mode when the player may
+  // go there); a board without a screen goes to location mode at once.
   void Map();
+  // The one writer of `mode`, used by the buttons, the story and the
+  // automation. Board mode shows the board's buttons (map, shop, storage)
+  // with its background and sounds; location mode shows the location's
+  // (play, renovation, cafes, characters), and a map notification opens the
+  // tasks window there.
+  static constexpr int kBoardMode = 0, kLocationMode = 1;
+  void SetMode(int mode);
   void waitThenCallback(float seconds, std::function<void()> action);
   // Per-frame bubble clock.
   void UpdateAds();
@@ -348,7 +336,6 @@ class GameField : public ComponentOf<GameField> {
   void ShowSelection();
   bool TutorialAllowsUse(const Tile* item) const;
   GameObject* AttachOverlay(const Ref<GameObject>& overlay, Tile* item, bool shown);
-  void EnterLocationMode();
   static bool Shown(const Ref<GameObject>& obj);
 
   Vec3 topBase_, bottomBase_;

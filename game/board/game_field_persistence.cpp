@@ -71,9 +71,7 @@ void GameField::Load() {
     stored = PlaceStored();
   }
   if (batch.hints) UpdateHints(1);
-  if (stored && !Backend::GetString(boardPrefix + "Customers", "").empty() &&
-      screenHooks.restoreCustomers)
-    screenHooks.restoreCustomers();
+  if (stored && !Backend::GetString(boardPrefix + "Customers", "").empty()) screen->RestoreCustomers();
 }
 
 bool GameField::PlaceStored() {
@@ -230,7 +228,7 @@ void GameField::ReloadFromStore() {
   bubbleAd.reset();
   if (selection) selection->SetActive(false);
   UpdateInfo(nullptr);
-  if (screenHooks.forgetCustomers) screenHooks.forgetCustomers();
+  screen->ForgetCustomers();
   Load();
   SetUpdateOrders();
 }

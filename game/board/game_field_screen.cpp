@@ -2,13 +2,14 @@
 // panel, merge hints and checkmarks, the inventory button, the top bar, the
 // named sounds and the bubble clock. A board without them (a bare board
 // core) keeps only its own state.
-#include "game/adverts/bubble_ads.h"
+#include "game/board/bubble_ads.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_sounds.h"
-#include "game/board/screen/info_panel.h"
-#include "game/board/screen/inventory_button.h"
-#include "game/board/screen/merge_hints.h"
-#include "game/customers/top_bar.h"
+#include "game/board/board_sounds.h"
+#include "game/board/info_panel.h"
+#include "game/board/inventory_button.h"
+#include "game/board/item_info.h"
+#include "game/board/merge_hints.h"
+#include "game/board/top_bar.h"
 
 namespace mc {
 
@@ -27,7 +28,9 @@ void GameField::ShowInfo(const std::string& itemName) {
     return;
   }
   MergeSequence* chain = FindSequenceFromTile(itemName);
-  if (chain && screenHooks.showChain) screenHooks.showChain(chain->name, itemName);
+  MergeSequence* seq = chain ? FindSequence(chain->name) : nullptr;
+  if (auto* window = itemInfo ? itemInfo->GetComponent<ItemInfo>() : nullptr; seq && window)
+    window->Show(*this, *seq, itemName);
 }
 
 void GameField::UpdateHints(float delay) {

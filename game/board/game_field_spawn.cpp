@@ -10,6 +10,7 @@
 #include "game/board/floating_message.h"
 #include "game/board/game_field.h"
 #include "game/board/loot_box.h"
+#include "game/board/tutorial_steps.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -185,7 +186,10 @@ void GameField::AddItem(const std::string& itemName, bool primary) {
   // Only the tutorial step that waits for the first reward starts its help.
   if (TutorialStep() == 7 && Backend::GetInt("tutorial7", 0) == 0) {
     Backend::SetInt("tutorial7", 1);
-    if (screenHooks.inventoryHelp) waitThenCallback(1, screenHooks.inventoryHelp);
+    if (auto* steps = GetComponent<BoardTutorial>()) {
+      Ref<BoardTutorial> help(steps);
+      waitThenCallback(1, [help] { if (help) help->InventoryHelp(); });
+    }
   }
 }
 

@@ -10,22 +10,22 @@
 #include "engine/core/random.h"
 #include "game/board/game_field.h"
 #include "game/board/tile.h"
-#include "game/customers/sprite_character.h"
+#include "game/board/board_character.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
 
 namespace mc {
 
-std::vector<SpriteCharacter*> LootBox::CharacterPool(GameField& field, const Tile& item) {
-  std::vector<SpriteCharacter*> all;
+std::vector<BoardCharacter*> LootBox::CharacterPool(GameField& field, const Tile& item) {
+  std::vector<BoardCharacter*> all;
   for (auto& c : field.characters)
     if (c) all.push_back(c.get());
   const std::string& name = item.gameObject()->name;
-  for (SpriteCharacter* c : all)
+  for (BoardCharacter* c : all)
     if (!c->card.empty() && c->card == name) return {c};
-  std::vector<SpriteCharacter*> pool;
+  std::vector<BoardCharacter*> pool;
   if (item.tileName == "cardqueen" || item.tileName == "chestqueen") {
-    for (SpriteCharacter* c : all)
+    for (BoardCharacter* c : all)
       if (c->legendary) pool.push_back(c);
     return pool;
   }
@@ -35,12 +35,12 @@ std::vector<SpriteCharacter*> LootBox::CharacterPool(GameField& field, const Til
     int p = Backend::GetInt(key, 0);
     if (p < 0 || p >= static_cast<int>(list.size())) p = 0;
     const std::string prefix(1, list[p]);
-    for (SpriteCharacter* c : all)
+    for (BoardCharacter* c : all)
       if (c->prefix == prefix) pool.push_back(c);
     Backend::SetInt(key, p + 1 >= static_cast<int>(list.size()) ? 0 : p + 1);
   }
   if (pool.empty())
-    for (SpriteCharacter* c : all)
+    for (BoardCharacter* c : all)
       if (c->CollectableAndAvailable()) pool.push_back(c);
   return pool;
 }
@@ -168,11 +168,11 @@ void LootBox::Update() {
 }
 
 void LootBox::Finish() {
-  SpriteCharacter* c = _customer.get();
+  BoardCharacter* c = _customer.get();
   GameField* f = board_.get();
   if (c) {
-    if (f && f->screenHooks.showCustomerInfo) {
-      f->screenHooks.showCustomerInfo(c, true);
+    if (f && f->screen) {
+      f->screen->ShowCustomerInfo(c, true);
     } else {
       // Without the character window the card's experience is still credited.
       c->AddExp(1);

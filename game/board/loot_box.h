@@ -16,15 +16,17 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
 class GameField;
-class SpriteCharacter;
+class BoardCharacter;
 class Tile;
 
 class LootBox : public ComponentOf<LootBox> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kOverlay); }
   static inline Ref<LootBox> instance;
 
   Ref<GameObject> chest;    // the closed chest, pressed to open
@@ -39,7 +41,7 @@ class LootBox : public ComponentOf<LootBox> {
   Ref<GameObject> customerNameObj, customerNamePObj;
   Ref<CanvasGroup> tap;
   float tapScale = 0, t = 0, t1 = 0;
-  Ref<SpriteCharacter> _customer;
+  Ref<BoardCharacter> _customer;
 
   // What the box gave (tests and the character window read them).
   std::vector<std::string> items;
@@ -48,7 +50,7 @@ class LootBox : public ComponentOf<LootBox> {
 
   // Chooses the character pool of `item` on `field` (rules above). Advances
   // the drop-list position when the drop list applies.
-  static std::vector<SpriteCharacter*> CharacterPool(GameField& field, const Tile& item);
+  static std::vector<BoardCharacter*> CharacterPool(GameField& field, const Tile& item);
   // Fills the box for `item`; gives a chest's items to the inventory.
   void Open(GameField& field, Tile& item);
 

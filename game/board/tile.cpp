@@ -317,7 +317,7 @@ bool Tile::UseGenerator(GameField& field) {
   if (container.empty() || !energy) return true;
   const bool unlimited = Backend::HasKey("UnlimEnergy");
   if (Backend::GetInt("Energy", 0) < 1 && !unlimited && specialEnergy.empty()) {
-    if (field.screenHooks.showEnergyWindow) field.screenHooks.showEnergyWindow();
+    field.screen->ShowEnergyWindow();
     return true;
   }
   if (currentEnergy < 1) {

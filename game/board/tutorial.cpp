@@ -6,7 +6,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/screen_util.h"
 #include "game/common/singleton.h"
 
 namespace mc {
@@ -30,6 +31,7 @@ void Tutorial::RemapRefs(const RefRemapper& r) {
 }
 
 void Tutorial::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   // Not the singleton's scene rule: the overlay belongs to its board screen.
   if (instance && instance.get() != this) {
     duplicate_ = true;

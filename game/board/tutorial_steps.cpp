@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "game/board/field_cell.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/board/tutorial.h"
 #include "game/services/backend.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 
 namespace mc {
 
@@ -76,7 +76,7 @@ void WindowAnimation::Update() {
       if (onBackKey) {
         onBackKey();
       } else {
-        hooks::Sfx("window");
+        links::board->Sfx("window", 1);
         Close();
       }
     }

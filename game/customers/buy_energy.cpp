@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/energy_recharge.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {

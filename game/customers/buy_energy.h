@@ -5,11 +5,13 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
 class BuyEnergy : public ComponentOf<BuyEnergy> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   static constexpr int kEnergyPerPurchase = 100;
 
   Ref<Text> price;       // the purchase price

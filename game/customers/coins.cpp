@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/board/game_field.h"
-#include "game/board/screen/scale_tooltip.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/scale_tooltip.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -5,12 +5,14 @@
 #include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
 
 class Coins : public ComponentOf<Coins> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   Ref<Button> play, close, back;
   Ref<WindowAnimation> anim;
   Ref<GameField> board;

@@ -10,7 +10,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/customers/customers.h"
 #include "game/customers/sprite_character.h"
@@ -50,6 +51,7 @@ void CustomerInfo::RemapRefs(const RefRemapper& r) {
 }
 
 void CustomerInfo::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     duplicate_ = true;
     return;
@@ -299,6 +301,7 @@ Routine CustomerInfo::PulseLevel() {
 // ------------------------------------------------------------ collection
 
 void Characters::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     duplicate_ = true;
     return;
@@ -325,7 +328,7 @@ void Characters::Show(GameField& field) {
   if (anim) anim->Show(); else gameObject()->SetActive(true);
   if (!slot || !list) return;
   for (const auto& ref : field.characters) {
-    SpriteCharacter* c = ref.get();
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c || !c->collectable) continue;
     GameObject* o = GameObject::Instantiate(*slot->gameObject(), list.get());
     o->name = c->gameObject()->name;

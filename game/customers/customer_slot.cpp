@@ -8,9 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/customers/customers.h"
 #include "game/customers/order_rules.h"
 #include "game/customers/sprite_character.h"
@@ -258,9 +258,9 @@ void CustomerSlot::Start() {
     portrait->raycastTarget = true;
     Wire(b, [] {
       GameField* f = GameField::instance.get();
-      if (!f || IsShown(f->tutorialWindow.get()) || !hooks::showTasks) return;
+      if (!f || IsShown(f->tutorialWindow.get()) || !links::story) return;
       Ref<GameField> board(f);
-      hooks::showTasks([board] {
+      links::story->ShowTasks([board] {
         if (GameField* g = board.get())
           if (auto* c = g->GetComponent<Customers>()) c->ApplyStar();
       });

@@ -11,10 +11,10 @@
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/merge_hints.h"
-#include "game/board/screen/screen_util.h"
+#include "game/board/merge_hints.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/common/singleton.h"
 #include "game/customers/customer_slot.h"
 #include "game/customers/order_rules.h"
@@ -38,11 +38,8 @@ std::vector<std::string_view> Fields(std::string_view s, char sep) {
   return out;
 }
 
-// A story runner has filled its hooks.
-bool StoryRunnerPresent() {
-  return static_cast<bool>(hooks::storyBusy) || static_cast<bool>(hooks::chapterId) ||
-         static_cast<bool>(hooks::nextMission);
-}
+// A story runner answers the story's link.
+bool StoryRunnerPresent() { return static_cast<bool>(links::story); }
 }  // namespace
 
 // ------------------------------------------------------------ lifecycle
@@ -50,22 +47,12 @@ bool StoryRunnerPresent() {
 void Customers::Awake() {
   duplicate_ = !ClaimInstance(instance, this);
   if (duplicate_) return;
-  Ref<Customers> self(this);
-  hooks::initCustomers = [self] { if (Customers* c = self.get()) c->InitCustomers(); };
-  hooks::nextOrder = [self] { if (Customers* c = self.get()) c->NextOrder(); };
-  hooks::deleteCollectables = [self] { if (Customers* c = self.get()) c->DeleteCollectables(); };
-  hooks::caseReward = [self] {
-    Customers* c = self.get();
-    return c ? c->GetCaseReward() : Backend::RemoteGetInt("CaseReward", 20);
-  };
+  links::customers.Bind(this, this);
 }
 
 void Customers::OnDestroy() {
   if (duplicate_) return;
-  hooks::initCustomers = nullptr;
-  hooks::nextOrder = nullptr;
-  hooks::deleteCollectables = nullptr;
-  hooks::caseReward = nullptr;
+  links::customers.Unbind(this);
   if (instance.get() == this) instance.reset();
 }
 
@@ -124,10 +111,11 @@ SpriteCharacter* Customers::FindCharacter(const std::string& name) const {
   GameField* f = Field();
   if (!f) return nullptr;
   std::vector<SpriteCharacter*> all;
-  for (const auto& c : f->characters) {
+  for (const auto& ref : f->characters) {
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c) continue;
-    if (c->gameObject()->name == name) return c.get();
-    all.push_back(c.get());
+    if (c->gameObject()->name == name) return c;
+    all.push_back(c);
   }
   if (all.empty()) {
     Log::Warn("Customers: no character \"" + name + "\" and no characters on this board");
@@ -146,10 +134,10 @@ bool Customers::AlreadyHaveCustomerOnBoard(const SpriteCharacter* c) const {
 SpriteCharacter* Customers::FindUnusedCharacter2(bool collectable) const {
   GameField* f = Field();
   if (!f) return nullptr;
-  if (!collectable && hooks::chapterId && hooks::chapterId() == "chapter00") return nullptr;
+  if (!collectable && links::story->ChapterId() == "chapter00") return nullptr;
   std::vector<SpriteCharacter*> free;
   for (const auto& ref : f->characters) {
-    SpriteCharacter* c = ref.get();
+    SpriteCharacter* c = SpriteCharacter::Of(ref.get());
     if (!c || c->collectable != collectable || AlreadyHaveCustomerOnBoard(c)) continue;
     if (collectable && !c->GetNextOrder(*f)) continue;
     free.push_back(c);

@@ -8,8 +8,8 @@
 // card, the reward is paid, the card fades out and the row is refilled.
 //
 // It lives on the board controller's object and reaches the board through
-// `board`; the board reaches it through its screen hooks, the story through
-// the customers' hooks of game/common/hooks.h.
+// `board`; the board reaches it through its screen link, the story through
+// the customers link of game/common/links.h.
 //
 // Rewards are written to the store the moment the items are taken, so a
 // restart during the flights never loses or repeats them; the flights only
@@ -22,6 +22,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/ui.h"
+#include "game/common/links.h"
 
 namespace mc {
 
@@ -30,7 +31,7 @@ class GameField;
 class SpriteCharacter;
 class Tile;
 
-class Customers : public ComponentOf<Customers> {
+class Customers : public ComponentOf<Customers>, public links::CustomersLink {
  public:
   static inline Ref<Customers> instance;
   static constexpr float kSpacing = 30;       // between cards in the row
@@ -41,7 +42,7 @@ class Customers : public ComponentOf<Customers> {
   // ------------------------------------------------------------ the row
   // A chapter was loaded: refresh the inventory, fill the row, clear the
   // item panel, let the tutorial run and re-match the orders.
-  void InitCustomers();
+  void InitCustomers() override;
   // Fills the row with new customers.
   void UpdateCustomers();
   // Re-matches every card against the board (the board then refreshes its
@@ -63,7 +64,7 @@ class Customers : public ComponentOf<Customers> {
   void MoveCustomersArea();
   void UpdateCollectableCustomersOnBoard();
   void RemoveCollectableCustomers();
-  void DeleteCollectables();
+  void DeleteCollectables() override;
   void ResetCustomers();
   // Every card of the row, in row order.
   std::vector<CustomerSlot*> Cards() const;
@@ -78,10 +79,10 @@ class Customers : public ComponentOf<Customers> {
   void CompleteOrder(CustomerSlot& slot);
   // A mission step has been played: refill the row, then an advert or the
   // review request.
-  void NextOrder();
+  void NextOrder() override;
   // A star was spent in the tasks window: to the location, play the step.
   void ApplyStar();
-  int GetCaseReward() const;
+  int GetCaseReward() const override;
   void Wow();
 
   // The per-frame work of the board's frame loop (layout, scroll, drag).

@@ -8,15 +8,16 @@
 #include "game/adverts/ad_manager.h"
 #include "game/adverts/ad_schedule.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/board/tile_move.h"
-#include "game/common/hooks.h"
+#include "game/board/tutorial.h"
+#include "game/common/links.h"
 #include "game/customers/customer_slot.h"
 #include "game/customers/customers.h"
 #include "game/customers/sprite_character.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 #include "game/services/backend.h"
 #include "game/services/new_version.h"
 
@@ -65,7 +66,7 @@ void Customers::CompleteOrder(CustomerSlot& slot) {
   if (picks.empty()) return;
   Wow();
   if (f->TutorialStep() == 6) {
-    if (f->screenHooks.closeTutorial) f->screenHooks.closeTutorial(false);
+    Tutorial::Close(false);
     Backend::SetInt("Tutorial", 7);
     for (const Ref<GameObject>* o : {&f->shop, &f->topUI, &f->map, &f->inventory, &f->storage, &f->infoWindow})
       SetShown(*o, true);
@@ -151,8 +152,8 @@ void Customers::RewardFlights(CustomerSlot& card, Paid paid) {
       GameField* g = board.get();
       if (!g) return;
       if (auto* bar = g->GetComponent<TopBar>()) bar->Release(paid.stars, 0);
-      if (!hooks::showTasks) return;  // no story: the star waits in the counter
-      hooks::showTasks([board] {
+      if (!links::story) return;  // no story: the star waits in the counter
+      links::story->ShowTasks([board] {
         if (GameField* h = board.get())
           if (auto* c = h->GetComponent<Customers>()) c->ApplyStar();
       });
@@ -233,7 +234,7 @@ void Customers::ApplyStar() {
   if (!f) return;
   if (f->map)
     if (auto* b = f->map->GetComponent<Button>()) b->Click();
-  if (hooks::nextMission) hooks::nextMission();
+  links::story->NextMission();
 }
 
 int Customers::GetCaseReward() const { return Backend::RemoteGetInt("CaseReward", 20); }

@@ -7,9 +7,10 @@
 #include "engine/core/text_util.h"
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
+#include "game/customers/customers.h"
 #include "game/customers/new_level.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -92,9 +93,13 @@ void DeveloperPanel::AddItem() {
   if (f && f->FindTile(typed)) {
     f->AddItem(typed, false);
   } else if (typed == "reset") {
-    if (resetCustomers) resetCustomers(); else Log::Info("Developer panel: no customers to reset");
+    if (Customers* c = f ? f->GetComponent<Customers>() : nullptr) {
+      c->ResetCustomers();
+    } else {
+      Log::Info("Developer panel: no customers to reset");
+    }
   } else if (typed == "push") {
-    if (pushEventNotification) pushEventNotification(); else Log::Info("Developer panel: no events");
+    if (!f || !f->screen->PushEventNotification()) Log::Info("Developer panel: no events");
   } else if (typed.find(':') != std::string::npos) {
     SetDeveloperKey(typed);
   }
@@ -104,7 +109,7 @@ void DeveloperPanel::Levels() {
   GameField* f = Field();
   int count = f ? static_cast<int>(f->locations.size()) : 0;
   if (Backend::GetInt("Location", 0) >= count - 1) return;
-  if (openNewLocation) openNewLocation(); else Log::Info("Developer panel: no new-location window");
+  if (!f || !f->screen->OpenNewLocation()) Log::Info("Developer panel: no new-location window");
 }
 
 void DeveloperPanel::ActivateEvents() {

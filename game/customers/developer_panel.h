@@ -24,11 +24,6 @@ class DeveloperPanel : public ComponentOf<DeveloperPanel> {
   Ref<NewLevel> window;
   Ref<GameField> board;
 
-  // Later subsystems fill these in; each may stay empty.
-  std::function<void()> resetCustomers;
-  std::function<void()> pushEventNotification;
-  std::function<void()> openNewLocation;
-
   void OpenerPressed();
   void WireButtons();
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 
 namespace mc {

@@ -2,6 +2,7 @@
 #include "game/customers/level_bar.h"
 
 #include "game/board/game_field.h"
+#include "game/common/links.h"
 #include "game/customers/new_level.h"
 #include "game/customers/player_level.h"
 #include "game/services/backend.h"
@@ -35,8 +36,8 @@ bool LevelBar::Tick() {
   if (bar) bar->fillAmount = p >= 1 ? 1.f : (p > 0 ? static_cast<float>(p) : 0.f);
   if (!(p >= 1)) return false;
   if (!f->boardConfig.empty()) return false;
-  if (newTaskShown && newTaskShown()) return false;
-  if (scriptBusy && scriptBusy()) return false;
+  // The level-up waits while the new-task banner shows or a story scene plays.
+  if (links::story->NewTaskShown() || links::story->PlaysAScene()) return false;
   NewLevel* w = Window();
   if (!w || w->visible()) return false;
   w->Show(*f, true);

@@ -22,10 +22,6 @@ class LevelBar : public ComponentOf<LevelBar> {
   Ref<GameField> board;  // the GameField on this object when none
   Ref<Image> fill;       // the board's level bar fill when none
 
-  // Later subsystems fill these in; each may stay empty (= not shown / idle).
-  std::function<bool()> newTaskShown;
-  std::function<bool()> scriptBusy;
-
   // The bar's fill, then the level-up when it is due. Returns whether a
   // level-up window was opened.
   bool Tick();

@@ -5,7 +5,8 @@
 
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/links.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/customers.h"
 #include "game/customers/developer_panel.h"
 #include "game/customers/player_level.h"
@@ -104,7 +105,7 @@ void NewLevel::RewardPressed() {
   // To the board, unless a story scene plays (a chapter's opening that
   // began behind the window): the board is no place to be then, and a star
   // paid there would play its step beside the scene.
-  if (!field.screenHooks.scriptRunning || !field.screenHooks.scriptRunning()) field.Play();
+  if (!links::story->PlaysAScene()) field.Play();
 }
 
 void NewLevel::CloseWindow() {

@@ -9,6 +9,7 @@
 #include "game/board/game_field.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 #include "game/customers/new_level_slot.h"
 
 namespace mc {
@@ -17,6 +18,7 @@ class DeveloperPanel;
 
 class NewLevel : public ComponentOf<NewLevel> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   Ref<GameObject> newLvlIcon;  // shown for a level-up
   Ref<GameObject> title, lvlBox, framePicture;  // shown for the view
   Ref<Text> lvl, nextLvl, expText;

@@ -7,11 +7,12 @@
 #include "engine/core/text_util.h"
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile.h"
 #include "game/customers/coins.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/backend.h"
 #include "game/services/game_events.h"
 
@@ -22,6 +23,7 @@ void Shop::RemapRefs(const RefRemapper& r) {
 }
 
 void Shop::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (instance && instance.get() != this) {
     duplicate_ = true;
     return;

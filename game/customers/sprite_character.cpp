@@ -9,6 +9,7 @@
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
 #include "game/board/tile.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -76,7 +77,7 @@ float SpriteCharacter::GetRewardMultiplier() const {
 
 void SpriteCharacter::CompleteOrder() {
   if (collectable) {
-    if (completeMission) completeMission();
+    links::story->CompleteMission();
     return;
   }
   Backend::SetInt(Key("_order"), Backend::GetInt(Key("_order"), 0) + 1);
@@ -105,8 +106,8 @@ bool SpriteCharacter::CollectableAndAvailable() const {
 }
 
 std::optional<std::vector<Tile*>> SpriteCharacter::GetNextOrder(GameField& field) const {
-  if (!collectable || !storyOrders) return std::nullopt;
-  auto cost = storyOrders();
+  if (!collectable) return std::nullopt;
+  auto cost = links::story->StoryOrders();
   if (!cost) return std::nullopt;
   std::vector<Tile*> out;
   for (const auto& name : *cost)

@@ -9,9 +9,9 @@
 // The character's object name is its identifier; its stored keys begin with
 // it: name+"_exp", name+"_order", name+"_max", name+"_unlock".
 //
-// Story orders come from the story runner through `storyOrders` and
-// `completeMission`. Until a story runner sets them, a story character has no
-// next order (GetNextOrder gives none) and CompleteOrder does nothing for it.
+// Story orders come from the story runner through its link (links::story:
+// StoryOrders, CompleteMission). Without a story runner a story character has
+// no next order (GetNextOrder gives none) and CompleteOrder does nothing for it.
 #pragma once
 #include <climits>
 #include <functional>
@@ -20,35 +20,21 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "game/board/board_character.h"
 
 namespace mc {
 
 class GameField;
 class Tile;
 
-class SpriteCharacter : public ComponentOf<SpriteCharacter> {
+class SpriteCharacter : public ComponentOf<SpriteCharacter, BoardCharacter> {
  public:
-  // The current mission's item cost, or none when there is no mission to
-  // order (no chapter, past the last mission, status 100 or more).
-  static inline std::function<std::optional<std::vector<std::string>>()> storyOrders;
-  // Completes the current mission step (status + 100 when below 100).
-  static inline std::function<void()> completeMission;
-
-  float multiplier = 3;
-  std::string prefix;
-  bool collectable = false;
-  bool legendary = false;
-  int maxOrders = 0;
-  int addOrders = 0;
-  std::string avatar;               // portrait picture
-  std::vector<Ref<Tile>> orders;    // typical orders shown in the character window
-  std::vector<std::string> idle;    // portrait frames
-  std::vector<std::string> happy;
-  std::string currency = "star";    // "star" or "coin"
-  std::string card;                 // item name of the character's card, or empty
+  // The characters of a board are all SpriteCharacters; none for another kind.
+  static SpriteCharacter* Of(BoardCharacter* c) { return dynamic_cast<SpriteCharacter*>(c); }
+  static std::unique_ptr<BoardCharacter> Make() { return std::make_unique<SpriteCharacter>(); }
 
   int GetExp() const;
-  void AddExp(int amount);
+  void AddExp(int amount) override;
   // The last level: the highest whose start 15 × lvl − 50 is a 32-bit value.
   static constexpr int kMaxLvl = static_cast<int>((2147483647LL + 50) / 15);
   // Experience at which (0-based) level `lvl` begins; levels beyond the last
@@ -64,7 +50,7 @@ class SpriteCharacter : public ComponentOf<SpriteCharacter> {
   int GetRemainingOrders() const;
   bool Unlocked() const;
   void Unlock();
-  bool CollectableAndAvailable() const;
+  bool CollectableAndAvailable() const override;
   bool CanOrder() const { return true; }
   // Item templates of the next order; none for a regular character.
   std::optional<std::vector<Tile*>> GetNextOrder(GameField& field) const;

@@ -9,13 +9,13 @@
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
-#include "game/board/screen/screen_widgets.h"
+#include "game/ui/screen_util.h"
+#include "game/ui/screen_widgets.h"
 #include "game/board/tile.h"
 #include "game/board/tile_move.h"
 #include "game/customers/customers.h"
 #include "game/customers/order_rules.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/services/backend.h"
@@ -163,7 +163,7 @@ void DeliveryRushInfo::UpdateEvent(GameField& field) {
     SetShown(field.deliveryRushMainScreen, false);
   }
   // 4. A new rush.
-  if (!field.IsPaused() && !field.StoryPlays() && !EventWindowShown(field) &&
+  if (!field.IsPaused() && !field.StoryPlays() && !Windows::AnyShown(WindowRole::kEvent) &&
       Time::realtimeSinceStartup() > kStartAfter && StartConditions())
     StartRush(field);
 }

@@ -26,6 +26,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
@@ -34,6 +35,7 @@ class GameField;
 // The intro window: shown when a rush starts; runs its action once closed.
 class DeliveryRush : public ComponentOf<DeliveryRush> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kEvent); }
   Ref<Button> awesome, back;
   Ref<WindowAnimation> anim;
 
@@ -49,6 +51,7 @@ class DeliveryRush : public ComponentOf<DeliveryRush> {
 // The rush window and the rush's rules.
 class DeliveryRushInfo : public ComponentOf<DeliveryRushInfo> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kEvent); }
   static constexpr float kScale = 0.7f;
   static constexpr int kDeliveries = 5;
   static constexpr double kRushHours = 24, kPauseHours = 12;

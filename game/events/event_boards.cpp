@@ -12,17 +12,6 @@
 
 namespace mc {
 
-bool EventWindowShown(const GameField& field) {
-  const GameObject* root = field.gameObject();
-  for (std::size_t i = 0; i < root->childCount(); ++i) {
-    const GameObject* c = root->GetChild(i);
-    if (!c->activeSelf()) continue;
-    if (c->GetComponent<TheFair>() || c->GetComponent<DeliveryRush>() || c->GetComponent<DeliveryRushInfo>())
-      return true;
-  }
-  return false;
-}
-
 void EventBoards::TakeOver(const std::string& boardConfig) {
   returning_ = false;
   GameField* old = GameField::instance.get();

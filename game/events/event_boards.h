@@ -20,11 +20,6 @@ namespace mc {
 
 class GameField;
 
-// Whether a window of the timed events (an event window, the rush's intro
-// or rush window) is open on `field`: the events' pop-ups wait for each
-// other instead of opening one over the other.
-bool EventWindowShown(const GameField& field);
-
 class EventBoards {
  public:
   // Called by a board scene before it builds its controller: the controller

@@ -7,8 +7,9 @@
 #include "engine/device/platform.h"
 #include "game/board/game_field.h"
 #include "game/board/loot_box.h"
-#include "game/board/screen/screen_util.h"
-#include "game/customers/stored_time.h"
+#include "game/ui/screen_util.h"
+#include "game/services/stored_time.h"
+#include "game/common/windows.h"
 #include "game/events/event_boards.h"
 #include "game/events/event_schedule.h"
 #include "game/events/the_fair.h"
@@ -96,7 +97,7 @@ void EventButton::Popups(GameField* f, bool running) {
   TheFair* w = theFair.get();
   if (!w || Time::realtimeSinceStartup() <= kPopupAfter) return;
   const bool participant = !eventName.empty() && Backend::HasKey(eventName);
-  const bool busy = f && (EventWindowShown(*f) || f->StoryPlays());
+  const bool busy = f && (Windows::AnyShown(WindowRole::kEvent) || f->StoryPlays());
   if (!running && !w->visible() && participant && LvlReached() && !busy) {
     // The event is over for a player who took part: offer the claim.
     if (inEventButton) w->onlyClose = true;
@@ -104,7 +105,7 @@ void EventButton::Popups(GameField* f, bool running) {
     ShowFair();
     return;
   }
-  if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !EventWindowShown(*f) &&
+  if (f && f->canShowExtranOffers && !f->IsPaused() && !f->StoryPlays() && !Windows::AnyShown(WindowRole::kEvent) &&
       (running || participant) && LvlReached() && !w->onlyClose && !theFairEventShown) {
     theFairEventShown = true;
     ShowFair();
@@ -160,7 +161,7 @@ void EventButton::SendNotifications() {
   const std::string title = text(base + "_header");
   const double beforeStart = Backend::RemoteGetInt(eventScene + "NotificationBeforeStart", 0);
   const double beforeEnd = Backend::RemoteGetInt(eventScene + "NotificationBeforeEnd", 3);
-  // The plug-in counts on the device clock; the schedule is server time. A
+  // Notifications count on the device clock; the schedule is server time. A
   // server moment is as far from the device's now as it is from the game's.
   const DateTime deviceNow = Platform::Get().device->Now();
   const DateTime serverNow = Backend::currentTime();

@@ -7,8 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/events/event_button.h"
 #include "game/events/scroll_view.h"
 #include "game/locations/upgrade_revenue.h"
@@ -98,7 +99,10 @@ void TheFair::ReadConfiguredLadder(GameField& field) {
   rewardsList = std::move(ladder);
 }
 
-void TheFair::Awake() { instance = this; }
+void TheFair::Awake() {
+  Windows::Register(gameObject(), WindowRole::kEvent);
+  instance = this;
+}
 
 void TheFair::OnDestroy() {
   if (instance.get() == this) instance.reset();

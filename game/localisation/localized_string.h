@@ -1,4 +1,4 @@
-// LocalizedString: a text label whose editor text is a key of the text
+// LocalizedString: a text label whose text as built is a key of the text
 // tables; on its first frame it shows the key's text instead.
 #pragma once
 #include <string>

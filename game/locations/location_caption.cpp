@@ -6,31 +6,28 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
-#include "game/board/screen/screen_util.h"
-#include "game/common/hooks.h"
+#include "game/common/windows.h"
+#include "game/ui/screen_util.h"
 
 namespace mc {
 
 void LocationCaption::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   instance = this;
-  Ref<LocationCaption> self(this);
-  hooks::showLocationCaption = [self](const std::string& number, const std::string& title,
-                                      std::function<void()> done) {
-    if (self) {
-      self->Show(number, title, std::move(done));
-    } else if (done) {
-      done();
-    }
-  };
+  links::caption.Bind(this, this);
+}
+
+void LocationCaption::ShowLocationCaption(const std::string& captionKey, const std::string& timeKey,
+                                          std::function<void()> done) {
+  Show(captionKey, timeKey, std::move(done));
 }
 
 void LocationCaption::OnDestroy() {
   // A waiting script goes with the screen: its action is dropped, never run
   // while the scene is being torn down.
   ev_ = nullptr;
-  if (instance.get() != this) return;
-  instance.reset();
-  hooks::showLocationCaption = nullptr;
+  links::caption.Unbind(this);
+  if (instance.get() == this) instance.reset();
 }
 
 CanvasGroup* LocationCaption::Group() const {

@@ -8,10 +8,11 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
+#include "game/common/links.h"
 
 namespace mc {
 
-class LocationCaption : public ComponentOf<LocationCaption> {
+class LocationCaption : public ComponentOf<LocationCaption>, public links::CaptionLink {
  public:
   static inline Ref<LocationCaption> instance;
   static constexpr float kTapAfter = 3;
@@ -24,6 +25,9 @@ class LocationCaption : public ComponentOf<LocationCaption> {
 
   void Show(const std::string& number, const std::string& title, std::function<void()> ev = nullptr);
   void CloseCaption();
+  // The story's ShowLocationCaption: the chapter's number and title keys.
+  void ShowLocationCaption(const std::string& captionKey, const std::string& timeKey,
+                           std::function<void()> done) override;
   bool visible() const { return gameObject()->activeInHierarchy(); }
 
   void Awake() override;

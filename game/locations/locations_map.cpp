@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/services/backend.h"
 
 namespace mc {

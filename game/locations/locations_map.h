@@ -9,6 +9,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
+#include "game/common/windows.h"
 
 namespace mc {
 
@@ -24,6 +25,7 @@ class LocationSlot : public ComponentOf<LocationSlot> {
 
 class Locations : public ComponentOf<Locations> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kOverlay); }
   static constexpr float kSpeed = 4;
   static constexpr float kMaxT = 0.9f;
 

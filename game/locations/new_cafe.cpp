@@ -4,8 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/screen_util.h"
-#include "game/common/hooks.h"
+#include "game/ui/screen_util.h"
+#include "game/common/links.h"
 #include "game/customers/new_level_slot.h"
 #include "game/services/backend.h"
 
@@ -33,7 +33,7 @@ void NewCafe::Show(GameField& field) {
   Backend::SetInt("Location", location);
   Backend::SetInt("ActiveLocation", location);
   Log::Info("Location " + std::to_string(location) + " opens");
-  if (hooks::deleteCollectables) hooks::deleteCollectables();
+  links::customers->DeleteCollectables();
   if (anim) anim->Show(); else gameObject()->SetActive(true);
   if (container) {
     for (std::size_t i = container->childCount(); i-- > 0;) {

@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
 #include "game/common/window_animation.h"
+#include "game/common/windows.h"
 #include "game/customers/new_level_slot.h"
 
 namespace mc {
@@ -16,6 +17,7 @@ class GameField;
 
 class NewCafe : public ComponentOf<NewCafe> {
  public:
+  void Awake() override { Windows::Register(gameObject(), WindowRole::kPauses); }
   Ref<NewLevelSlot> slot;     // template of a gift's slot
   Ref<GameObject> frame;
   Ref<GameObject> container;  // where the slots go

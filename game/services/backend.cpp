@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/platform.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/consent.h"
 #include "game/services/loading.h"
 #include "game/services/new_version.h"
@@ -119,7 +119,7 @@ void Backend::RunLoadingOverlay(float dt) {
   const bool consentHidden = !Consent::instance || !Consent::instance->shown();
   const bool newVersionHidden = !NewVersion::instance || !NewVersion::instance->shown();
   // Without a story runner there is no chapter to wait for.
-  const bool chapterStarted = !hooks::chapterStarted || hooks::chapterStarted();
+  const bool chapterStarted = links::story->ChapterStarted();
   if (consentHidden && chapterStarted && newVersionHidden) {
     const float a = std::max(0.0f, l->alpha() - dt);
     l->SetAlpha(a);
@@ -169,10 +169,10 @@ void Backend::SendNotification(NotificationIcon icon, DateTime dt, const std::st
 // ------------------------------------------------------------- analytics
 
 void Backend::Event(const std::string& ev) {
-  if (Backend* b = instance.get()) b->_Event(ev);
+  if (Backend* b = instance.get()) b->LogEvent(ev);
 }
 
 // The platform has no analytics service; the event only reaches the log.
-void Backend::_Event(const std::string& ev) { Log::Info("Analytics event: " + ev); }
+void Backend::LogEvent(const std::string& ev) { Log::Info("Analytics event: " + ev); }
 
 }  // namespace mc

@@ -30,7 +30,7 @@ namespace mc {
 
 struct WebRequest;
 
-// Small icons of the notification plug-in.
+// Small icons of the local notifications.
 enum class NotificationIcon { Clock, Event, Heart };
 const char* NotificationIconName(NotificationIcon icon);
 
@@ -90,13 +90,13 @@ class Backend : public ComponentOf<Backend> {
   static int RemoteGetInt(const std::string& name, int _default);
   static std::string RemoteGetString(const std::string& name, const std::string& _default);
   static bool RemoteGetBool(const std::string& name, bool _default);
-  int _RemoteGetInt(const std::string& name, int _default) const;
-  std::string _RemoteGetString(const std::string& name, const std::string& _default) const;
-  bool _RemoteGetBool(const std::string& name, bool _default) const;
+  int LookUpRemoteInt(const std::string& name, int _default) const;
+  std::string LookUpRemoteString(const std::string& name, const std::string& _default) const;
+  bool LookUpRemoteBool(const std::string& name, bool _default) const;
   // Puts the player into a group of every test named by "ABTests". Runs
   // once per process when the configuration load has finished.
   static void InitABTests();
-  void _InitABTests();
+  void StartABTests();
 
   // The configuration in force; absent until the first one is applied.
   std::optional<OrderedMap> remoteConfig;
@@ -196,7 +196,7 @@ class Backend : public ComponentOf<Backend> {
   void InitNotifications();
   static void CancelAllNotifications();
   // Schedules one notification for the device-clock moment `dt`. The
-  // plug-in's further options are accepted and have no effect.
+  // further options are accepted and have no effect on the desktop.
   static void SendNotification(NotificationIcon icon, DateTime dt, const std::string& title,
                                const std::string& message, const std::string& ticker = "",
                                const std::string& iconSmall = "",
@@ -208,7 +208,7 @@ class Backend : public ComponentOf<Backend> {
 
   // ---------------------------------------------------------- analytics
   static void Event(const std::string& ev);
-  void _Event(const std::string& ev);
+  void LogEvent(const std::string& ev);
 
   // ---------------------------------------------------------- lifecycle
   void Awake() override;

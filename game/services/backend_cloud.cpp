@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "engine/device/platform.h"
 #include "game/services/backend.h"
 #include "game/services/web_wait.h"
@@ -230,7 +230,7 @@ Routine Backend::SaveAsync() {
 // --------------------------------------------------------------- restore
 
 bool Backend::CloudGameAvailable() const {
-  return (GetInt("Exp", 0) < savedExp && _RemoteGetBool("CheckCloudSave", false)) || forceReload;
+  return (GetInt("Exp", 0) < savedExp && LookUpRemoteBool("CheckCloudSave", false)) || forceReload;
 }
 
 bool Backend::CloudGameForceReload() const { return forceReload && !hasReloaded; }
@@ -248,7 +248,7 @@ void Backend::RestoreFromData() {
   }
   // Before anything saves again, the board must show what was restored, or
   // its next save would put the old board back.
-  if (hooks::storeRestored) hooks::storeRestored();
+  links::board->ReloadFromStore();
   ClearSavedData();
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 #include "game/services/game_version.h"
 #include "game/services/web_wait.h"
@@ -124,31 +124,31 @@ void Backend::ReloadConfigFromPlayerPrefs() {
 
 void Backend::SetConfigValues() {
   for (const auto& s : kIntSettings) {
-    const std::string given = _RemoteGetString(s.name, {});
+    const std::string given = LookUpRemoteString(s.name, {});
     if (!given.empty() && !text::ParseInt(given))
       Log::Warn(std::string("Config: ") + s.name + " = \"" + given.substr(0, 40) + "\" is not a whole number; " +
                 std::to_string(*s.value) + " stays");
-    *s.value = _RemoteGetInt(s.name, *s.value);
+    *s.value = LookUpRemoteInt(s.name, *s.value);
   }
-  for (const auto& s : kBoolSettings) *s.value = _RemoteGetBool(s.name, *s.value);
+  for (const auto& s : kBoolSettings) *s.value = LookUpRemoteBool(s.name, *s.value);
   // Items already on the board take up their item keys again.
-  if (hooks::reinitTilesOnBoard) hooks::reinitTilesOnBoard();
+  links::board->ReinitTilesOnBoard();
 }
 
-int Backend::_RemoteGetInt(const std::string& name, int _default) const {
-  std::string v = _RemoteGetString(name, {});
+int Backend::LookUpRemoteInt(const std::string& name, int _default) const {
+  std::string v = LookUpRemoteString(name, {});
   if (v.empty()) return _default;
   return text::ParseInt(v).value_or(_default);
 }
 
-std::string Backend::_RemoteGetString(const std::string& name, const std::string& _default) const {
+std::string Backend::LookUpRemoteString(const std::string& name, const std::string& _default) const {
   if (!remoteConfig) return _default;
   const std::string* v = remoteConfig->Find(name);
   return v && !v->empty() ? *v : _default;
 }
 
-bool Backend::_RemoteGetBool(const std::string& name, bool _default) const {
-  std::string v = _RemoteGetString(name, {});
+bool Backend::LookUpRemoteBool(const std::string& name, bool _default) const {
+  std::string v = LookUpRemoteString(name, {});
   if (v.empty()) return _default;
   return text::Contains(text::ToLower(v), "true");
 }
@@ -160,17 +160,17 @@ std::uint64_t Backend::ConfigRevision() {
 
 int Backend::RemoteGetInt(const std::string& name, int _default) {
   Backend* b = instance.get();
-  return b ? b->_RemoteGetInt(name, _default) : _default;
+  return b ? b->LookUpRemoteInt(name, _default) : _default;
 }
 
 std::string Backend::RemoteGetString(const std::string& name, const std::string& _default) {
   Backend* b = instance.get();
-  return b ? b->_RemoteGetString(name, _default) : _default;
+  return b ? b->LookUpRemoteString(name, _default) : _default;
 }
 
 bool Backend::RemoteGetBool(const std::string& name, bool _default) {
   Backend* b = instance.get();
-  return b ? b->_RemoteGetBool(name, _default) : _default;
+  return b ? b->LookUpRemoteBool(name, _default) : _default;
 }
 
 Routine Backend::LoadConfig() {
@@ -196,16 +196,16 @@ Routine Backend::LoadConfig() {
   // The groups are drawn from the freshest test list there is.
   if (!abTestsStarted_) {
     abTestsStarted_ = true;
-    _InitABTests();
+    StartABTests();
   }
 }
 
 void Backend::InitABTests() {
-  if (Backend* b = instance.get()) b->_InitABTests();
+  if (Backend* b = instance.get()) b->StartABTests();
 }
 
-void Backend::_InitABTests() {
-  for (const auto& name : text::Split(_RemoteGetString("ABTests", ""), ',')) {
+void Backend::StartABTests() {
+  for (const auto& name : text::Split(LookUpRemoteString("ABTests", ""), ',')) {
     if (HasKey(name)) {
       Log::Info("Existing AB test: " + name + ", player group: " + GetString(name, ""));
       continue;

@@ -1,7 +1,7 @@
 // The analytics hook.
 #include "game/services/game_events.h"
 
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 
 namespace mc {
 
@@ -12,7 +12,7 @@ void GameEvents::Event(const std::string& ev, const std::string& param, const st
 }
 
 std::string GameEvents::GetProgressPrefix(const std::map<std::string, std::string>& /*dict*/) {
-  if (!hooks::boardPrefix || hooks::boardPrefix().empty()) return "progress";
+  if (links::board->BoardPrefix().empty()) return "progress";
   return "event_progress";
 }
 

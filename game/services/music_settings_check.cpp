@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/device/platform.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 #include "game/common/singleton.h"
 
@@ -38,7 +38,7 @@ void MusicSettingsCheck::Stop() {
 }
 
 void MusicSettingsCheck::Update() {
-  const bool presentation = hooks::storyPresentationShown && hooks::storyPresentationShown();
+  const bool presentation = links::story->PresentationShown();
   const int wanted = presentation || Backend::GetInt("NoMusic", 0) != 0 ? 1 : 0;
   if (wanted != noMusic) {
     const bool first = noMusic == -1;

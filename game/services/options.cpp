@@ -6,7 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
+#include "game/common/windows.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
 #include "game/common/singleton.h"
@@ -70,7 +71,10 @@ void Options::Show() {
   o->Open();
 }
 
-void Options::Awake() { duplicate_ = !ClaimInstance(instance, this); }
+void Options::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
+  duplicate_ = !ClaimInstance(instance, this);
+}
 
 void Options::Start() {
   if (duplicate_) return;
@@ -98,8 +102,8 @@ void Options::Bind() {
   BindSwitch(sound);
   BindSwitch(music);
   auto close = [this] {
-    hooks::Sfx("btn");
-    hooks::Sfx("window");
+    links::board->Sfx("btn", 1);
+    links::board->Sfx("window", 1);
     CloseWindow();
   };
   if (closeButton) closeButton->AddListener(close);
@@ -121,7 +125,7 @@ void Options::RefreshSwitch(const Switch& s) {
 
 // `on`: the "off" button was pressed and the key is stored.
 void Options::Toggle(const Switch& s, bool on) {
-  hooks::Sfx("btn");
+  links::board->Sfx("btn", 1);
   if (on)
     Backend::SetInt(s.key, 1);
   else
@@ -132,7 +136,7 @@ void Options::Toggle(const Switch& s, bool on) {
 void Options::Open() {
   Bind();
   opened_ = true;
-  hooks::Sfx("window");
+  links::board->Sfx("window", 1);
   RefreshSwitch(vibrate);
   RefreshSwitch(sound);
   RefreshSwitch(music);

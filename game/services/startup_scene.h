@@ -1,4 +1,4 @@
-// The start-up scene (build index 0) as the editor would lay it out: the
+// The start-up scene (build index 0), laid out in code: the
 // service object, the text tables, the loading overlay, the two start-up
 // windows, the options window with its labels, and the music player.
 #pragma once

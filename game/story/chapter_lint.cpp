@@ -29,25 +29,6 @@ namespace {
 
 using script::Call;
 
-// The argument kinds of every command: s text, n number, i whole number,
-// b boolean, f function, t table of texts, T table of text tables, x anything.
-const std::map<std::string, std::string>& Signatures() {
-  static const std::map<std::string, std::string> sig = {
-      {"Print", "s"}, {"Video", "s"}, {"ChapterText", "s"}, {"Walk", "ssnb"}, {"SetTo", "ss"},
-      {"MoveTo", "ssn"}, {"StartDialog", ""}, {"EndDialog", ""}, {"Say", "sssssssbb"},
-      {"SetupAnim", "ssx"}, {"Play", "ssn"}, {"ApplyAnim", "s"}, {"ResetAnim", "s"}, {"SetActive", "sb"},
-      {"SetState", "ss"}, {"Delay", "n"}, {"SetupLocation", "f"}, {"ChangeLocation", "s"},
-      {"ShowLocationCaption", "ss"}, {"MoveCamera", "snnnb"}, {"CameraTo", "snnb"},
-      {"InvestigationCompleted", ""}, {"ShowChapterTitle", ""}, {"PlayLevel", "b"}, {"Parallel", "f"},
-      {"Sequence", "f"}, {"SetEnd", "ss"}, {"ShowInputNameWindow", ""}, {"ActionCompleted", ""},
-      {"ZoomCamera", "nnb"}, {"SetPlayerCharacter", "s"}, {"OfferEnableNotifications", ""}, {"FadeIn", "n"},
-      {"FadeOut", "n"}, {"Speech", "sT"}, {"SetInteractive", "sb"}, {"SetAllInteractive", "b"},
-      {"SetLock", "sb"}, {"ShowAnimatedEmotion", "ssn"}, {"WalkToObject", "ssnb"},
-      {"ShakeCamera", "nnibbs"}, {"Customize", "s"}, {"CleanCustomize", "s"}, {"SetCustomizableLock", "sb"},
-      {"CustomizableStatePlay", "ss"}};
-  return sig;
-}
-
 // One command as the chapter issued it.
 struct Issued {
   std::string name;
@@ -303,8 +284,10 @@ class ChapterCheck {
   }
 
   void RegisterRecorders() {
-    for (const auto& [name, kinds] : Signatures()) {
-      state_.Register(name, [this, name = name, kinds = kinds](Call& c) {
+    // Every command the runner knows, with its argument kinds.
+    for (const ScriptCommand& command : ScriptParser::Commands()) {
+      state_.Register(std::string(command.name), [this, name = std::string(command.name),
+                                                  kinds = std::string(command.kinds)](Call& c) {
         // The game's own errors: a command outside a chapter function
         // (the top of a file, a Create function) and groups nested too deep.
         if (!inFunction_ && !ScriptParser::IsDoNothingCommand(name))

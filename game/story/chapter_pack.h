@@ -7,7 +7,7 @@
 
 namespace mc {
 
-// One chapter as the editor would set it up.
+// One chapter of the pack: its record in chapters.json and its script.
 struct GameChapterScript {
   std::string script;                     // the Lua source
   std::string scriptName;                 // its file below the content folder, for errors

@@ -7,7 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/device/platform.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/screen_util.h"
 #include "game/common/window_animation.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
@@ -44,6 +45,7 @@ bool PresentationClock::Step(GameObject* window, bool closing, float dt) {
 // ------------------------------------------------------------------ ChapterBegin
 
 void ChapterBegin::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   if (!instance) instance = this;
   if (!group && back) group = back->GetComponent<CanvasGroup>();
 }
@@ -86,6 +88,7 @@ void ChapterBegin::Update() {
 // ------------------------------------------------------------------ ChapterTitle
 
 void ChapterTitle::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (!instance) instance = this;
   if (!group && back) group = back->GetComponent<CanvasGroup>();
 }
@@ -138,6 +141,7 @@ void ChapterTitle::Update() {
 // ------------------------------------------------------------------ InvestigationComplete
 
 void InvestigationComplete::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   if (!instance) instance = this;
   if (!group && frame) group = frame->GetComponent<CanvasGroup>();
 }
@@ -186,6 +190,7 @@ void InvestigationComplete::Update() {
 // ------------------------------------------------------------------ GameVideoPlayer
 
 void GameVideoPlayer::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (!instance) instance = this;
 }
 void GameVideoPlayer::OnDestroy() {

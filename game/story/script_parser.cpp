@@ -7,8 +7,8 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
-#include "game/common/hooks.h"
+#include "game/ui/message_box.h"
+#include "game/common/links.h"
 #include "game/common/singleton.h"
 #include "game/customers/sprite_character.h"
 #include "game/localisation/localization_loader.h"
@@ -74,7 +74,7 @@ void ScriptParser::Awake() {
   duplicate_ = !ClaimInstance(instance, this);
   if (duplicate_) return;
   MakeRegistry();
-  SetHooks();
+  links::story.Bind(this, this);
 }
 
 void ScriptParser::Start() {
@@ -122,43 +122,23 @@ void ScriptParser::OnDestroy() {
   FlushStates();
   CheckNextChapter();
   SetDestroying();
-  ClearHooks();
+  ReleaseLinks();
 }
 
-void ScriptParser::SetHooks() {
-  Ref<ScriptParser> self(this);
-  hooks::storyBusy = [self] { return self && self->IsBusy(); };
-  hooks::chapterId = [self] { return self ? self->GetChapterId() : std::string("none"); };
-  hooks::nextMission = [self] {
-    if (self) self->NextMission();
-  };
-  hooks::chapterStarted = [self] { return !self || self->ChapterStarted(); };
-  hooks::storyPresentationShown = [] { return GameVideoPlayer::Playing() || ChapterBegin::IsVisible(); };
-  hooks::showTasks = [](std::function<void()> onApplied) {
-    if (Tasks* t = Tasks::instance.get()) {
-      t->Show(std::move(onApplied));
-    } else {
-      Log::Info("No tasks window on this screen");
-    }
-  };
-  SpriteCharacter::storyOrders = [self]() -> std::optional<std::vector<std::string>> {
-    if (!self) return std::nullopt;
-    return self->GetCurrentMissionActionCost();
-  };
-  SpriteCharacter::completeMission = [self] {
-    if (self) self->CompleteMission();
-  };
+bool ScriptParser::PresentationShown() const { return GameVideoPlayer::Playing() || ChapterBegin::IsVisible(); }
+
+bool ScriptParser::NewTaskShown() const { return NewTask::IsVisible(); }
+
+void ScriptParser::ShowTasks(std::function<void()> onApplied) {
+  if (Tasks* t = Tasks::instance.get()) {
+    t->Show(std::move(onApplied));
+  } else {
+    Log::Info("No tasks window on this screen");
+  }
 }
 
-void ScriptParser::ClearHooks() {
-  hooks::storyBusy = nullptr;
-  hooks::chapterId = nullptr;
-  hooks::nextMission = nullptr;
-  hooks::chapterStarted = nullptr;
-  hooks::storyPresentationShown = nullptr;
-  hooks::showTasks = nullptr;
-  SpriteCharacter::storyOrders = nullptr;
-  SpriteCharacter::completeMission = nullptr;
+void ScriptParser::ReleaseLinks() {
+  links::story.Unbind(this);
   ReleaseRegistry();
 }
 
@@ -217,7 +197,7 @@ void ScriptParser::LoadCurrentChapter() {
                 std::to_string(twin->first) + ", chapter " + std::to_string(twin->second) +
                 "; their stored keys would mix");
   }
-  if (hooks::initCustomers) hooks::initCustomers();
+  links::customers->InitCustomers();
   StartChapterFunctions();
 }
 
@@ -246,7 +226,7 @@ void ScriptParser::StartChapterFunctions() {
 }
 
 void ScriptParser::ChapterAllDone() {
-  if (hooks::initCustomers) hooks::initCustomers();
+  links::customers->InitCustomers();
   Backend::SetInt("CurrentChapter", GetMaxChapters());
   MessageBox::OpenChapterComplete();
 }
@@ -388,7 +368,6 @@ Routine ScriptParser::Wait(float time, std::function<void()> callback) {
 }
 
 std::string ScriptParser::BoardPrefix() const {
-  if (hooks::boardPrefix) return hooks::boardPrefix();
   GameField* f = GameField::instance.get();
   return f ? f->boardPrefix : std::string();
 }

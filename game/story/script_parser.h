@@ -18,11 +18,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/script/script.h"
+#include "game/common/links.h"
 #include "game/story/chapter_data.h"
 #include "game/story/chapter_pack.h"
 #include "game/story/data_factory.h"
 #include "game/story/game_stack.h"
 #include "game/story/restore_entry.h"
+#include "game/story/script_commands.h"
 
 namespace mc {
 
@@ -36,16 +38,16 @@ class IsoView;
 class InteractiveObjectComponent;
 class Animator;
 
-class ScriptParser : public ComponentOf<ScriptParser> {
+class ScriptParser : public ComponentOf<ScriptParser>, public links::StoryLink {
  public:
   static inline Ref<ScriptParser> instance;
 
   ScriptParser();
-  // A copy is a new runner with the same editor data and no state.
+  // A copy is a new runner with the same set-up data and no state.
   ScriptParser(const ScriptParser& o);
   ~ScriptParser() override;
 
-  // ------------------------------------------------------------ editor data
+  // ------------------------------------------------------------ set-up data
   std::string commonCode;
   std::string commonCodeName = "common.lua";
   std::vector<GameChapterScript> chapters;
@@ -69,11 +71,20 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   bool destroying = false;
 
   // ------------------------------------------------------------ queries
-  bool IsBusy() const { return busy > 0; }
+  bool IsBusy() const override { return busy > 0; }
   // A frame plays something other than a wait on the board (PlayLevel): the
   // board screen keeps its bars and its level-up window out of the way then.
-  bool PlaysAScene() const { return busy > 0 && playingLevel == 0; }
-  bool ChapterStarted() const { return chapterStarted; }
+  bool PlaysAScene() const override { return busy > 0 && playingLevel == 0; }
+  bool ChapterStarted() const override { return chapterStarted; }
+  // A story video plays or the chapter-begin window shows.
+  bool PresentationShown() const override;
+  bool NewTaskShown() const override;
+  bool Destroying() const override { return destroying; }
+  bool ChaptersLeft() const override { return !ChaptersFinished(); }
+  std::string ChapterId() const override { return GetChapterId(); }
+  std::optional<std::vector<std::string>> StoryOrders() const override { return GetCurrentMissionActionCost(); }
+  // Opens the tasks window of this screen (a log line when it has none).
+  void ShowTasks(std::function<void()> onApplied) override;
   int GetSeason() const { return chapterData ? chapterData->season : 0; }
   int GetChapter() const { return chapterData ? chapterData->num : 0; }
   std::string GetChapterId() const;
@@ -118,6 +129,10 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   static std::string GroupTooDeepMessage(const std::string& command);
   // The error of a command issued outside a chapter function.
   static std::string NoFrameMessage(const std::string& command);
+  // Every command a chapter text may call (game/story/script_commands.h),
+  // in the order the README lists them; none when `name` is no command.
+  static std::span<const ScriptCommand> Commands();
+  static const ScriptCommand* FindCommand(std::string_view name);
   // The commands that are accepted and do nothing.
   static bool IsDoNothingCommand(const std::string& name);
   // Appends a task to the open frame; with no frame open it is a script
@@ -145,8 +160,8 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   // order for (no data, past the last mission, a step done, out of range).
   std::optional<std::vector<std::string>> GetCurrentMissionActionCost() const;
   std::string GetCurrentMissionFnc() const;
-  void CompleteMission();
-  void NextMission();
+  void CompleteMission() override;
+  void NextMission() override;
   bool NextMissionNow();
   bool CheckNextChapter();
   // Spends a star on the step: the location view, then NextMission.
@@ -190,9 +205,35 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   static bool IsContractFunction(const std::string& name);
 
  private:
+  // Registers every command of Commands() into the Lua state.
   void RegisterCommands();
-  void RegisterSceneCommands();
-  void RegisterDoNothingCommands();
+  // The handlers of Commands(), each queueing its command's task (the text
+  // commands in script_parser_commands.cpp, those that address scene objects
+  // in script_parser_scene.cpp).
+  void CommandPrint(script::Call& c, const ScriptCommand& cmd);
+  void CommandVideo(script::Call& c, const ScriptCommand& cmd);
+  void CommandChapterText(script::Call& c, const ScriptCommand& cmd);
+  void CommandShowChapterTitle(script::Call& c, const ScriptCommand& cmd);
+  void CommandShowLocationCaption(script::Call& c, const ScriptCommand& cmd);
+  void CommandInvestigationCompleted(script::Call& c, const ScriptCommand& cmd);
+  void CommandStartDialog(script::Call& c, const ScriptCommand& cmd);
+  void CommandEndDialog(script::Call& c, const ScriptCommand& cmd);
+  void CommandSay(script::Call& c, const ScriptCommand& cmd);
+  void CommandWalk(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetTo(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetActive(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetState(script::Call& c, const ScriptCommand& cmd);
+  void CommandPlay(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetupAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandResetAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandApplyAnim(script::Call& c, const ScriptCommand& cmd);
+  void CommandMoveCamera(script::Call& c, const ScriptCommand& cmd);
+  void CommandCameraTo(script::Call& c, const ScriptCommand& cmd);
+  void CommandDelay(script::Call& c, const ScriptCommand& cmd);
+  void CommandChangeLocation(script::Call& c, const ScriptCommand& cmd);
+  void CommandSetupLocation(script::Call& c, const ScriptCommand& cmd);
+  void CommandPlayLevel(script::Call& c, const ScriptCommand& cmd);
+  void CommandGroup(script::Call& c, const ScriptCommand& cmd);
   void ReleaseChapter();
   void StartChapterFunctions();
   void ChapterAllDone();
@@ -208,9 +249,8 @@ class ScriptParser : public ComponentOf<ScriptParser> {
   std::string BoardPrefix() const;
   const MissionData* CurrentMissionData() const;
   bool StatusInRange(const MissionData* m, int status) const;
-  void ClearHooks();
-  void SetHooks();
-  // The registries, and the locations' hooks into the runner.
+  void ReleaseLinks();
+  // The registries of the locations' objects.
   void MakeRegistry();
   void ReleaseRegistry();
 

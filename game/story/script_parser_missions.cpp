@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 #include "game/story/script_parser.h"
 #include "game/story/tasks.h"
@@ -17,8 +17,8 @@ namespace mc {
 namespace {
 // A step or a mission has changed: the row and its orders follow at once.
 void RefreshCustomers() {
-  if (hooks::nextOrder) {
-    hooks::nextOrder();
+  if (links::customers) {
+    links::customers->NextOrder();
   } else if (GameField* f = GameField::instance.get()) {
     f->SetUpdateOrders();
   }
@@ -107,7 +107,7 @@ bool ScriptParser::NextMissionNow() {
   }
   const std::string exp = BoardPrefix() + "Exp";
   Backend::SetInt(exp, Backend::GetInt(exp, 0) + 1);
-  if (hooks::deleteCollectables) hooks::deleteCollectables();
+  links::customers->DeleteCollectables();
   RefreshCustomers();
   return over;
 }

@@ -6,7 +6,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/text_util.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/screen_util.h"
 #include "game/common/window_animation.h"
 #include "game/localisation/localization_loader.h"
 #include "game/story/chapter_data.h"
@@ -14,6 +15,7 @@
 namespace mc {
 
 void Talk::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   if (!instance) instance = this;
   if (!group && frame) group = frame->GetComponent<CanvasGroup>();
 }

@@ -6,10 +6,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/screen_util.h"
+#include "game/common/windows.h"
+#include "game/ui/message_box.h"
+#include "game/ui/screen_util.h"
 #include "game/board/tile_move.h"
-#include "game/common/hooks.h"
 #include "game/customers/coins.h"
 #include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
@@ -18,7 +18,10 @@
 namespace mc {
 namespace {
 
-std::string StarsKey() { return (hooks::boardPrefix ? hooks::boardPrefix() : std::string()) + "Coins"; }
+std::string StarsKey() {
+  GameField* f = GameField::instance.get();
+  return (f ? f->boardPrefix : std::string()) + "Coins";
+}
 
 // Shows the picture when the content has it; a missing one leaves the image as it was.
 void SetPicture(const Ref<Image>& img, const std::string& sprite) {
@@ -45,6 +48,7 @@ std::string MissionPicture(const std::string& id, int m) {
 // ------------------------------------------------------------------ Tasks
 
 void Tasks::Awake() {
+  Windows::Register(gameObject(), WindowRole::kPauses);
   if (!instance) instance = this;
   if (!anim) anim = GetComponent<WindowAnimation>();
 }
@@ -177,6 +181,7 @@ void Tasks::Apply(std::function<void()> ev) {
 // ------------------------------------------------------------------ NewTask
 
 void NewTask::Awake() {
+  Windows::Register(gameObject(), WindowRole::kOverlay);
   if (!instance) instance = this;
 }
 

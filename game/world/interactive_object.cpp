@@ -9,7 +9,7 @@
 #include "engine/core/text_util.h"
 #include "game/world/navigation.h"
 #include "game/world/skeleton_provider.h"
-#include "game/world/world_hooks.h"
+#include "game/common/links.h"
 
 namespace mc {
 namespace {
@@ -244,7 +244,7 @@ Routine InteractiveObjectComponent::WalkLeg(float speed, Ref<MovePoint> point, V
       speedNow += dt * (f * 2 * speed - speedNow) * 5;
       iso->SetPosition(Vec3::MoveTowards(iso->position(), target, std::max(0.f, speedNow * dt)));
       elapsed += dt;
-      const bool destroying = world_hooks::RunnerDestroying();
+      const bool destroying = links::story->Destroying();
       if (Vec3::Distance(iso->position(), target) >= 0.01f && elapsed <= kWalkTimeout && !destroying) break;
       if (!path.empty() && nav) {
         target = nav->GetIsoPosition(path.front());

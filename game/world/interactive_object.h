@@ -87,7 +87,7 @@ class InteractiveObjectComponent : public ComponentOf<InteractiveObjectComponent
   Ref<IsoObject> isoObject;   // own placement, else the parent's
   bool fixObject = false;
   Vec3 fixOffset;
-  float angle = 0;            // current facing; the editor value is the start facing
+  float angle = 0;            // current facing; the built value is the start facing
   float targetAngle = 0;      // the facing it turns towards
   Vec3 defaultPos;            // the state machine object's local position at creation
   float defaultAngle = 0;

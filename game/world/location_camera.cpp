@@ -10,7 +10,7 @@
 #include "engine/core/text_util.h"
 #include "engine/ui/ui.h"
 #include "game/board/game_field.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/services/backend.h"
 
 namespace mc {
@@ -21,7 +21,7 @@ int Tenths(float v) {
   return static_cast<int>(std::clamp(v * 10, -2.0e9f, 2.0e9f));  // truncated towards zero
 }
 
-bool RunnerExists() { return static_cast<bool>(hooks::chapterId); }
+bool RunnerExists() { return static_cast<bool>(links::story); }
 
 IsoCamera* CameraOf(Ref<IsoCamera>& cam, GameObject* o) {
   if (!cam && o) {
@@ -59,10 +59,10 @@ LocationCameraBehaviour* LocationCameraBehaviour::Current() {
 }
 
 std::string LocationCameraBehaviour::StoreKey() {
-  if (!hooks::chapterId) return {};
+  if (!links::story) return {};
   Engine* e = Engine::CurrentOrNull();
   Scene* s = e ? e->scenes().activeScene() : nullptr;
-  return hooks::chapterId() + "_" + std::to_string(s ? s->buildIndex : -1) + "_camera";
+  return links::story->ChapterId() + "_" + std::to_string(s ? s->buildIndex : -1) + "_camera";
 }
 
 std::string LocationCameraBehaviour::FormatView(Vec3 t, float size) {
@@ -113,7 +113,7 @@ void LocationCameraBehaviour::Start() {
 bool LocationCameraBehaviour::TouchesAllowed() const {
   GameField* f = GameField::instance.get();
   if (!f || !RunnerExists()) return true;
-  const bool busy = hooks::storyBusy && hooks::storyBusy();
+  const bool busy = links::story->IsBusy();
   // A board window over the location (the screen counts as paused) keeps
   // the finger for itself.
   return !f->IsPlaying() && !f->IsPaused() && !busy;

@@ -14,10 +14,10 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
-#include "game/common/hooks.h"
+#include "game/screens/board_buttons.h"
 #include "game/customers/sprite_character.h"
 #include "game/services/backend.h"
+#include "tests/game/link_stand_ins.h"
 #include "tests/scenarios/game_scenario.h"
 
 namespace mc::testing {
@@ -39,24 +39,24 @@ class CustomersScenario : public GameScenario {
   // The story's side of the seam: the first mission costs what the tutorial's
   // merges make; paying its star finishes it (experience, the next order).
   void InstallStory() {
-    SpriteCharacter::storyOrders = [this] { return missionOpen_ ? std::optional(cost_) : std::nullopt; };
-    SpriteCharacter::completeMission = [this] { missionOpen_ = false; };
-    hooks::storyBusy = [] { return false; };
-    hooks::chapterId = [] { return std::string("chapter01"); };
-    hooks::showTasks = [this](std::function<void()> ev) { applied_ = std::move(ev); };
-    hooks::nextMission = [] {
+    story_ = std::make_unique<StoryStandIn>();
+    story_->storyOrders = [this] { return missionOpen_ ? std::optional(cost_) : std::nullopt; };
+    story_->completeMission = [this] { missionOpen_ = false; };
+    story_->chapter = "chapter01";
+    story_->showTasks = [this](std::function<void()> ev) { applied_ = std::move(ev); };
+    story_->nextMission = [] {
       Backend::SetInt("Exp", Backend::GetInt("Exp", 0) + 1);
-      if (hooks::deleteCollectables) hooks::deleteCollectables();
-      if (hooks::nextOrder) hooks::nextOrder();
+      links::customers->DeleteCollectables();
+      links::customers->NextOrder();
     };
   }
-  static void RemoveStory() {
-    SpriteCharacter::storyOrders = nullptr;
-    SpriteCharacter::completeMission = nullptr;
-    hooks::storyBusy = nullptr;
-    hooks::chapterId = nullptr;
-    hooks::showTasks = nullptr;
-    hooks::nextMission = nullptr;
+  // The story has chapters left: the map button leads to the location.
+  void ChaptersLeft() {
+    if (!story_) story_ = std::make_unique<StoryStandIn>();
+    story_->chaptersLeft = true;
+  }
+  void RemoveStory() {
+    story_.reset();
   }
   void Start(bool skipTutorial, bool memoryStore = false) {
     AppOptions o = Headless(5, skipTutorial);
@@ -82,9 +82,9 @@ class CustomersScenario : public GameScenario {
   }
   // What the story runner does when its chapter has loaded.
   void ChapterLoaded() {
-    if (auto* b = GameField::instance->GetComponent<BoardButtons>()) b->chaptersLeft = [] { return true; };
-    ASSERT_TRUE(hooks::initCustomers);
-    hooks::initCustomers();
+    ChaptersLeft();
+    ASSERT_TRUE(links::customers);
+    links::customers->InitCustomers();
     Run("wait 0.1");
   }
   // The overlay is up with the English text of `key`.
@@ -146,7 +146,7 @@ class CustomersScenario : public GameScenario {
         }
       // The bars (and their play button) are away while a story frame plays:
       // a player cannot press play then.
-      const bool storyPlays = hooks::storyBusy && hooks::storyBusy();
+      const bool storyPlays = links::story->IsBusy();
       if (Shown("GameField/BottomBar/play") && !Shown("GameField/Tutorial") && !storyPlays)
         Run("tap GameField/BottomBar/play");
       Run("wait 0.2");
@@ -168,6 +168,7 @@ class CustomersScenario : public GameScenario {
   std::vector<std::string> cost_{"optic_3"};
   bool missionOpen_ = true;
   std::function<void()> applied_;
+  std::unique_ptr<StoryStandIn> story_;
 };
 
 TEST_F(CustomersScenario, AFreshGamePlaysTheTutorialToItsEndAndEachHelpShowsOnce) {
@@ -250,7 +251,7 @@ TEST_F(CustomersScenario, TheCustomersRowHelpShowsOnceTheRowHoldsTwoCustomers) {
   ASSERT_GE(RowCards().size(), 2u);
   EXPECT_EQ(Run("get Tutorial9"), "");
   // Back from the location to the board: the help, a second later.
-  GameField::instance->GetComponent<BoardButtons>()->chaptersLeft = [] { return true; };
+  ChaptersLeft();
   Run("tap GameField/BottomBar/map");
   Run("wait 0.5");
   ASSERT_TRUE(Shown("GameField/BottomBar/play"));
@@ -358,7 +359,7 @@ TEST_F(CustomersScenario, TheCharacterWindowOpensFromTheCollection) {
     // No chapter left: tell the buttons there are, as a story in progress would.
     Run("tap GameField/MessageBox/frame/okCenter");
     Run("wait 1");
-    GameField::instance->GetComponent<BoardButtons>()->chaptersLeft = [] { return true; };
+    ChaptersLeft();
     Run("tap GameField/BottomBar/map");
     Run("wait 1");
   }

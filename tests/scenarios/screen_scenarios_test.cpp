@@ -16,7 +16,7 @@
 #include "engine/core/text_util.h"
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/ui/ui.h"
-#include "game/board/screen/board_sounds.h"
+#include "game/board/board_sounds.h"
 #include "game/services/backend.h"
 #include "game/services/music_settings_check.h"
 #include "tests/scenarios/game_scenario.h"

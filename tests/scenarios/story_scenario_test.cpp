@@ -1,13 +1,20 @@
 // The sample story played through the automation commands, as a player
 // would: the opening, stars paid for mission steps, a restart in the middle
 // of the chapter, the chapter's end bringing in the next one, and the end of
-// the story.
+// the story; at every line read, who speaks stands in the location and each
+// of the cast on a spot of their own.
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/mergecase/app.h"
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
+#include "game/localisation/localization_loader.h"
 #include "game/services/backend.h"
 #include "game/story/script_parser.h"
 #include "tests/scenarios/game_scenario.h"
@@ -52,6 +59,7 @@ class StoryScenario : public GameScenario {
         Run("wait 1");
         continue;
       }
+      if (Shown("GameField/Talk/frame")) CheckStage();
       if (Shown("GameField/Talk/frame") && Run("tap GameField/Talk/frame") == "ok") {
         ++lines;
         quiet = 0;
@@ -87,12 +95,59 @@ class StoryScenario : public GameScenario {
     ASSERT_EQ(Run("tap GameField/Tasks/frame/ok"), "ok");
     ASSERT_TRUE(WaitFor([&] { return Run("get Coins") == "0"; }, 3));
   }
+  // Where a node of a location's tree stands: its own ground point, or that
+  // of the nearest object above it that has one (a character's picture rides
+  // on its walker).
+  static bool FindOnStage(const nlohmann::json& node, const std::string& name, const nlohmann::json& above,
+                          nlohmann::json& ground) {
+    const nlohmann::json& here = node.contains("ground") ? node["ground"] : above;
+    if (!node.value("shown", false)) return false;
+    if (text::ToLower(node.value("name", "")) == name && here.is_array()) {
+      ground = here;
+      return true;
+    }
+    if (node.contains("children"))
+      for (const auto& c : node["children"])
+        if (FindOnStage(c, name, here, ground)) return true;
+    return false;
+  }
+  // The stage at a line of dialogue, as the scene tree shows it: the one who
+  // speaks stands in the location, and no two of the chapter's cast stand on
+  // one spot (their half-tile footprints overlap).
+  void CheckStage() {
+    const ChapterData* chapter = ScriptParser::instance ? ScriptParser::instance->chapterData : nullptr;
+    if (!chapter) return;
+    std::string speaker;
+    for (const char* plate : {"nameLeft", "nameRight"})
+      if (Shown(std::string("GameField/Talk/frame/") + plate))
+        speaker = TextAt(std::string("GameField/Talk/frame/") + plate + "/label");
+    const std::string line = TextAt("GameField/Talk/frame/text");
+    const std::string scene = Run("get OverrideLocation");
+    const nlohmann::json stage = Tree(scene);
+    SCOPED_TRACE(scene + ": " + speaker + ": " + line);
+    ASSERT_TRUE(stage.is_object());
+    ++linesOnStage_;
+    std::vector<std::pair<std::string, nlohmann::json>> standing;
+    bool speakerThere = false;
+    for (const CharacterData* c : chapter->characters) {
+      nlohmann::json at;
+      if (!c || !FindOnStage(stage, text::ToLower(c->uid), nullptr, at)) continue;
+      if (LocalizationLoader::Localize(c->localizedNameKey) == speaker) speakerThere = true;
+      for (const auto& [other, where] : standing)
+        EXPECT_FALSE(std::abs(at[0].get<double>() - where[0].get<double>()) < 0.5 &&
+                     std::abs(at[1].get<double>() - where[1].get<double>()) < 0.5)
+            << c->uid << " at " << at.dump() << " stands on " << other << " at " << where.dump();
+      standing.emplace_back(c->uid, at);
+    }
+    EXPECT_TRUE(speakerThere) << speaker << " speaks but is not in the location";
+  }
   std::string Position(const std::string& path) {
     auto j = Tree(path);
     return j.is_object() ? j["position"].dump() : "none";
   }
 
   std::string chapter_ = "0";
+  int linesOnStage_ = 0;
 };
 
 TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
@@ -206,6 +261,9 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
     Run("tap GameField/Tutorial");
     Run("wait 1");
   }
+  // Every line read above had its speaker on the stage and each of the cast
+  // on a spot of their own.
+  EXPECT_GE(linesOnStage_, 15);
   Run("set Coins 1");
   const std::string gemsAtTheEnd = Run("get Gems");
   ASSERT_EQ(Run("tap GameField/TopBar/Coins"), "ok");

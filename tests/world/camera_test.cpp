@@ -4,11 +4,12 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "engine/core/input.h"
 #include "game/board/game_field.h"
-#include "game/common/hooks.h"
 #include "game/world/location_camera.h"
+#include "tests/game/link_stand_ins.h"
 #include "tests/world/world_test_support.h"
 
 namespace mc::test {
@@ -31,7 +32,8 @@ class Camera : public WorldTest {
     prefs_ = p.get();
     platform_.prefs = std::move(p);
   }
-  ~Camera() override { hooks::chapterId = nullptr; }
+  // The story runner, while a test plays one.
+  std::optional<StoryStandIn> story_;
 
   LocationCameraBehaviour* Load(const std::string& camera = R"("camera": {"position": [0, 0], "size": 5,
       "bounds": [-2, 2, -1, 1], "zoom": [4.5, 6]})") {
@@ -50,7 +52,7 @@ class Camera : public WorldTest {
     auto* f = o->AddComponent<GameField>();
     f->enabled = false;
     f->mode = mode;
-    hooks::chapterId = [] { return std::string("chapter00"); };
+    story_.emplace().chapter = "chapter00";
     return f;
   }
   void Pointer(Vec3 p, bool held) {
@@ -235,7 +237,7 @@ TEST_F(Camera, AStoredViewIsRestoredOnlyOnceTheTutorialIsDone) {
   LocationCameraBehaviour* c = Load();
   EXPECT_EQ(c->target.x, 0);
   // Without a story nothing is restored or stored.
-  hooks::chapterId = nullptr;
+  story_.reset();
   Backend::SetString("chapter00_0_camera", "12,-30,55");
   LocationCameraBehaviour* d = Load();
   EXPECT_EQ(d->target.x, 0);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "game/common/hooks.h"
 #include "game/world/location_overlay.h"
 #include "tests/scenarios/game_scenario.h"
 
@@ -26,7 +25,6 @@ class LocationGame : public GameScenario {
   }
   void TearDown() override {
     LocationOverlay::enabled = false;
-    hooks::chapterId = nullptr;
     GameScenario::TearDown();
   }
 

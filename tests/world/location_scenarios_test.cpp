@@ -10,7 +10,6 @@
 #include "engine/core/log.h"
 #include "engine/core/text_util.h"
 #include "engine/device/headless.h"
-#include "game/common/hooks.h"
 #include "game/services/backend.h"
 #include "tests/world/location_game.h"
 
@@ -97,7 +96,6 @@ TEST_F(LocationScenario, TheCameraGlidesAndCallsBackAndThePlayerPans) {
 }
 
 TEST_F(LocationScenario, TheStoredViewIsWrittenOnceAMoveNotOnceAFrame) {
-  hooks::chapterId = [] { return std::string("chapter00"); };
   ASSERT_EQ(Run("location street"), "ok");
   Run("wait 1");
   const std::string key = "chapter00_3_camera";  // street is the scene with build index 3

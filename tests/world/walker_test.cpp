@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "game/world/interactive_object.h"
 #include "game/world/navigation.h"
 #include "game/world/scene_registry.h"
 #include "game/world/skeleton_provider.h"
-#include "game/world/world_hooks.h"
+#include "tests/game/link_stand_ins.h"
 #include "tests/world/world_test_support.h"
 
 namespace mc::test {
@@ -278,17 +279,17 @@ TEST_F(Walker, WalksThatCannotStartCallBackAtOnce) {
 TEST_F(Walker, AWalkStopsWhenTheRunnerIsDestroyingOrAfterTenSeconds) {
   Load(Location(Animated("vesperin", {0, 3, 0}, 180) + "," + Point("east", {7, 3, 0}, 180)));
   InteractiveObjectComponent* v = registry_.Find("vesperin");
-  bool destroying = false;
-  world_hooks::runnerDestroying = [&] { return destroying; };
+  std::optional<StoryStandIn> story;
+  story.emplace();
   int calls = 0;
   v->Walk(1, registry_.FindMovePoint("east"), [&] { ++calls; });
   Run(0.5);
   EXPECT_EQ(calls, 0);
-  destroying = true;
+  story->destroying = true;
   Step();
   EXPECT_EQ(calls, 1) << "ends at its next step";
   EXPECT_LT(v->isoObject->position().x, 7);
-  world_hooks::runnerDestroying = nullptr;
+  story.reset();
   // A walk longer than 10 s stops easing: the rest of the nodes go in one step, then it jumps.
   v->MoveTo({0, 3, 0});
   const double t = WalkTo("vesperin", "east", 0.01f, 30);

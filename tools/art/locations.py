@@ -336,18 +336,58 @@ def tree():
 
 
 def car():
+    """Bruno's delivery van: a tall load box behind a short cab at the +x end."""
     sx, sy = 3, 1.4
-    p = prop_pic(sx, sy, 1.6)
+    p = prop_pic(sx, sy, 2.0)
     paint = rgb("#2e6fb0")
-    for (x, y) in [(0.4, 0.0), (2.3, 0.0), (0.4, 1.2), (2.3, 1.2)]:
-        box(p, x, y, 0, 0.3, 0.2, 0.35, rgb("#1c1d20"))
-    box(p, 0, 0.1, 0.2, sx, sy - 0.2, 0.5, paint)
-    box(p, 0.7, 0.2, 0.7, 1.5, sy - 0.4, 0.45, shade(paint, 1.08))
-    p.ipoly([(2.2, 0.25, 0.75), (2.2, 1.15, 0.75), (2.2, 1.15, 1.1), (2.2, 0.25, 1.1)], rgb("#9fc3df"))
-    p.ipoly([(0.8, 1.2, 0.75), (2.1, 1.2, 0.75), (2.1, 1.2, 1.1), (0.8, 1.2, 1.1)], rgb("#8bb3d3"))
+    for (x, y) in [(0.3, 0.0), (2.3, 0.0), (0.3, 1.2), (2.3, 1.2)]:
+        box(p, x, y, 0, 0.32, 0.2, 0.35, rgb("#1c1d20"))
+    box(p, 2.05, 0.1, 0.2, 0.95, sy - 0.2, 0.55, paint)                  # cab's bonnet
+    box(p, 2.05, 0.15, 0.75, 0.55, sy - 0.3, 0.5, shade(paint, 1.06))   # cab
+    p.ipoly([(2.6, 0.25, 0.8), (2.6, 1.15, 0.8), (2.6, 1.15, 1.18), (2.6, 0.25, 1.18)], rgb("#9fc3df"))
+    p.ipoly([(2.15, 1.25, 0.8), (2.5, 1.25, 0.8), (2.5, 1.25, 1.15), (2.15, 1.25, 1.15)], rgb("#8bb3d3"))
+    box(p, 0, 0.05, 0.2, 2.05, sy - 0.1, 1.55, rgb("#e8e4d8"))            # load box
+    # A blue band with a camera on the load box's long side.
+    p.ipoly([(0.15, sy - 0.05, 0.85), (1.9, sy - 0.05, 0.85), (1.9, sy - 0.05, 1.2), (0.15, sy - 0.05, 1.2)], paint)
+    p.ipoly([(0.8, sy - 0.05, 0.9), (1.25, sy - 0.05, 0.9), (1.25, sy - 0.05, 1.15), (0.8, sy - 0.05, 1.15)],
+            rgb("#2b2f36"))
+    lens = p.iso(1.02, sy - 0.05, 1.02)
+    p.d.ellipse([lens[0] - 4 * SS, lens[1] - 4 * SS, lens[0] + 4 * SS, lens[1] + 4 * SS], fill=rgb("#9fc3df"))
     p.ipoly([(3.0, 0.25, 0.45), (3.0, 0.45, 0.45), (3.0, 0.45, 0.55), (3.0, 0.25, 0.55)], rgb("#ffe9a0"))
     p.ipoly([(3.0, 0.95, 0.45), (3.0, 1.15, 0.45), (3.0, 1.15, 0.55), (3.0, 0.95, 0.55)], rgb("#ffe9a0"))
     return p.save("street_car")
+
+
+def stall():
+    """Bruno's camera stall: a wooden counter with cameras on it under a striped awning."""
+    sx, sy = 1.6, 0.8
+    p = prop_pic(sx, sy, 2.4, margin=14)
+    wood = rgb("#8a5a34")
+    box(p, 0, 0, 0, sx, sy, 0.9, wood)
+    # Planks on the street side (+y) and the short side (+x).
+    for i in range(1, 4):
+        x = sx * i / 4.0
+        p.d.line([p.iso(x, sy, 0.05), p.iso(x, sy, 0.85)], fill=shade(wood, 0.5), width=SS)
+    box(p, -0.05, -0.05, 0.9, sx + 0.1, sy + 0.1, 0.06, rgb("#b07a48"))    # counter top
+    for i, x in enumerate((0.15, 0.62, 1.1)):                             # cameras for sale
+        body = rgb(["#2b2f36", "#3a3d44", "#5a4030"][i])
+        box(p, x, 0.3, 0.96, 0.34, 0.2, 0.2, body)
+        c = p.iso(x + 0.17, 0.5, 1.06)
+        p.d.ellipse([c[0] - 4 * SS, c[1] - 4 * SS, c[0] + 4 * SS, c[1] + 4 * SS], fill=rgb("#1c1d20"),
+                    outline=rgb("#c8ccd2"), width=SS)
+    iron = rgb("#3a3d44")
+    for (x, y) in ((0.0, 0.0), (sx - 0.06, 0.0), (0.0, sy - 0.06), (sx - 0.06, sy - 0.06)):
+        box(p, x, y, 0.96, 0.06, 0.06, 1.04, iron)
+    # The awning slopes down towards the street, in red and cream stripes.
+    n = 6
+    for i in range(n):
+        x0, x1 = sx * i / n, sx * (i + 1) / n
+        col = rgb("#c0392b") if i % 2 == 0 else rgb("#f2e6c8")
+        p.ipoly([(x0 - 0.05, -0.1, 2.2), (x1 - 0.05, -0.1, 2.2), (x1 + 0.05, sy + 0.25, 1.85),
+                 (x0 + 0.05, sy + 0.25, 1.85)], col, shade(col, 0.6))
+        p.ipoly([(x0 + 0.05, sy + 0.25, 1.85), (x1 + 0.05, sy + 0.25, 1.85), (x1 + 0.05, sy + 0.25, 1.7),
+                 (x0 + 0.05, sy + 0.25, 1.7)], shade(col, 0.8), shade(col, 0.5))
+    return p.save("street_stall")
 
 
 # ------------------------------------------------------------ characters
@@ -391,8 +431,9 @@ def figure(name, look, view, pose, t):
             p.ellipse(sx + a, 44, 3.5, 3.5, skin)
     # head
     hy = top + 13
-    # Seen from the back the head is hair (under a hat too).
-    p.ellipse(0, hy, 10, 11, skin if view == "f" else hair, shade(skin if view == "f" else hair, 0.7))
+    # Seen from the back the head is hair (under a hat too), a bald one skin.
+    head = skin if view == "f" or look.get("bald") else hair
+    p.ellipse(0, hy, 10, 11, head, shade(head, 0.7))
     if view == "f":
         p.ellipse(4, hy + 2, 1.6, 1.8, rgb("#222222"))
         p.ellipse(-2, hy + 2, 1.6, 1.8, rgb("#222222"))
@@ -400,11 +441,30 @@ def figure(name, look, view, pose, t):
             p.ellipse(2, hy - 5, 3, 2, rgb("#7a2a2a"))
         else:
             p.line((-1, hy - 5), (4, hy - 5), rgb("#7a3a30"), 1.2)
-    if look.get("hat"):
+    if look.get("shirt") is not None and view == "f":
+        p.poly([p.pt(-5, top), p.pt(5, top), p.pt(0, top - 14)], look["shirt"])
+        if look.get("bowtie") is not None:
+            p.poly([p.pt(-4, top - 1), p.pt(0, top - 3), p.pt(-4, top - 5)], look["bowtie"])
+            p.poly([p.pt(4, top - 1), p.pt(0, top - 3), p.pt(4, top - 5)], look["bowtie"])
+    if view == "f" and look.get("moustache") is not None:
+        p.poly([p.pt(-4, hy - 2), p.pt(6, hy - 2), p.pt(5, hy - 4), p.pt(-3, hy - 4)], look["moustache"])
+    if look.get("cap") is not None:
+        # A flat cap: a low crown and a peak over the eyes (towards the viewer from the front).
+        cap = look["cap"]
+        p.ellipse(0, hy + 7, 11.5, 6, cap, shade(cap, 0.6))
+        if view == "f":
+            p.ellipse(3, hy + 4, 9, 3, shade(cap, 0.8), shade(cap, 0.5))
+    elif look.get("hat"):
         p.ellipse(0, hy + 8, 15, 4, look["hat"], shade(look["hat"], 0.6))
         p.poly([p.pt(-9, hy + 8), p.pt(9, hy + 8), p.pt(8, hy + 19), p.pt(-8, hy + 19)], look["hat"],
                shade(look["hat"], 0.6))
         p.line((-9, hy + 11), (9, hy + 11), rgb("#3a2a20"), 2)
+    elif look.get("bald"):
+        # A grey fringe over the ears and round the back, the crown bare.
+        for side in (-1, 1):
+            p.ellipse(side * 9, hy + 1, 3, 5, hair)
+        if view == "b":
+            p.ellipse(0, hy - 3, 10, 6, hair)
     else:
         if view == "f":
             p.poly([p.pt(-11, hy + 1), p.pt(-10, hy + 10), p.pt(0, hy + 13), p.pt(10, hy + 10), p.pt(11, hy + 4),
@@ -445,7 +505,7 @@ def draw_all(root=ROOT):
     made.append(wall_pic("office_wall", 100, 200, rgb("#5f7f7a"), "paper"))
     made.append(wall_pic("street_wall", 100, 250, rgb("#9a4b3a"), "brick"))
     made += [desk(), bookshelf(), plant(), floor_lamp(False), floor_lamp(True), cabinet(False), cabinet(True), rug()]
-    made += [street_lamp(False), street_lamp(True), bench(), mailbox(), tree(), car()]
+    made += [street_lamp(False), street_lamp(True), bench(), mailbox(), tree(), car(), stall()]
     detective = {"coat": rgb("#b79a6a"), "legs": rgb("#3b3a40"), "skin": rgb("#e8c4a0"), "hair": rgb("#3a2a20"),
                  "hat": rgb("#6a5a48")}
     anna = {"coat": rgb("#b8323c"), "legs": rgb("#2c2c34"), "skin": rgb("#f0cfb0"), "hair": rgb("#2a1c16"),
@@ -454,6 +514,15 @@ def draw_all(root=ROOT):
         made += frames
     for frames in character_frames("anna", anna, [("idle", 2), ("walk", 4), ("wave", 3)]).values():
         made += frames
+    # The butler of the office and the stall keeper of Lantern Street, in the
+    # colours of their portraits (faces.py).
+    butler = {"coat": rgb("#2f2f36"), "legs": rgb("#26262c"), "skin": rgb("#e9b896"), "hair": rgb("#9a9a9a"),
+              "bald": True, "shirt": rgb("#f4f4f0"), "bowtie": rgb("#1a1a1e"), "moustache": rgb("#8a8a8a")}
+    stall_keeper = {"coat": rgb("#5b7a3a"), "legs": rgb("#3a3226"), "skin": rgb("#c98d6b"), "hair": rgb("#1e1a18"),
+                    "cap": rgb("#3a4a2a"), "shirt": rgb("#c8963a"), "moustache": rgb("#1e1a18")}
+    for name, look in (("pennyworth", butler), ("bruno", stall_keeper)):
+        for frames in character_frames(name, look, [("idle", 2), ("walk", 4), ("talk", 2)]).values():
+            made += frames
     return made
 
 

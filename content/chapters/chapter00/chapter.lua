@@ -109,7 +109,9 @@ function ApplyMission2Action0()
 end
 
 function ApplyMission2Action1()
-  MoveTo("anna", "office_window", 0)
+  -- Anna joins the detective at the window, on a spot of her own beside him,
+  -- and the butler comes up to the desk with his news.
+  WalkTogether("anna", "office_window_side", "pennyworth", "office_desk_side")
   Conversation({
     { "pennyworth", "smile", "c00_m2_3" },
     { "vesperin", "default", "c00_m2_4" },

@@ -1,6 +1,6 @@
 -- Chapter 2, "Lantern Street". The trail of the Marlowe lens leads to
--- Bruno's stall; Vesperin and Anna watch the street until he gives himself
--- away.
+-- Bruno's stall by the lamp, where Bruno stands before his counter; Vesperin
+-- and Anna watch it from the bench until he gives himself away.
 
 function CreateChapter(df)
   return df.Chapter(0, 1, "s00c01_new_chapter_title",
@@ -45,8 +45,10 @@ function StartInvestigation()
   Video("lantern_street")
   ShowChapterTitle()
   ShowLocationCaption("s00c01_caption", "s00c01_caption_time")
+  -- Bruno minds his stall all morning: his place is before its counter.
+  MoveTo("bruno", "street_stall_keeper", 0)
   Parallel(function()
-    Walk("vesperin", "street_corner", 1, true)
+    Walk("vesperin", "street_bench_end", 1, true)
     Sequence(function()
       Walk("anna", "street_bench", 1, true)
       SetState("anna", "idle")
@@ -82,7 +84,8 @@ function ApplyMission2Action0()
 end
 
 function ApplyMission2Action1()
-  WalkTogether("vesperin", "street_lamp_spot", "anna", "street_shop_door")
+  -- Up to Bruno's stall: the detective before it, Anna at its side.
+  WalkTogether("vesperin", "street_stall_front", "anna", "street_stall_side")
   Conversation({ { "vesperin", "default", "c01_m2_2", "bruno" } })
 end
 

@@ -10,7 +10,7 @@
 
 #include "board_test_support.h"
 #include "engine/core/text_util.h"
-#include "game/adverts/bubble_ads.h"
+#include "game/board/bubble_ads.h"
 
 namespace mc::test {
 namespace {

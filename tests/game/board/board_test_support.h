@@ -15,7 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/device/headless.h"
 #include "engine/ui/ui.h"
-#include "game/board/board_builder.h"
+#include "game/screens/board_builder.h"
 #include "game/board/game_field.h"
 #include "game/services/backend.h"
 

@@ -8,6 +8,7 @@
 #include "board_test_support.h"
 #include "game/board/loot_box.h"
 #include "game/customers/sprite_character.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::test {
 namespace {
@@ -16,7 +17,7 @@ class LootAndCharacters : public BoardTest {
  protected:
   SpriteCharacter* Character(const std::string& name) {
     for (auto& c : field_->characters)
-      if (c && c->gameObject()->name == name) return c.get();
+      if (c && c->gameObject()->name == name) return SpriteCharacter::Of(c.get());
     return nullptr;
   }
   std::vector<std::string> Pool(const std::string& item) {
@@ -24,10 +25,6 @@ class LootAndCharacters : public BoardTest {
     for (auto* c : LootBox::CharacterPool(*field_, *field_->FindTile(item)))
       out.push_back(c->gameObject()->name);
     return out;
-  }
-  void TearDown() override {
-    SpriteCharacter::storyOrders = nullptr;
-    SpriteCharacter::completeMission = nullptr;
   }
 };
 
@@ -69,8 +66,9 @@ TEST_F(LootAndCharacters, AChestOpensGivesTwoItemsAndAwardsItsCharacter) {
   Backend::SetInt("abe_unlock", 1);
   SpriteCharacter* shown = nullptr;
   bool addExp = false;
-  field_->screenHooks.showCustomerInfo = [&](SpriteCharacter* c, bool add) {
-    shown = c;
+  BoardScreenStandIn screen(field_->screen);
+  screen.showCustomerInfo = [&](BoardCharacter* c, bool add) {
+    shown = SpriteCharacter::Of(c);
     addExp = add;
   };
   Place("chest", 10);
@@ -211,7 +209,8 @@ TEST_F(LootAndCharacters, OrderAllowanceAndCompletedOrders) {
   int completed = 0;
   ann->CompleteOrder();  // no story runner: nothing happens
   EXPECT_EQ(Backend::GetInt("ann_order", 0), 1);
-  SpriteCharacter::completeMission = [&] { ++completed; };
+  StoryStandIn story;
+  story.completeMission = [&] { ++completed; };
   ann->CompleteOrder();
   EXPECT_EQ(completed, 1);
   EXPECT_TRUE(ann->CanOrder());
@@ -258,14 +257,15 @@ TEST_F(LootAndCharacters, StoryOrdersComeFromTheStoryRunner) {
   StartEmptyBoard();
   SpriteCharacter* ann = Character("ann");
   EXPECT_FALSE(ann->GetNextOrder(*field_).has_value());  // no runner: no order
-  SpriteCharacter::storyOrders = [] {
+  StoryStandIn story;
+  story.storyOrders = [] {
     return std::optional<std::vector<std::string>>(std::vector<std::string>{"optic_1", "nope", "key_1"});
   };
   auto order = ann->GetNextOrder(*field_);
   ASSERT_TRUE(order.has_value());
   ASSERT_EQ(order->size(), 2u);
   EXPECT_EQ((*order)[1]->gameObject()->name, "key_1");
-  SpriteCharacter::storyOrders = [] { return std::optional<std::vector<std::string>>(); };
+  story.storyOrders = [] { return std::optional<std::vector<std::string>>(); };
   EXPECT_FALSE(ann->GetNextOrder(*field_).has_value());  // mission done
   EXPECT_FALSE(Character("walk")->GetNextOrder(*field_).has_value());
 }

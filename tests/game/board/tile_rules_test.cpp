@@ -5,6 +5,7 @@
 #include "board_test_support.h"
 #include "game/board/floating_message.h"
 #include "game/board/tile_move.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::test {
 namespace {
@@ -227,7 +228,8 @@ TEST_F(TileRules, EnergyIsSpentOncePerDropAndUnlimitedEnergyFreesIt) {
     Backend::SetInt("Energy", c.energy);
     if (c.unlimited) Backend::SetString("UnlimEnergy", ServerNow().AddMinutes(5).ToStamp());
     bool windowOpened = false;
-    field_->screenHooks.showEnergyWindow = [&] { windowOpened = true; };
+    BoardScreenStandIn screen(field_->screen);
+    screen.showEnergyWindow = [&] { windowOpened = true; };
     Place("gen_1", 24);
     Use(24);
     EXPECT_EQ(NameAt(17) == "item_1", c.drops) << c.energy << c.unlimited;

@@ -144,7 +144,7 @@ TEST_F(CharactersTest, TheCollectionOpensOnlyCharactersMet) {
 
 TEST_F(CharactersTest, ClosingTheWindowGivesAStoryCardWithoutOrdersAnOrder) {
   story.cost = std::vector<std::string>{};  // a step with no item cost
-  std::vector<Ref<SpriteCharacter>> kept;
+  std::vector<Ref<BoardCharacter>> kept;
   for (auto& c : f->characters)
     if (c && (!c->collectable || c->gameObject()->name == "anna")) kept.push_back(c);
   f->characters = kept;

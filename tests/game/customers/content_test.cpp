@@ -6,8 +6,8 @@
 
 #include "customers_test_support.h"
 #include "engine/core/json.h"
-#include "game/board/screen/screen_widgets.h"
-#include "game/board/screen/customers_builders.h"
+#include "game/ui/screen_widgets.h"
+#include "game/screens/customers_builders.h"
 #include "game/customers/order_rules.h"
 
 namespace mc {

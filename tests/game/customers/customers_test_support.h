@@ -18,17 +18,17 @@
 
 #include "engine/core/scene.h"
 #include "game/board/game_field.h"
-#include "game/board/screen/board_buttons.h"
-#include "game/board/screen/board_screen_builder.h"
+#include "game/screens/board_buttons.h"
+#include "game/screens/board_screen_builder.h"
 #include "game/board/tile.h"
 #include "game/board/tutorial.h"
-#include "game/common/hooks.h"
+#include "game/common/links.h"
 #include "game/customers/customer_info.h"
 #include "game/customers/customer_slot.h"
 #include "game/customers/customers.h"
 #include "game/customers/shop.h"
 #include "game/customers/sprite_character.h"
-#include "game/customers/top_bar.h"
+#include "game/board/top_bar.h"
 #include "game/services/game_events.h"
 #include "tests/game/screen/screen_test_support.h"
 
@@ -69,39 +69,41 @@ inline const char* kCustomerCharacters = R"({"characters": [
 
 // The story as the customers row sees it: the current mission's cost, the
 // mission step it completes, the tasks window and the paid star.
-struct FakeStory {
+struct FakeStory : links::StoryLink {
   std::optional<std::vector<std::string>> cost;  // none: nothing to order
   std::string chapter = "chapter01";
+  bool chaptersLeft = false;
   int completed = 0, paid = 0, tasksOpened = 0;
   std::function<void()> onApplied;
+  // What paying a star does besides counting it (the next step's order).
+  std::function<void()> onNextMission;
 
-  void Install() {
-    SpriteCharacter::storyOrders = [this] { return cost; };
-    SpriteCharacter::completeMission = [this] {
-      ++completed;
-      cost.reset();
-    };
-    hooks::storyBusy = [] { return false; };
-    hooks::chapterId = [this] { return chapter; };
-    hooks::nextMission = [this] { ++paid; };
-    hooks::showTasks = [this](std::function<void()> ev) {
-      ++tasksOpened;
-      onApplied = std::move(ev);
-    };
+  void Install() { links::story.Bind(this); }
+  void Remove() { links::story.Unbind(this); }
+
+  std::optional<std::vector<std::string>> StoryOrders() const override { return cost; }
+  void CompleteMission() override {
+    ++completed;
+    cost.reset();
   }
-  static void Remove() {
-    SpriteCharacter::storyOrders = nullptr;
-    SpriteCharacter::completeMission = nullptr;
-    hooks::storyBusy = nullptr;
-    hooks::chapterId = nullptr;
-    hooks::nextMission = nullptr;
-    hooks::showTasks = nullptr;
+  std::string ChapterId() const override { return chapter; }
+  bool ChaptersLeft() const override { return chaptersLeft; }
+  void NextMission() override {
+    if (onNextMission) {
+      onNextMission();
+      return;
+    }
+    ++paid;
+  }
+  void ShowTasks(std::function<void()> ev) override {
+    ++tasksOpened;
+    onApplied = std::move(ev);
   }
 };
 
 class CustomersTest : public ScreenTest {
  protected:
-  ~CustomersTest() override { FakeStory::Remove(); }
+  ~CustomersTest() override { story.Remove(); }
 
   // Builds the screen; with `story` the stand-in story is in place first (so
   // the screen waits for a chapter), else the screen runs without one.
@@ -153,8 +155,8 @@ class CustomersTest : public ScreenTest {
   void DragCells(int from, int to) { DragTo(CellPos(from), CellPos(to)); }
   // The chapter has loaded: the row is set up.
   void ChapterLoaded() {
-    ASSERT_TRUE(hooks::initCustomers);
-    hooks::initCustomers();
+    ASSERT_TRUE(links::customers);
+    links::customers->InitCustomers();
     Step();
   }
   void Config(const std::string& key, const std::string& value) {
@@ -164,7 +166,7 @@ class CustomersTest : public ScreenTest {
   Tile* Put(const std::string& name, int cell) { return f->Spawn(f->FindTile(name), f->Cell(cell), false); }
   SpriteCharacter* Character(const std::string& name) {
     for (auto& c : f->characters)
-      if (c && c->gameObject()->name == name) return c.get();
+      if (c && c->gameObject()->name == name) return SpriteCharacter::Of(c.get());
     return nullptr;
   }
   std::vector<CustomerSlot*> Cards() { return customers->Cards(); }

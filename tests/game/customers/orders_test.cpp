@@ -13,7 +13,7 @@ class OrdersTest : public testing::CustomersTest {
  protected:
   // Only the named story character (and every regular one) on the board.
   void OnlyStory(const std::string& name) {
-    std::vector<Ref<SpriteCharacter>> kept;
+    std::vector<Ref<BoardCharacter>> kept;
     for (auto& c : f->characters)
       if (c && (!c->collectable || c->gameObject()->name == name)) kept.push_back(c);
     f->characters = kept;

@@ -21,10 +21,10 @@ TEST_P(RandomPlay, TheRowTheStoreAndTheBalancesStayConsistent) {
   };
   Build();
   story.cost = std::vector<std::string>{"optic_2", "optic_1"};
-  hooks::nextMission = [this] {
+  story.onNextMission = [this] {
     story.cost = std::vector<std::string>{Random::Range(0, 2) ? "optic_3" : "shelf_1"};
-    hooks::deleteCollectables();
-    hooks::nextOrder();
+    links::customers->DeleteCollectables();
+    links::customers->NextOrder();
   };
   ChapterLoaded();
   const int gems = Backend::GetInt("Gems");

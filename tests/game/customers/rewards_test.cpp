@@ -2,7 +2,7 @@
 // leaving; the stored row and its restore; what follows a mission step.
 #include "customers_test_support.h"
 #include "engine/core/log.h"
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 
 namespace mc {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 class RewardsTest : public testing::CustomersTest {
  protected:
   void OnlyStory(const std::string& name) {
-    std::vector<Ref<SpriteCharacter>> kept;
+    std::vector<Ref<BoardCharacter>> kept;
     for (auto& c : f->characters)
       if (c && (!c->collectable || c->gameObject()->name == name)) kept.push_back(c);
     f->characters = kept;
@@ -58,7 +58,7 @@ TEST_F(RewardsTest, TheRewardFollowsTheCurrencyAndTheCharactersMultiplier) {
     Backend::SetInt("Lvl", c.storyCharacter ? 0 : 3);
     story = {};
     Build();
-    screen.buttons->chaptersLeft = [] { return true; };
+    story.chaptersLeft = true;
     Backend::SetInt(std::string(c.who) + "_exp", c.exp);
     if (c.storyCharacter) {
       OnlyStory(c.who);
@@ -100,7 +100,7 @@ TEST_F(RewardsTest, TheRewardFollowsTheCurrencyAndTheCharactersMultiplier) {
     }
     GameObject::DestroyImmediate(f->gameObject());
     GameObject::DestroyImmediate(backend->gameObject());
-    testing::FakeStory::Remove();
+    story.Remove();
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(RewardsTest, ACardThatGoesDuringItsFlightsLeavesTheCountersRight) {
   Match();
   Complete(Cards().at(0));
   // The mission ends before the item has reached the card.
-  hooks::deleteCollectables();
+  links::customers->DeleteCollectables();
   EXPECT_TRUE(Cards().empty());
   Frames(150);
   EXPECT_EQ(Backend::GetInt("Coins"), 1);
@@ -259,8 +259,8 @@ TEST_F(RewardsTest, ACloudRestoreReplacesTheRowInMemory) {
   // The cloud copy's store: another board and another row.
   Backend::SetString("Board", "0,0,optic_2,0,0,;");
   Backend::SetString("Customers", "porter,optic_2;");
-  ASSERT_TRUE(hooks::storeRestored);
-  hooks::storeRestored();
+  ASSERT_TRUE(links::board);
+  links::board->ReloadFromStore();
   auto cards = Cards();
   ASSERT_EQ(cards.size(), 1u);
   EXPECT_EQ(Who(cards[0]), "porter");

@@ -72,7 +72,7 @@ TEST_F(RowTest, OnTheFirstLevelsTheRowScrollsBackToAReadyCardAndTheHandPointsAtI
 TEST_F(RowTest, TheStoryCardsPortraitOpensTheTasksWindow) {
   Build();
   story.cost = std::vector<std::string>{"optic_1"};
-  screen.buttons->chaptersLeft = [] { return true; };
+  story.chaptersLeft = true;
   ChapterLoaded();
   CustomerSlot* card = Cards().at(0);
   Frames(30);

@@ -2,7 +2,7 @@
 // inventory and the renewals.
 #include "customers_test_support.h"
 #include "engine/core/log.h"
-#include "game/board/screen/message_box.h"
+#include "game/ui/message_box.h"
 #include "game/customers/coins.h"
 #include "game/customers/daily_deal.h"
 

@@ -28,19 +28,19 @@ class TutorialTest : public testing::CustomersTest {
       Backend::SetInt("Tutorial", 0);
       Backend::SetString("Board", "3,4,gen_1,0,50,;2,3,optic_1,1,0,;1,3,crate_1,0,0,;");
     };
-    beforeStart = [this] { screen.buttons->chaptersLeft = [] { return true; }; };
+    story.chaptersLeft = true;
     Build();
-    std::vector<Ref<SpriteCharacter>> kept;
+    std::vector<Ref<BoardCharacter>> kept;
     for (auto& c : f->characters)
       if (c && (!c->collectable || c->gameObject()->name == "anna")) kept.push_back(c);
     f->characters = kept;
     story.cost = std::vector<std::string>{"optic_3"};
     // Finishing the mission: experience, the story card leaves, the next order.
-    hooks::nextMission = [this] {
+    story.onNextMission = [this] {
       ++story.paid;
       Backend::SetInt("Exp", Backend::GetInt("Exp") + 1);
-      hooks::deleteCollectables();
-      hooks::nextOrder();
+      links::customers->DeleteCollectables();
+      links::customers->NextOrder();
     };
   }
   int CellOf(const std::string& item) {
@@ -118,7 +118,7 @@ TEST_F(TutorialTest, AFreshGamePlaysEveryStepToTheEnd) {
   // Step 0: the first card, and a press anywhere goes on.
   ASSERT_TRUE(OverlayShows("tutorial0"));
   // To the location and back: the overlay goes with the board and returns with it.
-  screen.buttons->EnterLocationMode();
+  f->SetMode(GameField::kLocationMode);
   Step();
   EXPECT_FALSE(Tutorial::Shown());
   f->play->GetComponent<Button>()->Click();
@@ -220,7 +220,7 @@ TEST_F(TutorialTest, AFreshGamePlaysEveryStepToTheEnd) {
 TEST_F(TutorialTest, TheMapAndCustomersHelpsShowOnceEach) {
   Backend::SetInt("Lvl", 3);
   Build();
-  screen.buttons->chaptersLeft = [] { return true; };
+  story.chaptersLeft = true;
   ChapterLoaded();
   ASSERT_GT(f->customersArea->childCount(), 2u);
   f->Play();

@@ -1,9 +1,10 @@
 // The delivery rush: when it starts, what each delivery asks for, sending,
 // the chest, the end by time and the pause.
 #include "events_test_support.h"
-#include "game/customers/stored_time.h"
-#include "game/board/screen/screen_util.h"
+#include "game/services/stored_time.h"
+#include "game/ui/screen_util.h"
 #include "game/events/delivery_rush.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::testing {
 namespace {
@@ -84,12 +85,12 @@ TEST_F(RushTest, StartConditions) {
 
 TEST_F(RushTest, ARushWaitsForTheStorySceneToEnd) {
   Ready();
-  bool storyPlays = true;
-  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  StoryStandIn story;
+  story.playsAScene = true;
   Frames(400);
   EXPECT_FALSE(Backend::HasKey("DeliveryRushInfo"));
   EXPECT_FALSE(ShownAt(kIntro));
-  storyPlays = false;
+  story.playsAScene = false;
   Frames(2);
   EXPECT_EQ(Backend::GetInt("DeliveryRushInfo", 0), 1);
   EXPECT_TRUE(ShownAt(kIntro));

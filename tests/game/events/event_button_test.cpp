@@ -4,6 +4,7 @@
 
 #include "engine/device/headless.h"
 #include "events_test_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::testing {
 namespace {
@@ -65,10 +66,9 @@ TEST_F(EventButtonTest, TheLocationsButtonsAndPopUpsWaitForAStoryScene) {
   Serve(Utc(2027, 1, 8, 12), SampleConfig());
   Backend::SetInt("Lvl", 4);
   Build();
-  bool storyPlays = true;
-  f->screenHooks.scriptRunning = [&] { return storyPlays; };
-  screen.buttons->chaptersLeft = [] { return true; };
-  screen.buttons->EnterLocationMode();
+  StoryStandIn story;
+  story.playsAScene = true;
+  f->SetMode(GameField::kLocationMode);
   const std::string buttons[] = {kLocationButton + "/button", "GameField/LocationsButton/button",
                                  "GameField/RenovateButton/button"};
   // A running event would open its window by itself after a few seconds.
@@ -77,7 +77,7 @@ TEST_F(EventButtonTest, TheLocationsButtonsAndPopUpsWaitForAStoryScene) {
   ASSERT_TRUE(fair);
   EXPECT_FALSE(fair->visible());
   for (const auto& b : buttons) EXPECT_FALSE(ShownAt(b)) << b;
-  storyPlays = false;
+  story.playsAScene = false;
   Seconds(2);
   for (const auto& b : buttons) EXPECT_TRUE(ShownAt(b)) << b;
   EXPECT_TRUE(fair->visible());

@@ -1,10 +1,10 @@
 // Broken event and location content names the file, the entry and the field;
 // damaged stored event keys never stop the screen.
 #include "events_test_support.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/events/delivery_rush.h"
 #include "game/events/event_catalogue.h"
-#include "game/locations/location_builders.h"
+#include "game/locations/location_catalogue.h"
 
 namespace mc::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "events_test_support.h"
-#include "game/common/hooks.h"
+#include "tests/game/link_stand_ins.h"
 #include "game/locations/location_caption.h"
 #include "game/locations/locations_map.h"
 #include "game/locations/new_cafe.h"
@@ -78,8 +78,7 @@ TEST_F(LocationsTest, TheNewCafeOpensTheNextLocationWithItsGifts) {
     EXPECT_EQ(gifts, want) << c.opened;
     EXPECT_EQ(key, c.key) << c.opened;
   }
-  int left = 0;
-  hooks::deleteCollectables = [&] { ++left; };
+  CustomersStandIn row;
   Backend::SetInt("Location", 1);
   auto* cafe = Find<NewCafe>("GameField/NewCafe");
   ASSERT_TRUE(cafe);
@@ -88,7 +87,7 @@ TEST_F(LocationsTest, TheNewCafeOpensTheNextLocationWithItsGifts) {
   EXPECT_EQ(Backend::GetInt("Location", 0), 2);
   EXPECT_EQ(Backend::GetInt("ActiveLocation", 0), 2);
   EXPECT_EQ(Backend::GetInt("GrantedFishtank4", 0), 1);
-  EXPECT_EQ(left, 1);
+  EXPECT_EQ(row.deletes, 1);
   EXPECT_TRUE(f->IsPaused());
   EXPECT_EQ(TextAt("GameField/NewCafe/frame/title"), LocalizationLoader::Localize("newcafe"));
   EXPECT_EQ(cafe->container->childCount(), 4u);
@@ -99,13 +98,12 @@ TEST_F(LocationsTest, TheNewCafeOpensTheNextLocationWithItsGifts) {
   Frames(40);
   EXPECT_EQ(Backend::GetString("Inventory", ""), ",chest,fishtank_4,safe_1,unlimenergy_1");
   EXPECT_FALSE(cafe->visible());
-  hooks::deleteCollectables = nullptr;
 }
 
 TEST_F(LocationsTest, TheCaptionShowsItsTextsAndReportsWhenItHasGone) {
-  ASSERT_TRUE(hooks::showLocationCaption);
+  ASSERT_TRUE(links::caption);
   int done = 0;
-  hooks::showLocationCaption("cafe1_title", "newcafe", [&] { ++done; });
+  links::caption->ShowLocationCaption("cafe1_title", "newcafe", [&] { ++done; });
   Frames(5);
   auto* cap = LocationCaption::instance.get();
   ASSERT_TRUE(cap && cap->visible());
@@ -121,7 +119,7 @@ TEST_F(LocationsTest, TheCaptionShowsItsTextsAndReportsWhenItHasGone) {
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(ShownAt("GameField/LocationCaption/back/tapToContinue"));
   // After three seconds "tap to continue" pulses; the back key closes it.
-  hooks::showLocationCaption("cafe2_title", "newcafe", [&] { ++done; });
+  links::caption->ShowLocationCaption("cafe2_title", "newcafe", [&] { ++done; });
   Frames(210);
   ASSERT_TRUE(ShownAt("GameField/LocationCaption/back/tapToContinue"));
   const float a = Find<Text>("GameField/LocationCaption/back/tapToContinue")->color.a;
@@ -130,10 +128,10 @@ TEST_F(LocationsTest, TheCaptionShowsItsTextsAndReportsWhenItHasGone) {
   Frames(60);
   EXPECT_EQ(done, 2);
   // A caption whose screen goes runs nothing more while it is torn down.
-  hooks::showLocationCaption("cafe3_title", "newcafe", [&] { ++done; });
+  links::caption->ShowLocationCaption("cafe3_title", "newcafe", [&] { ++done; });
   GameObject::DestroyImmediate(f->gameObject());
   EXPECT_EQ(done, 2);
-  EXPECT_FALSE(hooks::showLocationCaption);
+  EXPECT_FALSE(links::caption);
 }
 
 }  // namespace

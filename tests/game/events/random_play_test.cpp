@@ -4,7 +4,7 @@
 #include <random>
 
 #include "events_test_support.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/locations/renovation.h"
 #include "game/locations/renovation_view.h"
 
@@ -23,7 +23,7 @@ TEST_P(RandomRenovation, ChoicesStayConsistent) {
     Serve(Utc(2027, 1, 8, 1), SampleConfig());
     Backend::SetInt("TutorialRenovationPlay", 1);
     Build("fair");
-    screen.buttons->EnterLocationMode();
+    f->SetMode(GameField::kLocationMode);
     Frames(2);
     auto* view = Find<RenovationView>("GameField/Renovation");
     ASSERT_TRUE(view);

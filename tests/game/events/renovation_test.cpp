@@ -1,9 +1,9 @@
 // Renovation: prices, stored choices, requirements, payments, the frame, the
 // event board's points and their hourly trickle.
 #include "events_test_support.h"
-#include "game/board/screen/screen_util.h"
+#include "game/ui/screen_util.h"
 #include "game/customers/coins.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/locations/renovation.h"
 #include "game/locations/renovation_view.h"
 
@@ -55,8 +55,7 @@ class RenovationTest : public EventsTest {
   }
   // Location mode, then the renovation view, as the player gets there.
   void Renovate() {
-    screen.buttons->chaptersLeft = [] { return true; };
-    screen.buttons->EnterLocationMode();
+    f->SetMode(GameField::kLocationMode);
     Frames(2);
     Press("GameField/RenovateButton/button");
     Frames(60);

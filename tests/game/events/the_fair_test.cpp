@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "events_test_support.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 
 namespace mc::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Advert scheduling and the provider-less advert service.
 #include "game/adverts/ad_manager.h"
 #include "game/adverts/ad_schedule.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "screen_test_support.h"
 
 namespace mc {

@@ -1,9 +1,12 @@
 // The built board screen: its objects, its buttons and its frame work.
-#include "game/board/screen/scale_tooltip.h"
+#include "game/common/windows.h"
+#include "game/services/options.h"
+#include "game/ui/scale_tooltip.h"
 #include "game/customers/developer_panel.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/game_events.h"
 #include "board_screen_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc {
 namespace {
@@ -95,8 +98,9 @@ TEST_F(BoardScreenBuildTest, MapWithoutChaptersShowsTheChapterEndAndStays) {
 TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
   Backend::SetInt("MapNotification", 1);
   int tasks = 0;
-  screen.buttons->chaptersLeft = [] { return true; };
-  screen.buttons->openTasksWindow = [&] { ++tasks; };
+  StoryStandIn story;
+  story.chaptersLeft = true;
+  story.showTasks = [&](std::function<void()>) { ++tasks; };
   Press(f->map);
   EXPECT_EQ(f->mode, 1);
   for (auto* b : {&f->map, &f->storage, &f->shop, &f->inventory}) EXPECT_FALSE(Shown(*b));
@@ -117,15 +121,15 @@ TEST_F(BoardScreenBuildTest, MapWithChaptersSwitchesToLocationModeAndPlayBack) {
 }
 
 TEST_F(BoardScreenBuildTest, HiddenBarsTakeNoPressesWhileAStoryFramePlays) {
-  screen.buttons->chaptersLeft = [] { return true; };
+  StoryStandIn story;
+  story.chaptersLeft = true;
   Press(f->map);
   ASSERT_EQ(f->mode, 1);
-  bool storyPlays = true;
-  f->screenHooks.scriptRunning = [&] { return storyPlays; };
+  story.playsAScene = true;
   Frames(40);
   Press(f->play);  // where the play button was: the bar has faded away
   EXPECT_EQ(f->mode, 1);
-  storyPlays = false;
+  story.playsAScene = false;
   Frames(40);
   Press(f->play);
   EXPECT_EQ(f->mode, 0);
@@ -169,7 +173,7 @@ TEST_F(BoardScreenBuildTest, EnergyButtonAndAnEmptyTapOpenTheEnergyWindow) {
   screen.buyEnergy->close->Click();
   Frames(40);
   EXPECT_FALSE(screen.buyEnergy->visible());
-  f->screenHooks.showEnergyWindow();
+  f->screen->ShowEnergyWindow();
   EXPECT_TRUE(screen.buyEnergy->visible());
   EXPECT_TRUE(f->IsPaused());
 }
@@ -263,6 +267,43 @@ TEST_F(PauseRuleTest, TheChainWindowPausesTheBoardButTheItemPanelDoesNot) {
   field->itemInfo->SetActive(false);
   EXPECT_TRUE(field->infoWindow->activeInHierarchy());
   EXPECT_FALSE(field->IsPaused());
+}
+
+
+// Every window registers itself when it is made; the pause rule is the
+// tutorial, or a registered pausing window shown. The event windows and the
+// overlays (the pop-up, the tutorial's own overlay) leave the board playing.
+TEST_F(PauseRuleTest, ARegisteredPausingWindowPausesTheBoardAndNoOtherDoes) {
+  struct Case { const char* path; bool pauses; };
+  const Case cases[] = {{"GameField/Storage", true},     {"GameField/ItemInfo", true},
+                        {"GameField/BuyEnergy", true},   {"GameField/Coins", true},
+                        {"GameField/NewLevel", true},    {"GameField/MessageBox", true},
+                        {"GameField/Shop", true},        {"GameField/Collection", true},
+                        {"GameField/CustomerInfo", true}, {"GameField/PopupWindow", false},
+                        {"GameField/Tutorial", false}, {"GameField/DeliveryRush", false},
+                        {"GameField/DeliveryRushInfo", false}};
+  for (const Case& c : cases) {
+    GameObject* w = GameObject::Find(c.path);
+    ASSERT_TRUE(w) << c.path;
+    ASSERT_TRUE(Windows::RoleOf(w)) << c.path << " is not registered";
+    ASSERT_FALSE(f->IsPaused()) << c.path;
+    w->SetActive(true);
+    EXPECT_EQ(f->IsPaused(), c.pauses) << c.path;
+    EXPECT_EQ(Windows::AnyShown(WindowRole::kEvent), *Windows::RoleOf(w) == WindowRole::kEvent) << c.path;
+    w->SetActive(false);
+  }
+  // The options window lives in the start-up scene, not on the board.
+  GameObject* options = GameObject::Create("Options");
+  options->AddComponent<Options>();
+  EXPECT_TRUE(f->IsPaused());
+  options->SetActive(false);
+  EXPECT_FALSE(f->IsPaused());
+  options->SetActive(true);
+  GameObject::DestroyImmediate(options);  // a window that is gone is not shown
+  EXPECT_FALSE(f->IsPaused());
+  // The tutorial pauses with every window closed.
+  Backend::SetInt("Tutorial", 3);
+  EXPECT_TRUE(f->IsPaused());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Named board sounds over the platform's audio.
-#include "game/board/screen/board_sounds.h"
+#include "game/board/board_sounds.h"
 #include "screen_test_support.h"
 
 namespace mc {

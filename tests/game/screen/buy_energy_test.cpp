@@ -1,8 +1,8 @@
 // The energy window: prices, purchases and the advert offer.
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/window_builders.h"
+#include "game/ui/message_box.h"
+#include "game/screens/window_builders.h"
 #include "game/customers/buy_energy.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "game/services/game_events.h"
 #include "screen_test_support.h"
 

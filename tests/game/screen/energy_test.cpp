@@ -1,6 +1,6 @@
 // Energy recharge, unlimited energy and purchase prices.
 #include "game/customers/energy_recharge.h"
-#include "game/customers/stored_time.h"
+#include "game/services/stored_time.h"
 #include "screen_test_support.h"
 
 namespace mc {

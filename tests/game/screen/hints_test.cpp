@@ -1,6 +1,7 @@
 // Merge hints, the help hand and the checkmarks on a real board.
 #include "engine/core/input.h"
 #include "board_screen_support.h"
+#include "game/screens/board_screen_links.h"
 
 namespace mc {
 namespace {
@@ -119,12 +120,15 @@ TEST_F(HintsTest, BubblesNeverPairNorGetCheckmarks) {
   b->bubble = bubble;
   hints->Search();
   EXPECT_FALSE(f->hintTiles);
-  hints->customerWants = [](const std::string& n) { return n == "shelf_3"; };
+  struct Orders : links::BoardScreenLink {
+    bool IsOrdered(Tile* item) const override { return item->name() == "shelf_3"; }
+  } orders;
+  f->screen.Bind(&orders);
   hints->UpdateBoardCheckmarsk();
   EXPECT_TRUE(a->checkmark);
   EXPECT_FALSE(b->checkmark);
   // Rebuilt from scratch: nobody asks any more, no checkmark stays.
-  hints->customerWants = nullptr;
+  screen.links->BindTo(*f);
   hints->UpdateBoardCheckmarsk();
   EXPECT_FALSE(a->checkmark);
 }

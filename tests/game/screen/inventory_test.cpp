@@ -1,5 +1,5 @@
 // The inventory button and the chest offer.
-#include "game/board/screen/chests.h"
+#include "game/board/chests.h"
 #include "game/services/game_events.h"
 #include "board_screen_support.h"
 

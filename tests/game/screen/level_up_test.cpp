@@ -1,6 +1,7 @@
 // Level-ups on a real board: the window, its rewards, the inventory and the
 // pay-out of every level when experience covers several at once.
 #include "board_screen_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc {
 namespace {
@@ -53,20 +54,20 @@ TEST_F(LevelUpTest, RewardGoesToTheInventoryAndFromThereOntoTheBoard) {
 TEST_F(LevelUpTest, ARewardTakenWhileAStorySceneAlreadyPlaysLeavesThePlayerWithTheScene) {
   // The window opened between two chapters; the next chapter's opening
   // began behind it, in the location.
-  screen.buttons->chaptersLeft = [] { return true; };
+  StoryStandIn story;
+  story.chaptersLeft = true;
   f->map->GetComponent<Button>()->Click();
   ASSERT_FALSE(f->IsPlaying());
   Backend::SetInt("Exp", 1);
   Step();
   ASSERT_TRUE(window()->visible());
-  bool scene = true;
-  f->screenHooks.scriptRunning = [&] { return scene; };
+  story.playsAScene = true;
   TakeReward();
   EXPECT_FALSE(window()->visible());
   EXPECT_FALSE(f->IsPlaying());
   EXPECT_EQ(screen.inventory->Names(Inventory()), (std::vector<std::string>{"shelf_5"}));
   // With no scene playing the reward leads to the board.
-  scene = false;
+  story.playsAScene = false;
   Backend::SetInt("Exp", 6);
   Step();
   ASSERT_TRUE(window()->visible());

@@ -1,7 +1,7 @@
 // The message box: texts, buttons and callbacks.
-#include "game/board/screen/message_box.h"
-#include "game/board/screen/popup_window.h"
-#include "game/board/screen/window_builders.h"
+#include "game/ui/message_box.h"
+#include "game/ui/popup_window.h"
+#include "game/screens/window_builders.h"
 #include "screen_test_support.h"
 
 namespace mc {

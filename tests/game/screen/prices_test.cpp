@@ -1,7 +1,7 @@
 // Prices, places and text rules of the item actions, storage and inventory.
-#include "game/board/screen/info_panel.h"
-#include "game/board/screen/inventory_button.h"
-#include "game/board/screen/storage.h"
+#include "game/board/info_panel.h"
+#include "game/board/inventory_button.h"
+#include "game/board/storage.h"
 #include "game/customers/developer_panel.h"
 #include "screen_test_support.h"
 

@@ -1,6 +1,7 @@
 // The configuration text, the values read from it, its download and the AB tests.
 #include "engine/core/random.h"
 #include "services_test_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::test {
 namespace {
@@ -96,7 +97,8 @@ TEST_F(Config, RemoteGettersAndDefaults) {
 TEST_F(Config, AppliedConfigurationSetsStaticsAndReinitsBoard) {
   Backend* b = MakeBackend();
   int reinits = 0;
-  hooks::reinitTilesOnBoard = [&] { ++reinits; };
+  BoardStandIn board;
+  board.reinitTiles = [&] { ++reinits; };
   prefs->SetString("LastLoadedConfig", "EnergyPrice=30\nDisableGeneratorSell=false\nBubbleAd=x\n");
   b->ReloadConfigFromPlayerPrefs();
   EXPECT_EQ(Backend::EnergyPrice, 30);
@@ -197,7 +199,7 @@ TEST_F(Config, AbGroupsSplitRoughlyEvenly) {
   int a = 0;
   for (int i = 0; i < 400; ++i) {
     prefs->DeleteKey("T");
-    b->_InitABTests();
+    b->StartABTests();
     a += prefs->GetString("T", "") == "A";
   }
   EXPECT_GT(a, 150);

@@ -14,7 +14,6 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/device/headless.h"
-#include "game/common/hooks.h"
 #include "game/services/backend.h"
 
 namespace mc::test {
@@ -89,22 +88,12 @@ class ServicesTest : public ::testing::Test {
     web->SetHandler([this](const WebRequest& r) { return server.Answer(r); });
     Backend::ResetProcessState();
     Backend::SetServerUrl(kBase);
-    hooks::reinitTilesOnBoard = nullptr;
-    hooks::chapterStarted = nullptr;
-    hooks::storyPresentationShown = nullptr;
-    hooks::boardPrefix = nullptr;
-    hooks::sfx = nullptr;
   }
 
   void TearDown() override {
     engine.reset();
     Platform::Set(nullptr);
     Backend::ResetProcessState();
-    hooks::reinitTilesOnBoard = nullptr;
-    hooks::chapterStarted = nullptr;
-    hooks::storyPresentationShown = nullptr;
-    hooks::boardPrefix = nullptr;
-    hooks::sfx = nullptr;
   }
 
   // A fresh engine (the old one goes first: engines nest).

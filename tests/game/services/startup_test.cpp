@@ -18,6 +18,7 @@
 #include "game/services/startup_scene.h"
 #include "game/services/version_id.h"
 #include "services_test_support.h"
+#include "tests/game/link_stand_ins.h"
 
 namespace mc::test {
 namespace {
@@ -42,7 +43,7 @@ class Startup : public ServicesTest {
     std::fclose(f);
     LocalizationLoader::SetMainTablePath(path);
     sounds.clear();
-    hooks::sfx = [this](const std::string& n, float) { sounds.push_back(n); };
+    board.sfx = [this](const std::string& n, float) { sounds.push_back(n); };
   }
   void TearDown() override {
     std::remove(path.c_str());
@@ -62,6 +63,7 @@ class Startup : public ServicesTest {
 
   std::string path;
   std::vector<std::string> sounds;
+  BoardStandIn board;
   int gameLoads = 0;
 };
 
@@ -85,8 +87,8 @@ TEST_F(Startup, SceneHasItsObjectsAndStartsTheServices) {
 }
 
 TEST_F(Startup, OverlayFadesOnceTimeIsInForceAndChapterStarted) {
-  bool chapter = false;
-  hooks::chapterStarted = [&] { return chapter; };
+  StoryStandIn story;
+  story.started = false;
   LoadStartup();
   Seconds(2);
   ASSERT_EQ(gameLoads, 1);
@@ -95,7 +97,7 @@ TEST_F(Startup, OverlayFadesOnceTimeIsInForceAndChapterStarted) {
   Loading* l = Loading::instance.get();
   EXPECT_FALSE(l->icon->activeSelf());  // the spinner goes with the server time
   EXPECT_FLOAT_EQ(l->alpha(), 1);
-  chapter = true;
+  story.started = true;
   Seconds(0.5);
   EXPECT_NEAR(l->alpha(), 0.5, 0.02);
   Seconds(0.6);
@@ -253,8 +255,8 @@ TEST_F(Startup, MusicFadesInAndOutWithTheSwitch) {
   engine->Step(0.1);
   EXPECT_TRUE(m->playing());
   EXPECT_NEAR(m->volume, 0.1, 1e-4);
-  bool video = true;
-  hooks::storyPresentationShown = [&] { return video; };
+  StoryStandIn story;
+  story.presentation = true;
   Seconds(1.2);
   EXPECT_FALSE(m->playing());
 }
@@ -320,10 +322,8 @@ TEST_F(Startup, AnalyticsHookDoesNothingObservable) {
   EXPECT_EQ(prefs->All().size(), stored.size());
   EXPECT_TRUE(web->log.empty());
   EXPECT_EQ(GameEvents::GetProgressPrefix(), "progress");
-  std::string prefix;
-  hooks::boardPrefix = [&] { return prefix; };
   EXPECT_EQ(GameEvents::GetProgressPrefix({{"x", "y"}}), "progress");
-  prefix = "fair";
+  board.prefix = "fair";
   EXPECT_EQ(GameEvents::GetProgressPrefix(), "event_progress");
 }
 

@@ -1,7 +1,7 @@
 // Loading chapters and playing their missions: the contract's functions,
 // the stored progress, the chapter's roll-over and the values a stored or
 // cloud copy may hold out of range.
-#include "game/common/hooks.h"
+#include "tests/game/link_stand_ins.h"
 #include "game/customers/sprite_character.h"
 #include "game/localisation/localization_loader.h"
 #include "tests/game/story/story_test_support.h"
@@ -261,29 +261,22 @@ TEST_F(MissionsTest, ChapterLoadingMergesItsTextsAndWarnsOfAnAmbiguousId) {
   EXPECT_EQ(runner_->GetMaxMissions(), 2);
 }
 
-TEST_F(MissionsTest, TheCustomersAndTheStoryCharacterAreServedThroughTheHooks) {
-  int inits = 0, deletes = 0, orders = 0;
-  hooks::initCustomers = [&] { ++inits; };
-  hooks::deleteCollectables = [&] { ++deletes; };
-  hooks::nextOrder = [&] { ++orders; };
+TEST_F(MissionsTest, TheCustomersAndTheStoryCharacterAreServedThroughTheLinks) {
+  CustomersStandIn row;
   Load({Chapter(0, 0)});
-  EXPECT_EQ(inits, 1);
-  ASSERT_TRUE(SpriteCharacter::storyOrders);
-  EXPECT_EQ(SpriteCharacter::storyOrders(), std::vector<std::string>{"optic_3"});
-  SpriteCharacter::completeMission();
+  EXPECT_EQ(row.inits, 1);
+  ASSERT_TRUE(links::story);
+  EXPECT_EQ(links::story->StoryOrders(), std::vector<std::string>{"optic_3"});
+  links::story->CompleteMission();
   EXPECT_EQ(Status(), 100);
-  ASSERT_TRUE(hooks::nextMission);
-  hooks::nextMission();
-  EXPECT_EQ(deletes, 0);  // the mission goes on: no card leaves
-  EXPECT_EQ(orders, 1);   // but the row takes the open step's order at once
+  links::story->NextMission();
+  EXPECT_EQ(row.deletes, 0);  // the mission goes on: no card leaves
+  EXPECT_EQ(row.orders, 1);   // but the row takes the open step's order at once
   runner_->SetCurrentMissionStatus(102);
-  hooks::nextMission();
-  EXPECT_EQ(deletes, 1);
-  EXPECT_EQ(orders, 2);
-  EXPECT_EQ(hooks::chapterId(), "chapter00");
-  hooks::initCustomers = nullptr;
-  hooks::deleteCollectables = nullptr;
-  hooks::nextOrder = nullptr;
+  links::story->NextMission();
+  EXPECT_EQ(row.deletes, 1);
+  EXPECT_EQ(row.orders, 2);
+  EXPECT_EQ(links::story->ChapterId(), "chapter00");
 }
 
 }  // namespace

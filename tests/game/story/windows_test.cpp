@@ -3,7 +3,7 @@
 #include "game/localisation/localization_loader.h"
 #include "game/story/presentation.h"
 #include "game/story/script_parser.h"
-#include "game/story/story_builder.h"
+#include "game/screens/story_builder.h"
 #include "game/story/talk.h"
 #include "game/story/tasks.h"
 #include "tests/game/screen/board_screen_support.h"
@@ -43,7 +43,6 @@ class StoryWindowsTest : public BoardScreenTest {
     pack.portraits = {{"vesperin", {"default", "thinking"}}, {"anna", {"default", "angry"}}, {"bruno", {"default"}}};
     story = BuildStoryWindows(f->gameObject(), *f, pack);
     runner = BuildStoryRunner(pack, 1);
-    WireStoryHooks(*f, screen.buttons);
     Step();
     ASSERT_EQ(runner->GetChapterId(), "chapter01");
   }
