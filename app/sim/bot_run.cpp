@@ -19,6 +19,7 @@
 #include "app/sim/bot.h"
 #include "engine/core/date_time.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/device/platform.h"
 #include "game/services/backend.h"
@@ -82,15 +83,45 @@ class GameHands : public Hands {
     }
     log_ << command << "\n";
     ++commands_;
+    if (!profile_) {
+      std::string answer = app_.automation().Run(command).value_or("");
+      if (trace_) std::fprintf(stderr, "%.2f %s -> %s\n", Clock(), command.c_str(), answer.c_str());
+      return answer;
+    }
+    const double cpu = CpuSeconds();
+    const long frames = app_.engine().frameCount, steps = app_.engine().fixedSteps();
+    const double game = Clock();
     std::string answer = app_.automation().Run(command).value_or("");
     if (trace_) std::fprintf(stderr, "%.2f %s -> %s\n", Clock(), command.c_str(), answer.c_str());
+    Spent& s = spent_[command.substr(0, command.find(' '))];
+    ++s.count;
+    s.cpu += CpuSeconds() - cpu;
+    s.frames += app_.engine().frameCount - frames;
+    s.steps += app_.engine().fixedSteps() - steps;
+    s.game += Clock() - game;
     return answer;
   }
   ScreenView Look() override {
-    return ScreenView::Take({"GameField", "Options", "Loading"},
-                            {"GameField/Templates", "GameField/Characters", "GameField/Renovation"});
+    const double cpu = profile_ ? CpuSeconds() : 0;
+    ScreenView v = ScreenView::Take({"GameField", "Options", "Loading"},
+                                    {"GameField/Templates", "GameField/Characters", "GameField/Renovation"});
+    if (profile_) ++spent_["(look)"].count, spent_["(look)"].cpu += CpuSeconds() - cpu;
+    return v;
   }
   ScreenView LookAll() override { return ScreenView::Take({"GameField", "Options", "Loading"}); }
+
+  // MC_SIM_PROFILE=1: where the bot's CPU time went, by command, on
+  // standard error at the end.
+  void PrintProfile(double totalCpu) const {
+    if (!profile_) return;
+    std::fprintf(stderr, "%-8s %8s %10s %10s %10s %9s %9s\n", "command", "count", "cpu s", "us each", "frames",
+                 "steps", "game s");
+    for (const auto& [name, s] : spent_)
+      std::fprintf(stderr, "%-8s %8ld %10.3f %10.1f %10ld %9ld %9.0f\n", name.c_str(), s.count, s.cpu,
+                   s.count ? 1e6 * s.cpu / static_cast<double>(s.count) : 0.0, s.frames, s.steps, s.game);
+    std::fprintf(stderr, "all CPU: %.3f s; tree version %llu, components %zu\n", totalCpu,
+                 static_cast<unsigned long long>(GameObject::treeVersion()), app_.engine().componentCount());
+  }
 
   double Clock() const override { return app_.engine().unscaledTime; }
   const std::deque<std::string>& recent() const { return recent_; }
@@ -101,6 +132,12 @@ class GameHands : public Hands {
   std::ostream& log_;
   std::deque<std::string> recent_;
   long commands_ = 0;
+  struct Spent {
+    long count = 0, frames = 0, steps = 0;
+    double cpu = 0, game = 0;
+  };
+  std::map<std::string, Spent> spent_;
+  bool profile_ = std::getenv("MC_SIM_PROFILE") != nullptr;
   // MC_SIM_TRACE=1: every command and its answer on standard error.
   bool trace_ = std::getenv("MC_SIM_TRACE") != nullptr;
 };
@@ -138,6 +175,9 @@ std::string BotResult::ToJson() const {
   j["story_steps"] = steps;
   j["cpu_seconds"] = cpuSeconds;
   j["turns"] = turns;
+  j["frames"] = frames;
+  j["fixed_steps"] = fixedSteps;
+  j["commands"] = commands;
   if (!error.empty()) j["error"] = error;
   return j.dump();
 }
@@ -164,6 +204,9 @@ std::optional<BotResult> BotResult::FromJson(const std::string& text) {
   r.steps = j.value("story_steps", 0L);
   r.cpuSeconds = j.value("cpu_seconds", 0.0);
   r.turns = j.value("turns", 0L);
+  r.frames = j.value("frames", 0L);
+  r.fixedSteps = j.value("fixed_steps", 0L);
+  r.commands = j.value("commands", 0L);
   r.error = j.value("error", "");
   return r;
 }
@@ -323,6 +366,10 @@ BotResult RunBot(const BotRunOptions& o) {
   r.hours = now / 3600;
   r.merges = bot.counts().merges;
   r.drops = bot.counts().drops;
+  r.frames = app->engine().frameCount;
+  r.fixedSteps = app->engine().fixedSteps();
+  r.commands = hands.commands();
+  hands.PrintProfile(CpuSeconds() - cpuStart);
   if (!stall.empty()) {
     r.stall = stall;
     const ScreenView view = hands.Look();

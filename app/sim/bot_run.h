@@ -42,6 +42,9 @@ struct BotResult {
   double waitsHours = 0;
   double cpuSeconds = 0;
   long turns = 0;
+  // What the game's engine did for it: frames, fixed steps of 0.02 s, and
+  // the automation commands the bot gave (where its CPU time goes).
+  long frames = 0, fixedSteps = 0, commands = 0;
   std::string error;  // the game could not start (content that cannot load)
 
   std::string ToJson() const;

@@ -197,7 +197,8 @@ void WriteSummary(const SimOptions& o, const std::vector<BotResult>& results, co
     for (const char* k : {"seed", "config", "finished", "hours", "stall", "levels", "chapters", "orders", "merges",
                           "energy_spent", "gems_earned", "gems_spent", "stars_earned", "waits_hours"})
       bot[k] = all.contains(k) ? all[k] : nlohmann::json(nullptr);
-    for (const char* k : {"seed", "config", "drops", "story_steps", "turns", "cpu_seconds", "error"})
+    for (const char* k : {"seed", "config", "drops", "story_steps", "turns", "commands", "frames", "fixed_steps",
+                          "cpu_seconds", "error"})
       if (all.contains(k)) run[k] = all[k];
     s["bots"].push_back(bot);
     s["runs"].push_back(run);

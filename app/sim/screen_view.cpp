@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include "app/mergecase/automation.h"
 #include "engine/core/engine.h"
@@ -47,28 +50,58 @@ bool Seen::Shows(std::string_view relative) const {
   return s && s->shown;
 }
 
+namespace {
+
+// The object's first live component of kind T, as GetComponent finds it,
+// with the answer for each class kept: a look asks it of every shown
+// object, and the screen holds many classes of component.
+template <typename T>
+T* First(const GameObject& obj) {
+  static std::unordered_map<std::type_index, bool> isT;
+  for (const auto& c : obj.components()) {
+    if (!c->alive()) continue;
+    auto [it, fresh] = isT.try_emplace(std::type_index(typeid(*c)), false);
+    if (fresh) it->second = dynamic_cast<T*>(c.get()) != nullptr;
+    if (it->second) return static_cast<T*>(dynamic_cast<T*>(c.get()));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Seen ScreenView::Look(const GameObject& obj, const std::string& path, const std::vector<std::string>& leaveOut) {
   Seen s;
   s.name = obj.name;
   s.path = path;
   s.shown = obj.activeInHierarchy();
   if (!s.shown) return s;
-  if (auto* t = obj.GetComponent<Text>()) {
+  if (auto* t = First<Text>(obj)) {
     s.hasText = true;
     s.text = t->text;
   }
-  if (auto* img = obj.GetComponent<Image>()) s.sprite = img->sprite;
+  if (auto* img = First<Image>(obj)) s.sprite = img->sprite;
   const Vec3 p = Automation::PointOf(obj);
   s.x = p.x;
   s.y = p.y;
   if (std::find(leaveOut.begin(), leaveOut.end(), path) != leaveOut.end()) return s;
   // Siblings of one name are told apart as `tap` tells them: Name[n].
+  // (A look is taken before every action: the names are counted in a small
+  // list, most objects having a few children.)
   s.children.reserve(obj.childCount());
-  std::unordered_map<std::string_view, int> seen;
+  std::vector<std::pair<std::string_view, int>> seen;
+  std::string childPath;
   for (const auto& c : obj.children()) {
     if (!c->alive()) continue;
-    std::string childPath = path + "/" + c->name;
-    if (const int n = ++seen[c->name]; n > 1) childPath += "[" + std::to_string(n) + "]";
+    int n = 1;
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == c->name; });
+    if (it == seen.end()) {
+      seen.emplace_back(c->name, 1);
+    } else {
+      n = ++it->second;
+    }
+    childPath.reserve(path.size() + 1 + c->name.size() + 6);
+    childPath.assign(path).append("/").append(c->name);
+    if (n > 1) childPath.append("[").append(std::to_string(n)).append("]");
     s.children.push_back(Look(*c, childPath, leaveOut));
   }
   return s;

@@ -203,49 +203,86 @@ void Engine::RunFixedSteps(double scaled) {
 }
 
 void Engine::StartNew() {
-  // While the trees keep their shape (the tree version), a component on a
-  // hidden object cannot have become ready to start; only those on shown
-  // objects that wait for their own enabled flag are looked at again. Most
-  // frames that is a short list, while templates and closed windows hold
-  // hundreds of components that have never started.
-  if (GameObject::treeVersion() == startVersion_) {
-    const std::uint64_t version = startVersion_;
-    std::size_t keep = 0;
-    for (std::size_t i = 0; i < waitingForEnabled_.size(); ++i) {
-      const std::size_t slot = waitingForEnabled_[i];
-      Component* c = slot < components_.size() ? components_[slot] : nullptr;
-      if (!c || c->started_ || c->dying_) continue;
-      if (!c->isActiveAndEnabled()) {
-        waitingForEnabled_[keep++] = slot;
-        continue;
-      }
-      c->started_ = true;
-      Guard("Start", [&] { c->Start(); });
-    }
-    waitingForEnabled_.resize(keep);
-    // A Start that made or showed objects: they start in this pass too.
-    if (GameObject::treeVersion() == version) return;
-  }
-  // Only components that have not started are looked at, in creation order;
-  // those a Start creates join the same pass. Inactive ones stay in the list.
-  // The version is taken before the pass: anything a Start changes is looked
-  // at again next frame.
-  startVersion_ = GameObject::treeVersion();
-  waitingForEnabled_.clear();
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < unstarted_.size(); ++i) {
-    const std::size_t slot = unstarted_[i];
+  // Looks at one unstarted component: starts it when it is shown and
+  // enabled; else `keep` says it stays in the list, and one on a shown
+  // object (waiting for its own enabled flag only) is noted as such.
+  auto look = [&](std::size_t slot, bool& keep) {
     Component* c = slot < components_.size() ? components_[slot] : nullptr;
-    if (!c || c->started_ || c->dying_) continue;
+    keep = false;
+    if (!c || c->started_ || c->dying_) return;
     if (!c->isActiveAndEnabled()) {
-      unstarted_[keep++] = slot;
+      keep = true;
       if (c->owner_ && c->owner_->activeInHierarchy()) waitingForEnabled_.push_back(slot);
-      continue;
+      return;
     }
     c->started_ = true;
     Guard("Start", [&] { c->Start(); });
+  };
+  // Between full looks, a component on a hidden object can only have become
+  // ready to start through an object shown, made or moved since (its own or
+  // an ancestor): only the subtrees of those are looked at, with the
+  // components on shown objects that wait for their own enabled flag and
+  // those added since. Most frames that is a short list, while templates
+  // and closed windows hold hundreds of components that have never started.
+  // They are taken in creation order, as a full look takes them.
+  if (!fullLookDue_ && !shownOverflow_) {
+    const std::size_t tailSlot = startScanned_ < unstarted_.size() ? unstarted_[startScanned_] : components_.size();
+    std::vector<std::size_t> slots = std::move(waitingForEnabled_);
+    waitingForEnabled_.clear();
+    const std::size_t waiting = slots.size();
+    std::vector<Ref<GameObject>> shown = std::move(shown_);
+    shown_.clear();
+    for (const Ref<GameObject>& ref : shown) {
+      GameObject* obj = ref.get();
+      if (!obj || !obj->activeInHierarchy()) continue;
+      CollectUnstarted(*obj, tailSlot, slots);
+    }
+    if (slots.size() > waiting) {
+      std::sort(slots.begin(), slots.end());
+      slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    }
+    bool keep = false;
+    for (std::size_t slot : slots) look(slot, keep);
+    // Those a Start creates join the same pass.
+    for (; startScanned_ < unstarted_.size(); ++startScanned_) look(unstarted_[startScanned_], keep);
+    // A Start that showed, made or moved objects: a full look in this pass too.
+    if (shown_.empty() && !shownOverflow_) return;
   }
-  unstarted_.resize(keep);
+  // Only components that have not started are looked at, in creation order;
+  // those a Start creates join the same pass. Inactive ones stay in the list.
+  // What a Start shows is looked at again next frame.
+  fullLookDue_ = false;
+  shown_.clear();
+  shownOverflow_ = false;
+  waitingForEnabled_.clear();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+    const std::size_t slot = unstarted_[i];
+    bool keep = false;
+    look(slot, keep);
+    if (keep) unstarted_[kept++] = slot;
+  }
+  unstarted_.resize(kept);
+  startScanned_ = kept;
+}
+
+void Engine::NoteShown(GameObject* obj) {
+  if (shownOverflow_ || (!shown_.empty() && shown_.back().get() == obj)) return;
+  if (shown_.size() >= kShownKept) {
+    shownOverflow_ = true;
+    shown_.clear();
+    return;
+  }
+  shown_.emplace_back(obj);
+}
+
+void Engine::CollectUnstarted(const GameObject& obj, std::size_t below, std::vector<std::size_t>& slots) const {
+  for (const auto& c : obj.components_)
+    if (!c->started_ && !c->dying_ && c->slot_ < below && c->slot_ < components_.size() &&
+        components_[c->slot_] == c.get())
+      slots.push_back(c->slot_);
+  for (const auto& ch : obj.children_)
+    if (ch->active_) CollectUnstarted(*ch, below, slots);
 }
 
 void Engine::UpdateAll() {
@@ -335,7 +372,7 @@ void Engine::Compact() {
   if (components_.size() > 64 && live_ * 2 < components_.size()) {
     std::erase(components_, nullptr);
     unstarted_.clear();
-    startVersion_ = 0;  // the slots moved: the next frame looks at every unstarted component
+    fullLookDue_ = true;  // the slots moved: the next frame looks at every unstarted component
     for (std::size_t i = 0; i < components_.size(); ++i) {
       components_[i]->slot_ = static_cast<std::uint32_t>(i);
       if (!components_[i]->started_) unstarted_.push_back(i);

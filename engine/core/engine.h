@@ -98,6 +98,9 @@ class Engine {
   // seconds is due; infinity when none waits for time. Longer frames that
   // end by then resume every routine on time.
   double SecondsToNextWake() const;
+  // An object was shown, made or moved in the trees: the next look for
+  // components to start takes in its subtree.
+  void NoteShown(GameObject* obj);
   void QueueDestroy(GameObject* obj);
   void QueueDestroy(Component* c);
   void AwakeComponent(Component* c);
@@ -111,6 +114,8 @@ class Engine {
  private:
   void RunFixedSteps(double scaledFrame);
   void StartNew();
+  // The slots below `below` of the unstarted components on the shown part of obj's subtree.
+  void CollectUnstarted(const GameObject& obj, std::size_t below, std::vector<std::size_t>& slots) const;
   void UpdateAll();
   void ResumeRoutines(bool fixedPhase);
   void DestroyQueued();
@@ -129,9 +134,16 @@ class Engine {
   std::size_t liveUpdaters_ = 0, liveFixedUpdaters_ = 0;
   std::vector<std::size_t> unstarted_;  // slots that may still need Start, in order
   // Of those, the ones on shown objects that are not enabled, as the last
-  // full look at the list found them, and the tree version it was taken at.
+  // look found them; how much of the list the looks have seen (later ones
+  // came since); and whether a full look is due (the slots moved).
   std::vector<std::size_t> waitingForEnabled_;
-  std::uint64_t startVersion_ = 0;
+  std::size_t startScanned_ = 0;
+  bool fullLookDue_ = true;
+  // The objects shown, made or moved since the last look, until there are
+  // too many to be worth it: then a full look.
+  static constexpr std::size_t kShownKept = 256;
+  std::vector<Ref<GameObject>> shown_;
+  bool shownOverflow_ = false;
   std::size_t live_ = 0;
   std::vector<std::shared_ptr<RoutineState>> routines_;
   // Held by Ref: a queued object may be freed before the end of the frame

@@ -79,6 +79,7 @@ GameObject* GameObject::Create(std::string n, GameObject* parent) {
 void GameObject::AttachTo(GameObject* parent, Scene* scene, std::unique_ptr<GameObject> self) {
   parent_ = parent;
   ++hierarchyEpoch_;
+  if (Engine* e = Engine::CurrentOrNull()) e->NoteShown(this);
   if (parent) {
     scene_ = nullptr;
     // Room for a few at the first: objects that get children mostly get
@@ -129,6 +130,8 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
   ++hierarchyEpoch_;
+  if (active)
+    if (Engine* e = Engine::CurrentOrNull()) e->NoteShown(this);
 }
 
 bool GameObject::RefreshActiveInHierarchy() const {

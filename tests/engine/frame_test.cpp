@@ -407,6 +407,65 @@ TEST_F(FrameTest, StartComesWhenTheComponentIsFirstEnabledAndShown) {
   (void)wokenByStart;
 }
 
+// Between full looks the engine looks again only at what was shown, made or
+// moved since: every way a hidden component comes to be shown still starts
+// it that frame, in creation order, and changes elsewhere start nothing.
+TEST_F(FrameTest, HiddenComponentsStartWhicheverWayTheyComeToBeShown) {
+  GameObject* templates = Make("Templates");
+  GameObject* mid = Make("Mid", templates);
+  mid->SetActive(false);
+  Record(Make("Deep", mid), "Deep");  // hidden by an ancestor
+  GameObject* shelf = Make("Shelf", templates);
+  shelf->SetActive(false);
+  GameObject* moved = Make("Moved", shelf);
+  Record(moved, "Moved");
+  GameObject* box = Make("Box");
+  Recorder* flag = Record(box, "Flag");  // waits for its own flag
+  flag->enabled = false;
+  GameObject* corner = Make("Corner", box);
+  Recorder* both = Record(corner, "Both");  // its flag set while its object was hidden
+  both->enabled = false;
+  GameObject* blinking = Make("Blinking");
+  GameObject* gone = Make("Gone", shelf);
+  Record(gone, "Gone");
+  auto starts = [this] {
+    Lines out;
+    for (const std::string& line : journal.Take())
+      if (line.ends_with(".Start")) out.push_back(line);
+    return out;
+  };
+  engine.Step(0.001);
+  starts();
+  for (int i = 0; i < 3; ++i) {
+    blinking->SetActive(false);  // hidden and shown again in one frame, as boards do
+    blinking->SetActive(true);
+    engine.Step(0.001);
+  }
+  corner->SetActive(false);
+  engine.Step(0.001);
+  both->enabled = true;
+  engine.Step(0.001);
+  gone->SetParent(box, false);  // shown, then freed before the frame looks
+  GameObject::DestroyImmediate(gone);
+  engine.Step(0.001);
+  EXPECT_EQ(starts(), Lines{});
+  corner->SetActive(true);
+  flag->enabled = true;
+  moved->SetParent(box, false);
+  mid->SetActive(true);
+  engine.Step(0.001);
+  EXPECT_EQ(starts(), (Lines{"Deep.Start", "Moved.Start", "Flag.Start", "Both.Start"}));
+  // Made under a shown object with part of the copy hidden, which is shown later.
+  GameObject* spare = Make("Spare", shelf);
+  Record(spare, "Spare");
+  GameObject* copy = GameObject::Instantiate(*templates, box);
+  engine.Step(0.001);
+  EXPECT_EQ(starts(), Lines{"Deep.Start"});
+  copy->FindChild("Shelf")->SetActive(true);
+  engine.Step(0.001);
+  EXPECT_EQ(starts(), Lines{"Spare.Start"});
+}
+
 // Components for the phase rules: the engine calls only the phases a class has.
 class Still : public ComponentOf<Still> {
  public:
