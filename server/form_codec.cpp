@@ -19,7 +19,7 @@ bool IsUnreserved(unsigned char c) {
 
 }  // namespace
 
-std::optional<std::string> PercentDecode(std::string_view text) {
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
   // Written straight into a buffer of the input's size (the output is never
   // longer): a save of 20 KB is mostly escapes, and this runs on every upload.
   std::string out(text.size(), '\0');
@@ -36,7 +36,7 @@ std::optional<std::string> PercentDecode(std::string_view text) {
       *to++ = static_cast<char>(high * 16 + low);
       from += 3;
     } else {
-      *to++ = c == '+' ? ' ' : c;
+      *to++ = c == '+' && plusIsSpace ? ' ' : c;
       ++from;
     }
   }

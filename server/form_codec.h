@@ -11,9 +11,10 @@
 
 namespace mc::server {
 
-// Percent-decodes `text`, reading '+' as a space. Fails when a '%' is not
-// followed by two hex digits; every other byte passes through unchanged.
-std::optional<std::string> PercentDecode(std::string_view text);
+// Percent-decodes `text`, reading '+' as a space as forms write it (a path
+// keeps its '+': `plusIsSpace` false). Fails when a '%' is not followed by
+// two hex digits; every other byte passes through unchanged.
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace = true);
 
 // Encodes every byte except letters, digits and "-._~" as %XX, the way the
 // game's web client escapes form fields.

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "server/form_codec.h"
+
 namespace mc::server {
 namespace {
 
@@ -18,30 +20,6 @@ bool IsSaveExchange(std::string_view path) {
   const auto slash = path.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
   return last == "getScore.php" || last == "addScore.php" || last == "time.php";
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> PercentDecode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
-      continue;
-    }
-    if (i + 2 >= s.size()) return std::nullopt;
-    const int hi = HexValue(s[i + 1]), lo = HexValue(s[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return out;
 }
 
 std::string ContentTypeOf(const std::string& file) {
@@ -153,7 +131,7 @@ bool WebFront::ValidOrigin(std::string_view origin) {
 
 std::optional<std::string> WebFront::FileFor(const std::string& root, std::string_view path) {
   if (root.empty() || path.empty() || path.front() != '/') return std::nullopt;
-  auto decoded = PercentDecode(path);
+  auto decoded = PercentDecode(path, /*plusIsSpace=*/false);
   if (!decoded) return std::nullopt;
   std::string rel = decoded->substr(1);
   if (rel.empty()) {

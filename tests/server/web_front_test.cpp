@@ -41,6 +41,7 @@ class WebFrontTest : public ::testing::Test {
     WriteFile(page_.File("mergecase.wasm"), "WASM");
     WriteFile(page_.File("mergecase.wasm.gz"), "GZWASM");
     WriteFile(page_.File("assets/a b.png"), "PNG");
+    WriteFile(page_.File("assets/c+d.png"), "PLUS");
     WriteFile(page_.File(".hidden"), "secret");
     WriteFile(outside_.File("secret.txt"), "outside");
     ASSERT_EQ(::symlink(outside_.File("secret.txt").c_str(), page_.File("link.txt").c_str()), 0);
@@ -131,6 +132,8 @@ TEST_F(WebFrontTest, ThePageIsServedAndNothingOutsideItsFolder) {
            {"/", 200, "<html>game</html>"},
            {"/mergecase.html?seed=3", 200, "<html>game</html>"},
            {"/assets/a%20b.png", 200, "PNG"},
+           {"/assets/c+d.png", 200, "PLUS"},  // a path keeps its '+'
+           {"/assets/c%2bd.png", 200, "PLUS"},
            {"/mergecase.wasm", 200, "WASM"},
            {"/../outside/secret.txt", 404, nullptr},
            {"/assets/../mergecase.html", 404, nullptr},
