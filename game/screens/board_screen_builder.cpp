@@ -244,6 +244,11 @@ void LayOutLocationButtons(GameObject* root) {
   for (const char* name : {"LocationsButton", "RenovateButton"})
     if (GameObject* o = root->FindChild(name)) row.push_back(o);
   float left = kEdgeMargin;
+  // An event board's way back to the main game hangs under the top bar at
+  // the left: the row starts beside it.
+  GameObject* bar = root->FindChild("TopBar");
+  if (GameObject* back = bar ? bar->FindChild("maingame") : nullptr)
+    if (auto* rt = back->GetComponent<RectTransform>()) left = rt->WorldBox().right + kLocationRowGap;
   for (GameObject* o : row) {
     layout::AnchorToScreen(o, layout::Align::Start, layout::Align::End, {left, 0, kLocationRowTop, 0});
     left += layout::Extent(o).x + kLocationRowGap;

@@ -154,8 +154,10 @@ ChapterTitle* BuildChapterTitle(GameObject* root) {
                         Color(0.06f, 0.05f, 0.1f, 1), true);
   w->back = back->gameObject()->AddComponent<Button>();
   w->group = window->AddComponent<CanvasGroup>();
-  w->chapterNumber = Label(window, "chapterNumber", {0, 160, 0}, {900, 80, 0}, "", 48, kGold);
-  w->chapterTitle = Label(window, "chapterTitle", {0, 20, 0}, {960, 160, 0}, "", 76, kPaper);
+  // Between the two gold rules of the card's picture (at 156 above and 191
+  // below the centre), never on them.
+  w->chapterNumber = Label(window, "chapterNumber", {0, 95, 0}, {900, 70, 0}, "", 48, kGold);
+  w->chapterTitle = Label(window, "chapterTitle", {0, -50, 0}, {960, 150, 0}, "", 76, kPaper);
   w->tapToContinue = Label(window, "tapToContinue", {0, -600, 0}, {800, 60, 0}, "Tap to continue", 36);
   window->SetActive(false);
   return w;

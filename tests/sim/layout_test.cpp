@@ -110,7 +110,7 @@ class Look {
         const Shown& a = *seen[i];
         const Shown& b = *seen[j];
         if (a.owner == b.owner || Nested(a.owner, b.owner) || Nested(b.owner, a.owner)) continue;
-        if (Overlap(a.box, b.box, 2) && !Known(a.path, b.path))
+        if (Overlap(a.box, b.box, 2))
           out.push_back(a.path + " " + Describe(a.box) + " and " + b.path + " " + Describe(b.box) + " overlap");
       }
     return out;
@@ -118,18 +118,18 @@ class Look {
   const std::vector<Shown>& items() const { return items_; }
 
  private:
-  // Faults seen and not mended yet, each to go when it is: an order of the
-  // customers row is seen through the tasks window's close button.
-  static bool Known(const std::string& a, const std::string& b) {
-    return text::StartsWith(a, "GameField/Customers/Row/") && text::StartsWith(b, "GameField/Tasks/frame/close");
-  }
   static bool Nested(const std::string& outer, const std::string& inner) {
     return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
   }
 
+  // Only what lies on the screen can be covered (a card of the scrolling
+  // row runs past its edge under a window's background).
   bool Covered(const Shown& e) const {
+    const RectBox on{std::max(e.box.left, 0.f), std::max(e.box.bottom, 0.f),
+                     std::min(e.box.right, static_cast<float>(Screen::width)),
+                     std::min(e.box.top, static_cast<float>(Screen::height))};
     for (const Cover& c : covers_)
-      if (c.order > e.order && Inside(c.box, e.box, 0.5f)) return true;
+      if (c.order > e.order && Inside(c.box, on, 0.5f)) return true;
     return false;
   }
 
