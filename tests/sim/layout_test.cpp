@@ -314,6 +314,8 @@ TEST_F(LayoutTest, NothingOverlapsOrLeavesTheScreenInAnyWindow) {
       {"shop", {"tap GameField/BottomBar/shop"}, "GameField/Shop"},
       {"quit", {"key back"}, "GameField/MessageBox"},
       {"location view", {"tap GameField/BottomBar/map"}, "GameField/BottomBar/play", ""},
+      {"characters", {"tap GameField/BottomBar/collectables"}, "GameField/Collection"},
+      {"tasks", {"tap GameField/BottomBar/cafes"}, "GameField/Tasks"},
       {"not enough gems", {}, "GameField/BoardIsFull", "", 0.3},
       {"level up", {"set Exp 1"}, "GameField/NewLevel"},
   };
