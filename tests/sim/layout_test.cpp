@@ -9,8 +9,11 @@
 // drawing order. A widget is a button with everything inside it, or a label
 // outside any button; what an opaque picture or a full-screen blocker
 // (a window's background, the dialogue's tap area) drawn later covers whole
-// is not seen and not checked.
+// is not seen and not checked. A tutorial step's text keeps clear of what
+// the step shows. MC_LAYOUT_SHOTS=DIR keeps every screen looked at.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,7 +78,8 @@ std::string Describe(const RectBox& b) {
 // nothing drawn later covers whole.
 class Look {
  public:
-  explicit Look(Engine& engine) {
+  // `shot`: where to keep the frame as a picture too (empty: nowhere).
+  explicit Look(Engine& engine, const std::string& shot = "") {
     OffscreenRenderer::Settings st;
     st.scale = 0.25f;
     st.renderer.recordLabels = true;
@@ -84,6 +88,7 @@ class Look {
       ok_ = false;
       return;
     }
+    if (!shot.empty()) r.SavePNG(shot);
     // A label by its path, in drawing order: the room its text takes.
     std::multimap<std::string, RectBox> drawn;
     for (const auto& l : r.renderer()->drawnLabels()) drawn.emplace(l.path, l.drawn);
@@ -197,16 +202,34 @@ class LayoutTest : public ::testing::Test {
 
   // Checks the frame; each fault is reported once, with the state it was
   // first seen in.
+  // MC_LAYOUT_SHOTS=DIR keeps every screen looked at as DIR/NNN.png, to see them all.
   void Check(const std::string& state) {
-    Look look(app_->engine());
+    std::string shot;
+    if (const char* dir = std::getenv("MC_LAYOUT_SHOTS")) {
+      char n[16];
+      std::snprintf(n, sizeof n, "/%03d.png", shots_++);
+      shot = dir + std::string(n);
+      std::ofstream(std::string(dir) + "/index.txt", std::ios::app) << n + 1 << " " << state << "\n";
+    }
+    Look look(app_->engine(), shot);
     ASSERT_TRUE(look.ok());
-    for (const std::string& f : look.Faults())
+    std::vector<std::string> faults = look.Faults();
+    // A tutorial step's text keeps clear of what the step shows.
+    GameObject* hole = GameObject::Find("GameField/Tutorial/visibleArea");
+    GameObject* note = GameObject::Find("GameField/Tutorial/frame");
+    if (hole && note && hole->activeInHierarchy() && note->activeInHierarchy()) {
+      const RectBox a = BoxOf(*hole->GetComponent<RectTransform>());
+      const RectBox b = BoxOf(*note->GetComponent<RectTransform>());
+      if (Overlap(a, b, 2)) faults.push_back("the tutorial's text " + Describe(b) + " lies over what it shows " + Describe(a));
+    }
+    for (const std::string& f : faults)
       if (reported_.insert(f).second) ADD_FAILURE() << state << ": " << f;
   }
 
   std::string dir_;
   std::unique_ptr<App> app_;
   std::set<std::string> reported_;
+  int shots_ = 0;
 };
 
 // The bot's hands, looking at every new screen before each press.
