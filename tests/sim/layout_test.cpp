@@ -34,6 +34,8 @@
 #include "engine/desktop/offscreen_renderer.h"
 #include "engine/ui/ui.h"
 #include "game/board/game_field.h"
+#include "game/customers/customer_info.h"
+#include "game/customers/sprite_character.h"
 #include "game/services/backend.h"
 #include "tests/scenarios/scenario_support.h"
 
@@ -199,6 +201,10 @@ class LayoutTest : public ::testing::Test {
     ASSERT_TRUE(app_->Init());
   }
   std::string Run(const std::string& cmd) { return app_->automation().Run(cmd).value_or(""); }
+  static bool Shown(const std::string& path) {
+    GameObject* o = GameObject::Find(path);
+    return o && o->activeInHierarchy();
+  }
 
   // Checks the frame; each fault is reported once, with the state it was
   // first seen in.
@@ -327,6 +333,33 @@ TEST_F(LayoutTest, NothingOverlapsOrLeavesTheScreenInAnyWindow) {
     const char* close = "key back";
     double wait = 1.2;
   };
+  // A character's window, and its purchase confirmation over it.
+  {
+    auto* info = GameObject::Find("GameField/CustomerInfo")->GetComponent<CustomerInfo>();
+    GameObject* people = GameObject::Find("GameField/Characters");
+    ASSERT_TRUE(info && people && !people->children().empty());
+    SpriteCharacter* who = nullptr;
+    for (auto& c : people->children())
+      if (!who) who = c->GetComponent<SpriteCharacter>();
+    ASSERT_NE(who, nullptr);
+    info->Show(*who, false);
+    Run("wait 1.2");
+    Check("a character");
+    for (int i = 1; i <= 4; ++i)  // the first-time guide's notes
+      if (GameObject* note = GameObject::Find("GameField/CustomerInfo/frame/help" + std::to_string(i));
+          note && note->activeInHierarchy())
+        Run("tap GameField/CustomerInfo/frame/help" + std::to_string(i));
+    if (Shown("GameField/CustomerInfo/frame/upgrade")) {
+      ASSERT_EQ(Run("tap GameField/CustomerInfo/frame/upgrade"), "ok");
+      Run("wait 0.5");
+      ASSERT_TRUE(Shown("GameField/CustomerInfo/frame/confirmation"));
+      Check("a character's purchase confirmation");
+      Run("tap GameField/CustomerInfo/frame/confirmation/upgradeClose");
+    }
+    Run("key back");
+    Run("wait 1.2");
+    Run("settle 5");
+  }
   const Case cases[] = {
       {"item panel", {"tap GameField/Board/Field/31"}, "GameField/InfoPanel", ""},
       {"options", {"tap GameField/TopBar/settings"}, "Options"},
