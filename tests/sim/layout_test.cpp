@@ -385,6 +385,16 @@ TEST_F(LayoutTest, NothingOverlapsOrLeavesTheScreenInAnyWindow) {
     ASSERT_NE(w, nullptr) << c.name;
     EXPECT_TRUE(w->activeInHierarchy()) << c.name << ": " << c.shown << " is not shown (" << answers << ")";
     Check(c.name);
+    if (std::string(c.name) == "location view") {
+      // The delivery rush's button as a rush shows it here, with its clock.
+      GameObject* rush = GameObject::Find("GameField/deliveryRushMainScreen");
+      ASSERT_NE(rush, nullptr);
+      rush->SetActive(true);
+      rush->FindChild("label")->GetComponent<Text>()->text = "23h 59m";
+      Run("wait 0.1");
+      Check("the delivery rush in the location view");
+      rush->SetActive(false);
+    }
     if (*c.close) Run(c.close);
     Run("wait 1.2");
     Run("settle 5");
