@@ -9,6 +9,7 @@
 #include "game/adverts/ad_manager.h"
 #include "game/board/game_field.h"
 #include "game/board/item_info.h"
+#include "game/localisation/localized_string.h"
 #include "game/ui/message_box.h"
 #include "game/ui/screen_util.h"
 #include "game/services/backend.h"
@@ -131,6 +132,20 @@ std::string InfoPanel::Header(const MergeSequence& chain, const Tile& item, int 
   return h;
 }
 
+namespace {
+// What tapping an item gives, in words: an item that adds one thing (its
+// script "add:xp", "add:gem" ...) and drops nothing says what it adds, by the
+// text "tapfor_<what>" (with "merge" first while it can still be merged);
+// any other says it gives items. A table without that text keeps the old one.
+std::string TapText(const Tile& item, bool canMerge) {
+  const std::string fallback = canMerge ? "mergeortaptogetitems" : "taptogetitems";
+  if (!item.container.empty() || !text::StartsWith(item.script, "add:")) return Localized(fallback);
+  const std::string key = (canMerge ? "mergeortapfor_" : "tapfor_") + item.script.substr(4);
+  const std::string t = LocalizedString::Localize(key, true);
+  return t.empty() ? Localized(fallback) : t;
+}
+}  // namespace
+
 std::string InfoPanel::Description(const MergeSequence& chain, const Tile& item, int level,
                                    int s) {
   GameField* f = Field();
@@ -150,10 +165,10 @@ std::string InfoPanel::Description(const MergeSequence& chain, const Tile& item,
   }
   std::string t;
   if (!maxLevel) {
-    t = Localized(!item.container.empty() || !item.script.empty() ? "mergeortaptogetitems"
-                                                                  : "mergetocreatenextlevel");
+    t = !item.container.empty() || !item.script.empty() ? TapText(item, true)
+                                                         : Localized("mergetocreatenextlevel");
   } else if (item.energy || text::Contains(item.script, "add") || !item.container.empty()) {
-    t = Localized(item.desc.empty() ? "taptogetitems" : item.desc);
+    t = item.desc.empty() ? TapText(item, false) : Localized(item.desc);
   }
   if (item.currentEnergy <= 0 && !item.specialEnergy.empty() && !item.descNoEnergy.empty())
     t = Localized(item.descNoEnergy);

@@ -63,6 +63,8 @@ void LocationCaption::Update() {
   const float dt = Time::deltaTime();
   time += dt;
   if (tapToContinue && time > kTapAfter) {
+    // From the tables as it shows: the label may have started before they were read.
+    if (!tapToContinue->gameObject()->activeSelf()) tapToContinue->text = Localized("taptocontinue");
     tapToContinue->gameObject()->SetActive(true);
     tapToContinue->color = Color(1, 1, 1, std::fabs(std::sin(time - kTapAfter)));
   }

@@ -112,9 +112,12 @@ void MakeOverlays(Maker& m, GameObject* templates, GameField& f) {
 }
 
 void MakeMessage(Maker& m, GameObject* templates, GameField& f) {
-  GameObject* msg = m.Obj("BoardIsFull", templates, {}, {900, 90, 0});
+  GameObject* msg = m.Obj("BoardIsFull", templates, {}, {900, 110, 0});
   msg->AddComponent<CanvasGroup>();
-  m.Label(msg, "boardisfull", 54, {900, 90, 0});
+  // On a plate of its own: it floats over the board and its items.
+  Image* plate = m.Picture(msg, "panel", false, {900, 110, 0});
+  plate->color = Color(0.1f, 0.11f, 0.17f, 0.95f);
+  m.Label(msg, "boardisfull", 54, {900, 110, 0});
   msg->AddComponent<LocalizedString>()->key = "boardisfull";
   msg->AddComponent<FloatingMessage>();
   msg->SetActive(false);

@@ -3,6 +3,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/text_util.h"
 #include "engine/device/platform.h"
 #include "game/board/bubble_ads.h"
 #include "game/board/game_field.h"
@@ -15,6 +16,7 @@
 #include "game/board/item_info.h"
 #include "game/board/merge_hints.h"
 #include "game/ui/message_box.h"
+#include "game/ui/layout.h"
 #include "game/ui/popup_window.h"
 #include "game/ui/screen_widgets.h"
 #include "game/board/storage.h"
@@ -63,23 +65,39 @@ void BuildBackground(GameObject* root, GameField& f) {
   f.backgrounds.emplace_back(bg->gameObject());
 }
 
+// The counters and the options button share one row across the top of the
+// screen, on a plate of their own so that nothing shows through the bar.
+constexpr float kCounterWidth = 212;
+constexpr float kTopBarHeight = 110;
+constexpr float kSettingsSide = 90;
+
 void BuildTopBar(GameObject* bar, GameField& f) {
-  GameObject* lvl = Pressable(bar->FindChild("Lvl"), {250, 110, 0});
-  GameObject* energy = Pressable(bar->FindChild("Energy"), {250, 110, 0});
-  GameObject* coins = Pressable(bar->FindChild("Coins"), {250, 110, 0});
+  if (auto* rt = bar->GetComponent<RectTransform>()) rt->size.y = kTopBarHeight;
+  layout::AnchorToScreen(bar, layout::Align::Center, layout::Align::End);
+  if (!bar->GetComponent<Image>()) {
+    Image* plate = bar->AddComponent<Image>();
+    plate->sprite = "panel";
+    plate->color = Color(0.1f, 0.11f, 0.17f, 1);
+    plate->raycastTarget = false;
+  }
+  GameObject* lvl = Pressable(bar->FindChild("Lvl"), {kCounterWidth, 96, 0});
+  GameObject* energy = Pressable(bar->FindChild("Energy"), {kCounterWidth, 96, 0});
+  GameObject* coins = Pressable(bar->FindChild("Coins"), {kCounterWidth, 96, 0});
+  GameObject* gems = bar->FindChild("Gems");
+  if (gems && !gems->GetComponent<RectTransform>()) gems->AddComponent<RectTransform>()->size = {kCounterWidth, 96, 0};
   f.addLvl = lvl;
   f.addEnergy = energy;
   f.addCoins = coins;
   if (lvl) {
-    Image* back = Picture(lvl, "Bar", {0, -48, 0}, {200, 14, 0}, "bar", Color(0.1f, 0.1f, 0.15f, 1));
-    Image* fill = Picture(back->gameObject(), "Fill", {}, {200, 14, 0}, "bar", kGreen);
+    Image* back = Picture(lvl, "Bar", {0, -40, 0}, {180, 12, 0}, "bar", Color(0.06f, 0.06f, 0.1f, 1));
+    Image* fill = Picture(back->gameObject(), "Fill", {}, {180, 12, 0}, "bar", kGreen);
     fill->fillAmount = 0;
     f.lvlFill = fill;
   }
   if (energy) {
     // Under the counter's number (or the unlimited mark), inside the counter.
-    GameObject* timer = Rect(energy, "Timer", {30, -36, 0}, {150, 34, 0});
-    f.energyTimerLabel = Label(timer, "Label", {}, {150, 34, 0}, "", 30, kGold);
+    GameObject* timer = Rect(energy, "Timer", {30, -32, 0}, {140, 30, 0});
+    f.energyTimerLabel = Label(timer, "Label", {}, {140, 30, 0}, "", 26, kGold);
     f.energyTimer = timer;
     timer->SetActive(false);
     GameObject* unlim = Picture(energy, "Unlimited", {30, 10, 0}, {100, 60, 0}, "icon_infinity",
@@ -87,9 +105,10 @@ void BuildTopBar(GameObject* bar, GameField& f) {
     f.unlimEnergy = unlim;
     unlim->SetActive(false);
   }
-  Button* settings = MakeButton(bar, "settings", {470, -115, 0}, {90, 90, 0}, "button_round", kBarButton);
+  Button* settings = MakeButton(bar, "settings", {}, {kSettingsSide, kSettingsSide, 0}, "button_round", kBarButton);
   Picture(settings->gameObject(), "icon", {0, 2, 0}, {60, 60, 0}, "icon_settings", Color::White());
   f.settings = settings->gameObject();
+  layout::Row({lvl, energy, coins, gems, settings->gameObject()}, 8, layout::Align::Spread);
 }
 
 // The bar keeps to the bottom 90 pixels so that the item panel fits between
@@ -195,6 +214,50 @@ void BuildInfoPanel(GameObject* root, GameField& f) {
     o->SetActive(false);
 }
 
+// The bar's buttons in one row from edge to edge, in the order a player
+// reads them; whatever is hidden in a mode (the location's buttons on the
+// board, an event's button between events) takes no room, so the shown
+// ones never lie on each other or run past the screen's edge.
+void LayOutBottomBar(GameObject* bar) {
+  auto* row = bar->AddComponent<layout::RowLayout>();
+  row->justify = layout::Align::Spread;
+  for (const char* name : {"collectables", "renovation", "map", "shop", "play", "renovationBack"})
+    if (GameObject* o = bar->FindChild(name)) row->items.emplace_back(o);
+  for (auto& c : bar->children())
+    if (text::StartsWith(c->name, "EventButton_")) row->items.emplace_back(c.get());
+  for (const char* name : {"inventory", "storage", "cafes"})
+    if (GameObject* o = bar->FindChild(name)) row->items.emplace_back(o);
+  row->Apply();
+}
+
+// The location view's own buttons lie in a row under the top bar, over the
+// location's back wall where no character walks: the events, the map and
+// decorating from the left edge, the delivery rush at the right edge.
+constexpr float kLocationRowTop = 236;  // from the screen's top edge
+constexpr float kEdgeMargin = 16;
+constexpr float kLocationRowGap = 12;
+
+void LayOutLocationButtons(GameObject* root) {
+  std::vector<GameObject*> row;
+  for (auto& c : root->children())
+    if (text::StartsWith(c->name, "EventButton_")) row.push_back(c.get());
+  for (const char* name : {"LocationsButton", "RenovateButton"})
+    if (GameObject* o = root->FindChild(name)) row.push_back(o);
+  float left = kEdgeMargin;
+  // An event board's way back to the main game hangs under the top bar at
+  // the left: the row starts beside it.
+  GameObject* bar = root->FindChild("TopBar");
+  if (GameObject* back = bar ? bar->FindChild("maingame") : nullptr)
+    if (auto* rt = back->GetComponent<RectTransform>()) left = rt->WorldBox().right + kLocationRowGap;
+  for (GameObject* o : row) {
+    layout::AnchorToScreen(o, layout::Align::Start, layout::Align::End, {left, 0, kLocationRowTop, 0});
+    left += layout::Extent(o).x + kLocationRowGap;
+  }
+  // The rush's time plate runs past the button's sides.
+  if (GameObject* rush = root->FindChild("deliveryRushMainScreen"))
+    layout::AnchorToScreen(rush, layout::Align::End, layout::Align::End, {0, kEdgeMargin + 24, kLocationRowTop, 0});
+}
+
 void BuildHand(GameObject* root, GameField& f) {
   Image* hand = Picture(root, "Hand", {}, {140, 140, 0}, "hand", Color::White());
   f.hand = hand->gameObject()->AddComponent<CanvasGroup>();
@@ -284,6 +347,8 @@ BoardScreen BuildBoardScreen(Scene& /*scene*/, const BoardCoreOptions& options) 
   // events' buttons and windows (game/events).
   std::string fault = BuildLocations(s, options.contentDir);
   if (fault.empty()) fault = BuildEvents(s, options.contentDir);
+  if (fault.empty() && f.bottomUI) LayOutBottomBar(f.bottomUI.get());
+  if (fault.empty()) LayOutLocationButtons(root);
   if (!fault.empty()) {
     Log::Error("Location and event content: " + fault);
     GameObject::DestroyImmediate(root);

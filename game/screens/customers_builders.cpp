@@ -119,7 +119,7 @@ CustomerSlot* BuildCustomerSlot(GameObject* parent) {
         ->gameObject()->SetActive(false);
     card->slots.emplace_back(place->gameObject());
   }
-  Button* complete = KeyButton(o, "completeOrder", {112, -84, 0}, {196, 68, 0}, kGreen, "serve", 34);
+  Button* complete = KeyButton(o, "completeOrder", {112, -90, 0}, {196, 52, 0}, kGreen, "serve", 32);
   complete->gameObject()->SetActive(false);
   card->completeOrder = complete->gameObject();
   o->AttachComponent(std::move(made));
@@ -277,9 +277,9 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->expFill = Picture(bar->gameObject(), "expFill", {}, w.u(620, 52), "bar", kGreen);
   ci->expProgress = Label(bar->gameObject(), "expProgress", {}, w.u(620, 52), "", w.u(36));
   ci->nextLvl = Label(fr, "nextLvl", w.u(390, 140), w.u(100, 100), "", w.u(44), kGold);
-  KeyLabel(fr, "missingCaption", w.u(-60, 60), w.u(560, 56), "missingcards", w.u(34), Color::White(), TextAlign::Right);
+  KeyLabel(fr, "missingCaption", w.u(-76, 60), w.u(560, 56), "missingcards", w.u(34), Color::White(), TextAlign::Right);
   ci->missingCards = Label(fr, "missingCards", w.u(280, 60), w.u(120, 56), "", w.u(38), kGold, TextAlign::Left);
-  KeyLabel(fr, "ordersCaption", w.u(-60, -10), w.u(560, 56), "ordersleft", w.u(34), Color::White(), TextAlign::Right);
+  KeyLabel(fr, "ordersCaption", w.u(-76, -10), w.u(560, 56), "ordersleft", w.u(34), Color::White(), TextAlign::Right);
   ci->ordersleft = Label(fr, "ordersleft", w.u(280, -10), w.u(120, 56), "", w.u(38), kGold, TextAlign::Left);
   KeyLabel(fr, "typicalCaption", w.u(0, -90), w.u(800, 50), "typicalorders", w.u(32));
   GameObject* row = Rect(fr, "container", w.u(0, -190), w.u(720, 150));
@@ -295,14 +295,16 @@ CustomerInfo* BuildCustomerInfo(GameObject* parent) {
   ci->upgradePrice = Label(upgrade->gameObject(), "upgradePrice", w.u(180, 0), w.u(90, 90), "", w.u(40));
   ci->upgrade = upgrade;
   // The purchase confirmation over the lower half.
-  GameObject* conf = Picture(fr, "confirmation", w.u(0, -230), w.u(860, 560), "", Color(0.12f, 0.13f, 0.2f, 0.98f),
+  // It covers the window whole and opaque, so nothing of the window under it
+  // shows through or lies under its texts.
+  GameObject* conf = Picture(fr, "confirmation", {}, w.u(920, 1400), "window_frame", Color(0.12f, 0.13f, 0.2f, 1),
                              true)->gameObject();
   KeyLabel(conf, "title", w.u(0, 210), w.u(800, 60), "levelupconfirm", w.u(40), kGold);
-  KeyLabel(conf, "missingCaption", w.u(-60, 120), w.u(560, 56), "missingcards", w.u(34), Color::White(),
+  KeyLabel(conf, "missingCaption", w.u(-76, 120), w.u(560, 56), "missingcards", w.u(34), Color::White(),
            TextAlign::Right);
   ci->missingCardsConfirmation = Label(conf, "missingCardsConfirmation", w.u(280, 120), w.u(120, 56), "", w.u(38),
                                        kGold, TextAlign::Left);
-  KeyLabel(conf, "ordersCaption", w.u(-60, 40), w.u(560, 56), "ordersafter", w.u(34), Color::White(),
+  KeyLabel(conf, "ordersCaption", w.u(-106, 40), w.u(560, 56), "ordersafter", w.u(34), Color::White(),
            TextAlign::Right);
   ci->currentOrders = Label(conf, "currentOrders", w.u(250, 40), w.u(90, 56), "", w.u(38), Color::White());
   Label(conf, "arrow", w.u(320, 40), w.u(50, 56), ">", w.u(38), Color::White());

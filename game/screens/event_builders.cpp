@@ -32,7 +32,7 @@ namespace {
 // inventory and the storage buttons) and the rush button in the row; the
 // location view has room on its sides.
 constexpr Vec3 kBoardButtonAt{232, 0, 0};  // in the bottom bar
-constexpr float kBoardButtonSize = 90;
+constexpr float kBoardButtonSize = 80;
 constexpr Vec3 kLocationButtonAt{-460, 470, 0};
 constexpr Vec3 kRushBoardAt{-460, 668, 0};  // when the board has no customers row
 constexpr Vec3 kRushLocationAt{460, 470, 0};
@@ -186,7 +186,8 @@ DeliveryRushInfo* BuildDeliveryRushInfo(GameObject* parent) {
 
 EventButton* BuildEventButton(GameObject* parent, const std::string& name, const EventSpec& def, Vec3 at,
                               float side, GameField& field, TheFair* window) {
-  GameObject* holder = Rect(parent, name, at, {side, side, 0});
+  // As wide as the time plate, which runs past the button's sides.
+  GameObject* holder = Rect(parent, name, at, {side * 1.35f, side, 0});
   auto* eb = holder->AddComponent<EventButton>();
   eb->eventName = def.eventName;
   eb->eventScene = def.eventScene;

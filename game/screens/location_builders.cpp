@@ -266,9 +266,11 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   }
   Ref<RenovationView> r(rv);
   // The renovation view opens from a button of the location view.
-  GameObject* renovate = Rect(root, "RenovateButton", {-460, 170, 0}, {112, 112, 0});
+  // As wide as its caption; the board screen's builder puts it in the row of
+  // the location view's buttons.
+  GameObject* renovate = Rect(root, "RenovateButton", {}, {170, 112, 0});
   Button* rb = MakeButton(renovate, "button", {}, {112, 112, 0}, "paintbrush", Color::White(), "", 28);
-  KeyLabel(rb->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "renovate_button", 28);
+  KeyLabel(rb->gameObject(), "label", {0, -56, 0}, {170, 38, 0}, "renovate_button", 28);
   Wire(rb, [r] {
     ScreenSfx("btn");
     ScreenSfx("window");
@@ -295,10 +297,10 @@ std::string BuildLocations(BoardScreen& s, const std::string& contentDir) {
   Locations* map = BuildLocationsMap(root, mine);
   BelowMessageBox(map->gameObject(), f);
   map->board = &f;
-  GameObject* opener = Rect(root, "LocationsButton", {-460, 320, 0}, {112, 112, 0});
+  GameObject* opener = Rect(root, "LocationsButton", {}, {170, 112, 0});
   BelowWindows(opener, f);
   Button* ob = MakeButton(opener, "button", {}, {112, 112, 0}, "map_button", Color::White(), "", 28);
-  KeyLabel(ob->gameObject(), "label", {0, -56, 0}, {200, 38, 0}, "locations_button", 28);
+  KeyLabel(ob->gameObject(), "label", {0, -56, 0}, {170, 38, 0}, "locations_button", 28);
   Ref<Locations> m(map);
   Wire(ob, [m] {
     ScreenSfx("btn");

@@ -62,9 +62,10 @@ Tasks* BuildTasks(GameObject* root, GameField& f) {
   Picture(fr, "coinsIcon", w.u(-330, -420), w.u(80, 80), "icon_star", kGold);
   t->coins = Label(fr, "coins", w.u(-230, -420), w.u(120, 80), "0", w.u(48), Color::White(), TextAlign::Left);
   t->ok = MakeButton(fr, "ok", w.u(120, -540), w.u(440, 140), "button", kGreen, "", w.u(44));
-  Label(t->ok->gameObject(), "label", w.u(-40, 0), w.u(300, 120), "Investigate  1", w.u(44));
-  Picture(t->ok->gameObject(), "price", w.u(150, 0), w.u(70, 70), "icon_star", Color::White());
-  Image* star = Picture(t->ok->gameObject(), "star", w.u(150, 0), w.u(70, 70), "icon_star", Color::White());
+  Label(t->ok->gameObject(), "label", w.u(-60, 0), w.u(260, 120), "Investigate", w.u(44));
+  Label(t->ok->gameObject(), "cost", w.u(110, 0), w.u(50, 120), "1", w.u(44));
+  Picture(t->ok->gameObject(), "price", w.u(165, 0), w.u(70, 70), "icon_star", Color::White());
+  Image* star = Picture(t->ok->gameObject(), "star", w.u(165, 0), w.u(70, 70), "icon_star", Color::White());
   Image* fx = Picture(star->gameObject(), "fx", {}, w.u(120, 120), "star_fx", Color(1, 0.9f, 0.4f, 0.5f));
   fx->gameObject()->SetActive(false);
   star->gameObject()->SetActive(false);
@@ -153,8 +154,10 @@ ChapterTitle* BuildChapterTitle(GameObject* root) {
                         Color(0.06f, 0.05f, 0.1f, 1), true);
   w->back = back->gameObject()->AddComponent<Button>();
   w->group = window->AddComponent<CanvasGroup>();
-  w->chapterNumber = Label(window, "chapterNumber", {0, 160, 0}, {900, 80, 0}, "", 48, kGold);
-  w->chapterTitle = Label(window, "chapterTitle", {0, 20, 0}, {960, 160, 0}, "", 76, kPaper);
+  // Between the two gold rules of the card's picture (at 156 above and 191
+  // below the centre), never on them.
+  w->chapterNumber = Label(window, "chapterNumber", {0, 95, 0}, {900, 70, 0}, "", 48, kGold);
+  w->chapterTitle = Label(window, "chapterTitle", {0, -50, 0}, {960, 150, 0}, "", 76, kPaper);
   w->tapToContinue = Label(window, "tapToContinue", {0, -600, 0}, {800, 60, 0}, "Tap to continue", 36);
   window->SetActive(false);
   return w;

@@ -238,8 +238,8 @@ NewLevel* BuildNewLevel(GameObject* parent) {
   nl->rewardGroup = nl->reward->gameObject()->AddComponent<CanvasGroup>();
   nl->close = CloseButton(w, 400, 460);
   nl->back = MakeButton(w.frame, "back", w.u(-400, 460), w.u(90, 90), "button_round", kBlue, "<", w.u(44));
-  nl->developerOpener = MakeButton(w.frame, "developer", w.u(400, -460), w.u(80, 80), "",
-                                   Color(1, 1, 1, 0.02f));
+  // The developer's hidden corner: it takes presses and shows nothing.
+  nl->developerOpener = MakeButton(w.frame, "developer", w.u(390, -450), w.u(80, 80), "", Color(1, 1, 1, 0));
   nl->developer = BuildDeveloperPanel(w, nl);
   // The window's own close and back buttons stay above the developer panel.
   nl->close->gameObject()->SetAsLastSibling();

@@ -118,6 +118,16 @@ Options::Switch MakeSwitch(GameObject* frame, const Units& u, const std::string&
   s.key = key;
   s.off = KeyButton("Off", row, u(250, 0), "on", u(200, 100), u(36));
   s.on = KeyButton("On", row, u(250, 0), "off", u(200, 100), u(36));
+  // The switch shows its state as a switch does: lit with its knob to the
+  // right while the effect is on, grey with the knob to the left while off.
+  auto state = [&](Button* b, Color tint, float knobX) {
+    if (auto* img = b->GetComponent<Image>()) img->color = tint;
+    if (GameObject* l = b->gameObject()->FindChild("Label")) l->localPosition = u(-knobX * 0.45f, 0);
+    GameObject* knob = Rect("knob", b->gameObject(), u(knobX, 0), u(70, 70));
+    Picture(knob, "button_round", Color(0.97f, 0.97f, 0.97f, 1));
+  };
+  state(s.off.get(), Color(0.35f, 0.75f, 0.35f, 1), 58);
+  state(s.on.get(), Color(0.45f, 0.45f, 0.5f, 1), -58);
   return s;
 }
 

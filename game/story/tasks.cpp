@@ -207,7 +207,7 @@ void NewTask::Show(std::function<void()> action) {
 
 void NewTask::Update() {
   const float dt = Time::deltaTime();
-  if (frame) frame->localPosition.x = std::max(100 - 300 * t, -250.0f);
+  if (frame) frame->localPosition.x = std::max(100 - 300 * t, kRestX);
   if (!close) {
     t += 2 * dt;
     if (t >= 4) close = true;

@@ -44,6 +44,10 @@ class NewTask : public ComponentOf<NewTask> {
  public:
   static inline Ref<NewTask> instance;
 
+  // Where the frame rests, from the right edge of the screen: its own right
+  // edge keeps clear of the screen's.
+  static constexpr float kRestX = -270;
+
   Ref<GameObject> frame;  // slides along x
   Ref<Text> missionTask;
   Ref<Image> missionCover;

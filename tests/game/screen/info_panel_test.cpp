@@ -1,5 +1,6 @@
 // The item information panel and its actions on a real board.
 #include "engine/core/date_time.h"
+#include "game/localisation/localization_loader.h"
 #include "game/services/game_events.h"
 #include "board_screen_support.h"
 
@@ -71,6 +72,24 @@ TEST_F(InfoPanelTest, GeneratorIsNotRemovableAndPaysTheGeneratorPrice) {
   panel->UpdateInfo(g);
   EXPECT_TRUE(Shown(f->sell));
   Backend::DisableGeneratorSell = true;
+}
+
+// An item that adds one thing when tapped says what it adds (its text
+// "tapfor_<what>"), one that drops items says so, and a table without the
+// item's own text keeps the general one.
+TEST_F(InfoPanelTest, ATappedItemSaysWhatTappingItGives) {
+  GameObject::Create("Texts")->AddComponent<LocalizationLoader>(
+      "tapfor_1\tTap it to add one\ta\tb\tc\td\te\tf\n"
+      "taptogetitems\tTap it to get items\ta\tb\tc\td\te\tf\n");
+  struct Case {
+    const char* item;
+    const char* says;
+  };
+  int cell = 10;
+  for (const Case& c : {Case{"energy_1", "Tap it to add one"}, Case{"chest", "Tap it to get items"}}) {
+    panel->UpdateInfo(Put(c.item, cell++));
+    EXPECT_EQ(f->info->text, c.says) << c.item;
+  }
 }
 
 TEST_F(InfoPanelTest, RechargeSkipPricesAndLabels) {

@@ -186,7 +186,7 @@ TEST_F(StoryWindowsTest, TheNewTaskBannerSlidesInRestsAndLeaves) {
   story.newTask->Show([&] { gone = true; });
   EXPECT_EQ(TextAt(story.newTask, "frame/missionTask"), "Ask Anna");
   Wait(0.7);
-  EXPECT_FLOAT_EQ(story.newTask->frame->localPosition.x, -250);
+  EXPECT_FLOAT_EQ(story.newTask->frame->localPosition.x, NewTask::kRestX);
   Wait(3.5);
   EXPECT_FALSE(gone);
   EXPECT_TRUE(NewTask::IsVisible());
