@@ -42,7 +42,7 @@ void Chests::Buy(int count) {
   for (int i = 0; i < count; ++i) f->AddItem("chest", false);
   const Ref<GameObject>& picture = count == 1 ? chest1 : chest10;
   if (picture && picture->activeInHierarchy())
-    purchase::Fly(*f, *picture, purchase::InventoryPlace(*f), nullptr);
+    purchase::FlyToInventory(*f, *picture);
   StartRoutine(PulsePicture(picture));
 }
 

@@ -19,7 +19,7 @@ Vec3 InventoryPlace(const GameField& f) {
   return f.gameObject()->position();
 }
 
-GameObject* Fly(GameField& f, const GameObject& picture, Vec3 to, std::function<void()> landed) {
+GameObject* Fly(GameField& f, const GameObject& picture, std::function<Vec3()> to, std::function<void()> landed) {
   GameObject* root = f.gameObject();
   GameObject* copy = GameObject::Instantiate(picture, root);
   copy->name = "PurchaseFlight";
@@ -44,11 +44,22 @@ GameObject* Fly(GameField& f, const GameObject& picture, Vec3 to, std::function<
   auto* move = copy->AddComponent<TileMove>();
   Ref<GameObject> flown(copy);
   LookRandom look(0x5075726368617365ull);  // "Purchase"
-  move->MoveWithSwing(to, look.Range(-0.3f, 0.3f), [flown, landed = std::move(landed)] {
+  const Vec3 first = to();
+  move->Follow(std::move(to));
+  move->MoveWithSwing(first, look.Range(-0.3f, 0.3f), [flown, landed = std::move(landed)] {
     if (GameObject* o = flown.get()) GameObject::Destroy(o);
     if (landed) landed();
   }, kGrowth);
   return copy;
+}
+
+GameObject* FlyToInventory(GameField& f, const GameObject& picture) {
+  Ref<GameField> board(&f);
+  Vec3 last = InventoryPlace(f);
+  return Fly(f, picture, [board, last]() mutable {
+    if (board) last = InventoryPlace(*board);
+    return last;
+  }, nullptr);
 }
 
 }  // namespace mc::purchase

@@ -21,10 +21,13 @@ constexpr float kGrowth = 0.4f;  // how much the picture grows half way
 // storage button, else the board's centre.
 Vec3 InventoryPlace(const GameField& f);
 // Flies a copy of `picture` (an object with an Image, at its own place and
-// size on the screen) to `to`; `landed` runs when it arrives. The copy is
-// the board's child: a board torn down mid-flight takes it, and its
-// callback, along.
-GameObject* Fly(GameField& f, const GameObject& picture, Vec3 to, std::function<void()> landed);
+// size on the screen) to where `to` says, asked at every step (the button
+// it flies to may show or move while it flies); `landed` runs when it
+// arrives. The copy is the board's child: a board torn down mid-flight takes
+// it, and its callback, along.
+GameObject* Fly(GameField& f, const GameObject& picture, std::function<Vec3()> to, std::function<void()> landed);
+// The flight to the board's inventory (InventoryPlace, followed).
+GameObject* FlyToInventory(GameField& f, const GameObject& picture);
 
 }  // namespace purchase
 }  // namespace mc

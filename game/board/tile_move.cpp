@@ -37,6 +37,7 @@ void TileMove::FixedUpdate() {
     if (cb) cb();
     return;
   }
+  if (follow_) target_ = follow_();
   const float arc = std::sin(std::numbers::pi_v<float> * p_);
   gameObject()->SetPosition(start_ + (target_ - start_) * p_ + Vec3::Right() * (arc * swing_));
   float s = std::max(1 + arc * maxScale_, minScale);

@@ -20,12 +20,16 @@ class TileMove : public ComponentOf<TileMove> {
   // from -0.3 to 0.3) instead of a draw from the game's generator: flights
   // that only show something (a purchase) leave the game's draws alone.
   void MoveWithSwing(Vec3 target, float swing, std::function<void()> callback, float maxScale);
+  // During the flight the target is asked again at every step: a flight to
+  // a button that is laid out anew while it flies lands on the button.
+  void Follow(std::function<Vec3()> target) { follow_ = std::move(target); }
   bool flying() const { return flying_; }
 
   void FixedUpdate() override;
 
  private:
   std::function<void()> callback_;
+  std::function<Vec3()> follow_;
   Vec3 start_, target_;
   float swing_ = 0, maxScale_ = 0, p_ = 0;
   bool flying_ = false;

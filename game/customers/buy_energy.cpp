@@ -64,7 +64,8 @@ void BuyEnergy::FlyToCounter() {
   // The counter shows the energy when its picture gets there, and counts up.
   bar->Hold(0, 0, kEnergyPerPurchase);
   Ref<TopBar> held(bar);
-  purchase::Fly(*f, *icon, f->energyLabel->gameObject()->position(), [held] {
+  const Vec3 counter = f->energyLabel->gameObject()->position();
+  purchase::Fly(*f, *icon, [counter] { return counter; }, [held] {
     if (TopBar* b = held.get()) b->Release(0, 0, kEnergyPerPurchase);
   });
 }

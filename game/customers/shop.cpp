@@ -220,7 +220,7 @@ void Shop::Purchased(std::size_t offer) {
   GameObject* row = container ? container->FindChild("slot" + std::to_string(offer)) : nullptr;
   auto* bought = row ? row->GetComponent<ShopSlot>() : nullptr;
   if (bought && bought->icon && bought->icon->gameObject()->activeInHierarchy())
-    purchase::Fly(*f, *bought->icon->gameObject(), purchase::InventoryPlace(*f), nullptr);
+    purchase::FlyToInventory(*f, *bought->icon->gameObject());
   --items[offer].count;
   Backend::SetString(f->boardPrefix + "DailyDeal", DailyDeal::Format(items));
   Rows();
