@@ -278,6 +278,20 @@ class ScriptParser : public ComponentOf<ScriptParser>, public links::StoryLink {
     Activity& operator=(const Activity&) = delete;
   };
 
+  // A task that ends when an object of the location ends it (a walk, a
+  // camera move): a scene change takes the object, and with it the call that
+  // would have ended the task, so the next scene load ends what is left.
+  struct SceneBoundWait {
+    TaskDone done;
+    std::string what;
+    bool ended = false;
+  };
+  std::vector<std::shared_ptr<SceneBoundWait>> sceneWaits_;
+  // `done` as a call that ends the task once, from the object or from the
+  // next scene load, whichever comes first.
+  std::function<void()> EndsWithItsLocation(const TaskDone& done, std::string what);
+  void EndWaitsOfTheLocationBefore();
+
   std::unique_ptr<SceneRegistry> registry_;
   RestoreBook book_;
   int activity_ = 0;

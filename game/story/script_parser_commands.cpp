@@ -254,7 +254,32 @@ bool ScriptParser::IsDoNothingCommand(const std::string& name) {
 }
 
 
+std::function<void()> ScriptParser::EndsWithItsLocation(const TaskDone& done, std::string what) {
+  std::erase_if(sceneWaits_, [](const auto& w) { return w->ended; });
+  auto wait = std::make_shared<SceneBoundWait>(SceneBoundWait{done, std::move(what)});
+  sceneWaits_.push_back(wait);
+  return [wait] {
+    if (wait->ended) return;
+    wait->ended = true;
+    wait->done();
+  };
+}
+
+void ScriptParser::EndWaitsOfTheLocationBefore() {
+  auto waits = std::move(sceneWaits_);
+  sceneWaits_.clear();
+  for (const auto& w : waits) {
+    if (w->ended) continue;
+    w->ended = true;
+    Log::Info("Story: " + w->what + " ends: its location was unloaded");
+    w->done();
+  }
+}
+
 void ScriptParser::OnSceneLoaded(Scene& /*scene*/) {
+  // The objects that would have ended the walks and camera moves still
+  // running went with the scene before.
+  EndWaitsOfTheLocationBefore();
   // The registries were rebuilt from the loaded scenes before this runs:
   // the book's keys named objects of the scenes before.
   FlushStates();

@@ -137,7 +137,8 @@ void ScriptParser::CommandWalk(Call& c, const ScriptCommand&) {
     Ref<MovePoint> rp(point);
     Ref<InteractiveObjectComponent> ro(obj);
     const bool detective = text::Contains(text::ToLower(who), "vesperin");
-    obj->Walk(speed, point, [rm, rp, ro, animate, detective, done] {
+    auto ended = self->EndsWithItsLocation(done, "Walk of " + who);
+    obj->Walk(speed, point, [rm, rp, ro, animate, detective, ended] {
       if (detective && rp)
         if (LocationCameraBehaviour* cam = LocationCameraBehaviour::Current())
           cam->MoveCamera(rp->gameObject()->position(), 1, 0, -1, true, nullptr);
@@ -148,7 +149,7 @@ void ScriptParser::CommandWalk(Call& c, const ScriptCommand&) {
         }
         if (SkeletonProviderBase* p = ro ? ProviderIn(ro->gameObject()) : nullptr) p->Play("Idle", true);
       }
-      done();
+      ended();
     });
   }, "Walk");
 }
@@ -261,7 +262,7 @@ void ScriptParser::CommandMoveCamera(Call& c, const ScriptCommand&) {
     const Vec3 pos = self ? self->FindEntityPos(name) : Vec3{};
     LocationCameraBehaviour* cam = LocationCameraBehaviour::Current();
     if ((pos.x == 0 && pos.y == 0 && pos.z == 0) || !cam) return done();
-    cam->MoveCamera(pos, time, zoom, zoomTime, easing, done);
+    cam->MoveCamera(pos, time, zoom, zoomTime, easing, self->EndsWithItsLocation(done, "MoveCamera to " + name));
   }, "MoveCamera");
 }
 
@@ -274,7 +275,7 @@ void ScriptParser::CommandCameraTo(Call& c, const ScriptCommand&) {
     const Vec3 pos = self ? self->FindEntityPos(name) : Vec3{};
     LocationCameraBehaviour* cam = LocationCameraBehaviour::Current();
     if ((pos.x == 0 && pos.y == 0 && pos.z == 0) || !cam) return done();
-    cam->CameraTo(pos, speed, zoom, easing, done);
+    cam->CameraTo(pos, speed, zoom, easing, self->EndsWithItsLocation(done, "CameraTo " + name));
   }, "CameraTo");
 }
 

@@ -275,5 +275,20 @@ TEST_F(StoryScenario, TheSampleStoryPlaysFromTheOpeningToItsEnd) {
   EXPECT_EQ(Run("get Gems"), gemsAtTheEnd);
 }
 
+TEST_F(StoryScenario, ALocationUnloadedWhileItsPeopleWalkEndsTheWalksAndTheStoryGoesOn) {
+  Start();
+  // The opening's cards, then Anna walks in; the location goes under her feet.
+  for (const char* card : {"GameField/ChapterBegin/back", "GameField/ChapterTitle/back", "GameField/LocationCaption/back"}) {
+    ASSERT_TRUE(WaitFor([&] { return Run(std::string("tap ") + card) == "ok"; }, 10)) << card;
+    Run("wait 0.5");
+  }
+  Run("wait 1");
+  ASSERT_FALSE(Shown("GameField/Talk/frame"));  // still walking
+  ASSERT_EQ(Run("location street"), "ok");
+  // The walks ended with their location: the conversation comes.
+  EXPECT_TRUE(WaitFor([&] { return Shown("GameField/Talk/frame"); }, 15));
+  EXPECT_TRUE(Log::Contains("Story: Walk of anna ends: its location was unloaded"));
+}
+
 }  // namespace
 }  // namespace mc::testing
