@@ -52,8 +52,10 @@ void TopBar::UpdateTopBar() {
   }
   SetText(f->coinsLabel, std::to_string(stars_.Show(stars, dt)));
   SetText(f->gemsLabel, std::to_string(gems_.Show(gems, dt)));
+  // The number's text only: whether the number or the unlimited-energy
+  // sign shows is decided once a frame by the screen's energy display
+  // (EnergyRecharge); showing it here too flipped it every frame.
   SetText(f->energyLabel, std::to_string(energy_.Show(energy, dt)));
-  if (f->energyLabel) SetShown(f->energyLabel->gameObject(), true);
   SetShown(f->shopNotification, Backend::GetInt("ShopNotification", 0) == 1);
   SetShown(f->mapNotification, Backend::GetInt(bp + "MapNotification", 0) == 1);
   const int shown = f->boardConfig.empty() ? Backend::GetInt(bp + "Lvl", 0) + 1

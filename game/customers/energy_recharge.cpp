@@ -20,53 +20,56 @@ int EnergyPriceFor(int count) {
 }
 
 void EnergyRecharge::Tick() {
-  Recharge();
-  UpdateUnlimited();
+  const Countdown next = RechargeStep();
+  // The timer counts down one thing: the unlimited time while it runs.
+  if (!UpdateUnlimited()) ShowTimer(next);
 }
 
-void EnergyRecharge::Recharge() {
+void EnergyRecharge::Recharge() { ShowTimer(RechargeStep()); }
+
+EnergyRecharge::Countdown EnergyRecharge::RechargeStep() {
   if (Backend::GetInt("Energy", 0) >= kFullEnergy) {
     Backend::DeleteKey("EnergyStart");
-    Show(timer, false);
-    return;
+    return {Countdown::Kind::kHide};
   }
   DateTime now = Backend::currentTime();
   auto start = ReadStoredTime("EnergyStart");
   if (!start) {
     WriteStoredTime("EnergyStart", now);
-    return;
+    return {};
   }
   double passed = now.SecondsSince(*start);
   if (passed >= kPointSeconds) {
     Backend::SetInt("Energy", Backend::GetInt("Energy", 0) + 1);
     WriteStoredTime("EnergyStart", start->AddSeconds(kPointSeconds));
-    return;
+    return {};
   }
-  Show(timer, true);
-  if (timerText) timerText->text = FormatMinSec(static_cast<long long>(kPointSeconds - passed));
+  return {Countdown::Kind::kShow, kPointSeconds - passed};
 }
 
-void EnergyRecharge::UpdateUnlimited() {
+void EnergyRecharge::ShowTimer(const Countdown& c) {
+  if (c.kind == Countdown::Kind::kKeep) return;
+  Show(timer, c.kind == Countdown::Kind::kShow);
+  if (c.kind == Countdown::Kind::kShow && timerText)
+    timerText->text = FormatMinSec(static_cast<long long>(c.seconds));
+}
+
+bool EnergyRecharge::UpdateUnlimited() {
   auto end = ReadStoredTime("UnlimEnergy");
   if (!end && Backend::HasKey("UnlimEnergy")) {
     // A damaged end would otherwise read as unlimited energy for ever
     // wherever only the key's presence is checked.
     Backend::DeleteKey("UnlimEnergy");
   }
-  if (end) {
-    DateTime now = Backend::currentTime();
-    if (now < *end) {
-      Show(timer, true);
-      Show(unlimited, true);
-      Show(energyNumber, false);
-      if (timerText) timerText->text = FormatMinSec(static_cast<long long>(end->SecondsSince(now)));
-      return;
-    }
+  const DateTime now = Backend::currentTime();
+  if (end && !(now < *end)) {
     Backend::DeleteKey("UnlimEnergy");
-    return;
+    end.reset();
   }
-  Show(unlimited, false);
-  Show(energyNumber, true);
+  Show(unlimited, end.has_value());
+  Show(energyNumber, !end);
+  if (end) ShowTimer({Countdown::Kind::kShow, end->SecondsSince(now)});
+  return end.has_value();
 }
 
 }  // namespace mc

@@ -9,6 +9,7 @@
 
 #include "app/mergecase/app.h"
 #include "engine/core/date_time.h"
+#include "engine/core/game_object.h"
 #include "engine/core/text_util.h"
 #include "engine/device/platform.h"
 #include "game/services/backend.h"
@@ -110,6 +111,42 @@ TEST_F(IdleTest, AChangeOnTheScreenEndsTheWaitAndWhatIsUnderWayPlaysInShortFrame
   ASSERT_EQ(Run("tap GameField/Board/Field/31"), "ok");
   ASSERT_EQ(Run("idle 0.05"), "0.05");
   EXPECT_TRUE(text::StartsWith(Run("settle 0"), "error: still busy after 0 s: the item ")) << "the drop landed early";
+}
+
+TEST_F(IdleTest, UnlimitedEnergyLeavesTheScreenAsItIsFromFrameToFrameUntilItEnds) {
+  // Ten minutes of unlimited energy on the settled board, with energy below
+  // full (a recharge counts on beneath) and full (no recharge): the counter
+  // shows the infinity sign and its time, and no frame changes the trees,
+  // so the quick wait runs to the end of the period in one go.
+  const std::string energy = "GameField/TopBar/Energy/";
+  for (const char* points : {"37", "100"}) {
+    SCOPED_TRACE(points);
+    StartOnTheBoard();
+    ASSERT_EQ(Run(std::string("set Energy ") + points), "ok");
+    const DateTime end = Backend::currentTime().AddMinutes(10);
+    ASSERT_EQ(Run("set UnlimEnergy " + end.ToStamp()), "ok");
+    ASSERT_EQ(Run("wait 0.1"), "ok");
+    ASSERT_TRUE(Shown(energy + "Unlimited"));
+    EXPECT_FALSE(Shown(energy + "Label"));
+    EXPECT_TRUE(Shown(energy + "Timer"));
+    EXPECT_EQ(TextAt(energy + "Timer/Label"), "09:59");
+    const auto tree = GameObject::treeVersion();
+    ASSERT_EQ(Run("wait 5"), "ok");
+    EXPECT_EQ(GameObject::treeVersion(), tree) << "a frame under unlimited energy changed the trees";
+    EXPECT_EQ(TextAt(energy + "Timer/Label"), "09:54");
+    // The first change on the screen is the period's end: the sign goes
+    // and the number comes back in the same frame.
+    const auto waited = text::ParseDouble(Run("idle 3600"));
+    ASSERT_TRUE(waited.has_value());
+    EXPECT_NEAR(*waited, 600 - 5.1, 1.01);
+    EXPECT_FALSE(Shown(energy + "Unlimited"));
+    EXPECT_TRUE(Shown(energy + "Label"));
+    EXPECT_EQ(Run("get UnlimEnergy"), "");
+    app_.reset();
+    ResetProcess();
+    std::filesystem::remove_all(dir_);
+    dir_ = FreshDir(std::string("idle_unlimited_") + points);
+  }
 }
 
 TEST_F(IdleTest, AWaitOutOfRangeIsRefused) {

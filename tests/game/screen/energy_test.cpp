@@ -95,6 +95,34 @@ TEST_F(EnergyTest, PassedUnlimitedEnergyIsDeletedThenHidden) {
   EXPECT_TRUE(number->activeSelf());
 }
 
+TEST_F(EnergyTest, EachPartOfTheCounterIsSetOnceAFrame) {
+  // Below full a recharge counts on beneath the unlimited time; at full
+  // none does. Either way the frames of the period change nothing shown,
+  // and the frame it ends in swaps the sign for the number at once.
+  for (int points : {40, 100}) {
+    SCOPED_TRACE(points);
+    Backend::SetInt("Energy", points);
+    WriteStoredTime("UnlimEnergy", Now().AddSeconds(30));
+    recharge->Tick();
+    const auto tree = GameObject::treeVersion();
+    for (int frame = 0; frame < 3; ++frame) {
+      AdvanceClock(1);
+      recharge->Tick();
+    }
+    EXPECT_EQ(GameObject::treeVersion(), tree);
+    EXPECT_TRUE(infinity->activeSelf());
+    EXPECT_FALSE(number->activeSelf());
+    EXPECT_TRUE(timer->activeSelf());
+    EXPECT_EQ(timerText->text, "00:27");
+    AdvanceClock(27);
+    recharge->Tick();
+    EXPECT_FALSE(Backend::HasKey("UnlimEnergy"));
+    EXPECT_FALSE(infinity->activeSelf());
+    EXPECT_TRUE(number->activeSelf());
+    EXPECT_EQ(timer->activeSelf(), points < EnergyRecharge::kFullEnergy);
+  }
+}
+
 TEST_F(EnergyTest, BrokenUnlimitedEndIsDropped) {
   Backend::SetString("UnlimEnergy", "soon");
   recharge->UpdateUnlimited();
