@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/desktop/desktop_device.h"
 #include "engine/desktop/sdl_handles.h"
+#include "engine/desktop/sdl_keys.h"
 
 namespace mc {
 
@@ -211,18 +212,9 @@ bool DesktopWindow::PumpEvents() {
         break;
       case SDL_KEYDOWN: {
         if (!engine) break;
-        SDL_Keycode k = ev.key.keysym.sym;
-        // Held Backspace repeats, as in any text field; other keys press once.
-        if (k == SDLK_BACKSPACE) engine->input().PressKey(Key::Backspace);
+        PassKeyDown(engine->input(), ev.key);
         if (ev.key.repeat) break;
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) engine->input().PressKey(Key::Return);
-        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
-        // While a field takes text, a space is typed, not pressed.
-        if (k == SDLK_SPACE && !engine->input().textInputWanted()) {
-          engine->input().PressKey(Key::Space);
-          engine->input().SetKeyHeld(Key::Space, true);
-        }
-        if (k == SDLK_F3) engine->input().PressKey(Key::F3);
+        const SDL_Keycode k = ev.key.keysym.sym;
         if (k == SDLK_F9) reportKey_ = true;
         if (k == SDLK_F5) {
           engine->input().PressKey(Key::F5);

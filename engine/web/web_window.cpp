@@ -10,6 +10,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/desktop/sdl_handles.h"
+#include "engine/desktop/sdl_keys.h"
 
 namespace mc {
 
@@ -191,22 +192,9 @@ void WebWindow::PumpEvents() {
       case SDL_TEXTINPUT:
         if (engine && engine->input().textInputWanted()) engine->input().TypeText(ev.text.text);
         break;
-      case SDL_KEYDOWN: {
-        if (!engine) break;
-        const SDL_Keycode k = ev.key.keysym.sym;
-        // Held Backspace repeats, as in any text field; other keys press once.
-        if (k == SDLK_BACKSPACE) engine->input().PressKey(Key::Backspace);
-        if (ev.key.repeat) break;
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) engine->input().PressKey(Key::Return);
-        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) engine->input().PressKey(Key::Escape);
-        // While a field takes text, a space is typed, not pressed.
-        if (k == SDLK_SPACE && !engine->input().textInputWanted()) {
-          engine->input().PressKey(Key::Space);
-          engine->input().SetKeyHeld(Key::Space, true);
-        }
-        if (k == SDLK_F3) engine->input().PressKey(Key::F3);
+      case SDL_KEYDOWN:
+        if (engine) PassKeyDown(engine->input(), ev.key);
         break;
-      }
       case SDL_KEYUP:
         if (engine && ev.key.keysym.sym == SDLK_SPACE) engine->input().SetKeyHeld(Key::Space, false);
         break;
