@@ -60,7 +60,8 @@ T* First(const GameObject& obj) {
   static std::unordered_map<std::type_index, bool> isT;
   for (const auto& c : obj.components()) {
     if (!c->alive()) continue;
-    auto [it, fresh] = isT.try_emplace(std::type_index(typeid(*c)), false);
+    const Component& component = *c;
+    auto [it, fresh] = isT.try_emplace(std::type_index(typeid(component)), false);
     if (fresh) it->second = dynamic_cast<T*>(c.get()) != nullptr;
     if (it->second) return static_cast<T*>(dynamic_cast<T*>(c.get()));
   }
