@@ -16,9 +16,9 @@
 // changed cells (characters standing in the way for one search) are not
 // built into the tables: the grid keeps a journal of its last changes, the
 // finder reads the cells that differ from the grid it built its tables for,
-// recomputes only the straight jump distances along the rows and columns
-// beside them, and evaluates diagonal jumps that cross those lines as it
-// searches. Once those cells are as before, the tables are as before too.
+// keeps rectangles (zones) around them, and as it searches works out only
+// the jumps whose rays meet a zone or a straight jump into one that now ends
+// otherwise. Once those cells are as before, the tables are as before too.
 #pragma once
 #include <cstdint>
 #include <memory>
