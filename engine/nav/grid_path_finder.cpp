@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -95,23 +94,37 @@ struct GridPathFinder::Impl {
   std::vector<std::uint8_t> walk;   // padded; the grid as it is now
   std::vector<std::int16_t> jump;   // 8 per padded cell
   // The grid the tables were built for, and the cells that differ from it
-  // now (changed since the build). The tables stay as built; a jump whose
-  // ray reaches the rows and columns next to a changed cell is evaluated
+  // now (changed since the build). The tables stay as built; around the
+  // changed cells lie zones, and a jump whose ray meets one is evaluated
   // there while searching (JS, JD).
   std::vector<std::uint8_t> baseWalk;
   std::vector<std::uint8_t> changed;  // per padded cell: differs from baseWalk
-  std::vector<std::int32_t> changes;  // those cells
+  struct Change { std::int32_t p; int x, y; };
+  std::vector<Change> changes;  // those cells
   bool overlay = false;  // some cell differs
   bool opened = false;   // some cell blocked in the build is walkable now
   int unchangedSearches = 0;  // searches in a row with the same changed cells
-  // Rows and columns next to a changed cell (in order), and on each the span
-  // of cells next to one.
-  std::vector<std::int32_t> dirtyRows, dirtyCols;
-  std::vector<std::pair<int, int>> rowSpan, colSpan;
-  // The same rows and columns as bits (for the nearest one along a ray), and
-  // the range they lie in (most rays pass them by).
-  std::vector<std::uint64_t> rowBits, colBits;
-  int rowMin = 0, rowMax = -1, colMin = 0, colMax = -1;
+  // A zone: a rectangle of inner cells holding every cell within one step of
+  // some changed cells. Outside all zones a cell's walkability and forced
+  // neighbours are as built, so a straight entry there differs from the
+  // built one only when its ray reaches a zone, and then by what lies from
+  // the zone on: the entry of the cell just before the zone on that line,
+  // kept per zone, row or column, and direction (worked out when first asked
+  // for, and kept while the changed cells stay).
+  struct Zone {
+    int x0, y0, x1, y1;  // inclusive
+    // Its chains (see Chain): E, W per row, then S, N per column; the first
+    // one's flag in chainKnown and the first value in chainValues.
+    int chains, values;
+  };
+  // More zones than this cost the search more than building the tables anew.
+  static constexpr std::size_t kMaxZones = 32;
+  std::vector<Zone> zones;
+  // Per row and per column: whether some zone spans it (most straight jumps
+  // pass every zone by).
+  std::vector<std::uint8_t> rowZoned, colZoned;
+  mutable std::vector<std::uint8_t> chainKnown;
+  mutable std::vector<std::int32_t> chainValues;
 
   // Forced-neighbour rules per arrival direction: when the cell at
   // `blocked` is blocked, `forced` is examined as well.
@@ -203,213 +216,236 @@ struct GridPathFinder::Impl {
     changes.clear();
     overlay = opened = false;
     unchangedSearches = 0;
-    dirtyRows.clear();
-    dirtyCols.clear();
-    rowSpan.assign(static_cast<std::size_t>(h), {w, -1});
-    colSpan.assign(static_cast<std::size_t>(w), {h, -1});
-    rowBits.assign(static_cast<std::size_t>(h + 63) / 64, 0);
-    colBits.assign(static_cast<std::size_t>(w + 63) / 64, 0);
-    rowMin = colMin = 0;
-    rowMax = colMax = -1;
+    zones.clear();
+    rowZoned.assign(static_cast<std::size_t>(h), 0);
+    colZoned.assign(static_cast<std::size_t>(w), 0);
   }
 
   // Brings the tables to the grid's current cells through its journal;
   // false when that cannot be done locally (then the caller rebuilds).
   bool CatchUp(const WalkGrid& gr) {
-    const std::uint64_t to = gr.version();
-    if (to - version > WalkGrid::kJournal) return false;
     const auto& cells = gr.cells();
-    for (std::uint64_t v = version + 1; v <= to; ++v) {
-      int x = 0, y = 0;
-      if (!gr.ChangedCell(v, x, y)) return false;
+    // Without branches on the cells' states: characters come and go in
+    // no order a predictor learns.
+    std::size_t count = changes.size();
+    changes.resize(count + static_cast<std::size_t>(gr.version() - std::min(version, gr.version())));
+    const bool journalled = gr.ForChangesSince(version, [&](int x, int y) {
       const std::size_t p = static_cast<std::size_t>(Pad(x, y));
-      walk[p] = cells[gr.Index(x, y)] ? 1 : 0;
-      const std::uint8_t differs = walk[p] != baseWalk[p];
-      if (differs && !changed[p]) changes.push_back(static_cast<std::int32_t>(p));
+      const std::uint8_t now = cells[gr.Index(x, y)] ? 1 : 0;
+      const std::uint8_t differs = now ^ baseWalk[p], was = changed[p];
+      walk[p] = now;
       changed[p] = differs;
-    }
-    version = to;
-    // Past this many the whole build is cheaper than the lines beside them.
+      changes[count] = {static_cast<std::int32_t>(p), x, y};
+      count += differs & (was ^ 1);
+    });
+    if (!journalled) return false;
+    version = gr.version();
     std::size_t kept = 0;
-    for (std::int32_t p : changes)
-      if (changed[static_cast<std::size_t>(p)]) changes[kept++] = p;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Change c = changes[i];
+      changes[kept] = c;
+      kept += changed[static_cast<std::size_t>(c.p)];
+    }
     changes.resize(kept);
+    // Past this many the whole build is cheaper than the zones around them.
     if (changes.size() > 64 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) / 256) return false;
-    Overlay();
+    return MakeZones();
+  }
+
+  // The zones around the changed cells: each cell's 3 x 3 block joins a zone
+  // it overlaps or touches (zones may come to overlap: that costs a little
+  // time, never a wrong entry). False past kMaxZones.
+  bool MakeZones() {
+    for (const Zone& o : zones) {
+      std::fill(rowZoned.begin() + o.y0, rowZoned.begin() + o.y1 + 1, 0);
+      std::fill(colZoned.begin() + o.x0, colZoned.begin() + o.x1 + 1, 0);
+    }
+    zones.clear();
+    overlay = !changes.empty();
+    opened = false;
+    if (!overlay) return true;
+    // The zone being grown is kept apart from the list: a character's cells
+    // come one after another and nearly all join it.
+    Zone z{w, h, -1, -1, 0, 0};
+    std::size_t at = 0;
+    std::uint8_t open = 0;
+    for (const Change& c : changes) {
+      open |= walk[static_cast<std::size_t>(c.p)];
+      const int x0 = std::max(0, c.x - 1), x1 = std::min(w - 1, c.x + 1);
+      const int y0 = std::max(0, c.y - 1), y1 = std::min(h - 1, c.y + 1);
+      auto touches = [&](const Zone& o) { return x0 <= o.x1 + 1 && x1 >= o.x0 - 1 && y0 <= o.y1 + 1 && y1 >= o.y0 - 1; };
+      if (z.x1 < 0 || !touches(z)) {
+        if (z.x1 >= 0) zones[at] = z;
+        at = zones.size();
+        for (std::size_t i = 0; i < zones.size(); ++i)
+          if (touches(zones[i])) {
+            at = i;
+            break;
+          }
+        if (at == zones.size()) {
+          if (zones.size() == kMaxZones) return false;
+          zones.push_back({x0, y0, x1, y1, 0, 0});
+        }
+        z = zones[at];
+      }
+      z.x0 = std::min(z.x0, x0);
+      z.x1 = std::max(z.x1, x1);
+      z.y0 = std::min(z.y0, y0);
+      z.y1 = std::max(z.y1, y1);
+    }
+    zones[at] = z;
+    opened = open != 0;
+    std::size_t chains = 0, values = 0;
+    for (Zone& o : zones) {
+      const std::size_t rows = static_cast<std::size_t>(o.y1 - o.y0 + 1), cols = static_cast<std::size_t>(o.x1 - o.x0 + 1);
+      o.chains = static_cast<int>(chains);
+      o.values = static_cast<int>(values);
+      chains += 2 * (rows + cols);
+      values += 2 * rows * (cols + 1) + 2 * cols * (rows + 1);
+    }
+    chainKnown.assign(chains, 0);
+    for (const Zone& o : zones) {
+      std::fill(rowZoned.begin() + o.y0, rowZoned.begin() + o.y1 + 1, 1);
+      std::fill(colZoned.begin() + o.x0, colZoned.begin() + o.x1 + 1, 1);
+    }
+    if (chainValues.size() < values) chainValues.resize(values);
     return true;
   }
 
-  // Marks the rows and columns next to the changed cells, and the span of
-  // such cells on each.
-  void Overlay() {
-    for (std::int32_t y : dirtyRows) {
-      rowSpan[static_cast<std::size_t>(y)] = {w, -1};
-      rowBits[static_cast<std::size_t>(y) >> 6] = 0;
+  static int Compose(int total, int e) { return e > 0 ? total + e : e - total; }
+
+  // Zone z's chain for direction d (straight) on the row or column `line`
+  // through it: the current grid's entries from the cell just before the
+  // zone to its last cell, worked out from the far end the first time it is
+  // asked for (a chain stays while the changed cells stay).
+  const std::int32_t* Chain(const Zone& z, int line, int d) const {
+    const int rows = z.y1 - z.y0 + 1, cols = z.x1 - z.x0 + 1;
+    const bool horizontal = kDX[d] != 0;
+    const int id = horizontal ? 2 * (line - z.y0) + (d == 6 ? 1 : 0) : 2 * rows + 2 * (line - z.x0) + (d == 0 ? 1 : 0);
+    const int len = (horizontal ? cols : rows) + 1;
+    std::int32_t* v = &chainValues[static_cast<std::size_t>(z.values) +
+                                   (horizontal ? static_cast<std::size_t>(id) * static_cast<std::size_t>(len)
+                                               : static_cast<std::size_t>(2 * rows) * static_cast<std::size_t>(cols + 1) +
+                                                     static_cast<std::size_t>(id - 2 * rows) * static_cast<std::size_t>(len))];
+    std::uint8_t& known = chainKnown[static_cast<std::size_t>(z.chains + id)];
+    if (known) return v;
+    known = 1;
+    // The entry cell, then the cells along d.
+    int x = 0, y = 0;
+    switch (d) {
+      case 2: x = z.x0 - 1; y = line; break;
+      case 6: x = z.x1 + 1; y = line; break;
+      case 4: x = line; y = z.y0 - 1; break;
+      default: x = line; y = z.y1 + 1; break;
     }
-    for (std::int32_t x : dirtyCols) {
-      colSpan[static_cast<std::size_t>(x)] = {h, -1};
-      colBits[static_cast<std::size_t>(x) >> 6] = 0;
+    const int p0 = Pad(x, y);
+    const int fx = x + kDX[d] * (len - 1), fy = y + kDY[d] * (len - 1);
+    int next = p0 + off[d] * (len - 1);
+    v[len - 1] = JS(next, fx, fy, d);  // past this zone
+    for (int i = len - 2; i >= 0; --i) {
+      const int e = v[i + 1];
+      v[i] = !walk[static_cast<std::size_t>(next)] ? 0 : Forced(next, d) ? 1 : e > 0 ? e + 1 : e - 1;
+      next -= off[d];
     }
-    dirtyRows.clear();
-    dirtyCols.clear();
-    rowMin = colMin = 0;
-    rowMax = colMax = -1;
-    overlay = !changes.empty();
-    opened = false;
-    if (!overlay) return;
-    rowMin = h;
-    colMin = w;
-    for (std::int32_t p : changes) {
-      const int x = X(p), y = Y(p);
-      if (walk[static_cast<std::size_t>(p)]) opened = true;
-      const int x0 = std::max(0, x - 1), x1 = std::min(w - 1, x + 1);
-      const int y0 = std::max(0, y - 1), y1 = std::min(h - 1, y + 1);
-      for (int yy = y0; yy <= y1; ++yy) {
-        auto& span = rowSpan[static_cast<std::size_t>(yy)];
-        if (span.second < 0) {
-          dirtyRows.push_back(yy);
-          rowBits[static_cast<std::size_t>(yy) >> 6] |= std::uint64_t{1} << (yy & 63);
-        }
-        span = {std::min(span.first, x0), std::max(span.second, x1)};
-      }
-      for (int xx = x0; xx <= x1; ++xx) {
-        auto& span = colSpan[static_cast<std::size_t>(xx)];
-        if (span.second < 0) {
-          dirtyCols.push_back(xx);
-          colBits[static_cast<std::size_t>(xx) >> 6] |= std::uint64_t{1} << (xx & 63);
-        }
-        span = {std::min(span.first, y0), std::max(span.second, y1)};
-      }
-      rowMin = std::min(rowMin, y0);
-      rowMax = std::max(rowMax, y1);
-      colMin = std::min(colMin, x0);
-      colMax = std::max(colMax, x1);
+    return v;
+  }
+  // Whether the cells before zone z on `line`, whose built rays in
+  // direction d reach the zone, now see a jump point where the build saw
+  // none or the other way round (a diagonal jump stops at them or passes).
+  bool Turned(const Zone& z, int line, int d) const {
+    int x = 0, y = 0;
+    switch (d) {
+      case 2: x = z.x0 - 1; y = line; break;
+      case 6: x = z.x1 + 1; y = line; break;
+      case 4: x = line; y = z.y0 - 1; break;
+      default: x = line; y = z.y1 + 1; break;
     }
+    return (Chain(z, line, d)[0] > 0) != (J(Pad(x, y), d) > 0);
   }
 
-  // Steps from `from` to the nearest line set in `bits` beyond it in
-  // direction `step`, looked for up to `limit` steps; past that, limit + 1.
-  static int StepsToLine(const std::vector<std::uint64_t>& bits, int from, int step, int limit) {
-    if (step > 0) {
-      const int start = from + 1, stop = from + limit;  // lines start..stop
-      std::size_t word = static_cast<std::size_t>(start) >> 6;
-      const std::size_t last = std::min(bits.size() - 1, static_cast<std::size_t>(stop) >> 6);
-      if (word > last) return limit + 1;
-      std::uint64_t m = bits[word] & (~std::uint64_t{0} << (start & 63));
-      while (m == 0) {
-        if (++word > last) return limit + 1;
-        m = bits[word];
+  // The straight entry J(p, d) of the current grid, (x, y) being the cell
+  // p: the built entry where its ray ends before the nearest zone on its
+  // line, else taken from the zone's chain.
+  int JS(int p, int x, int y, int d) const {
+    const bool horizontal = kDX[d] != 0;
+    const int step = horizontal ? kDX[d] : kDY[d];
+    const int line = horizontal ? y : x, along = horizontal ? x : y;
+    if (!(horizontal ? rowZoned : colZoned)[static_cast<std::size_t>(line)]) return J(p, d);
+    // The nearest zone on this line with cells ahead, and its distance.
+    const Zone* nearest = nullptr;
+    int dist = 0;
+    for (const Zone& z : zones) {
+      int lo, hi;
+      if (horizontal) {
+        if (line < z.y0 || line > z.y1) continue;
+        lo = z.x0;
+        hi = z.x1;
+      } else {
+        if (line < z.x0 || line > z.x1) continue;
+        lo = z.y0;
+        hi = z.y1;
       }
-      const int line = static_cast<int>(word * 64) + std::countr_zero(m);
-      return line <= stop ? line - from : limit + 1;
+      if (((step > 0 ? hi : lo) - along) * step < 1) continue;  // all of it behind
+      const int near = ((step > 0 ? lo : hi) - along) * step;
+      if (!nearest || near < dist) {
+        nearest = &z;
+        dist = near;
+      }
     }
-    const int start = from - 1, stop = std::max(0, from - limit);  // lines stop..start
-    if (start < 0) return limit + 1;
-    std::size_t word = static_cast<std::size_t>(start) >> 6;
-    const std::size_t first = static_cast<std::size_t>(stop) >> 6;
-    std::uint64_t m = bits[word] & (~std::uint64_t{0} >> (63 - (start & 63)));
-    while (m == 0) {
-      if (word == first) return limit + 1;
-      m = bits[--word];
-    }
-    const int line = static_cast<int>(word * 64) + 63 - std::countl_zero(m);
-    return line >= stop ? from - line : limit + 1;
+    if (!nearest) return J(p, d);
+    // In the zone or just before it: its chain holds the entry.
+    if (dist <= 1) return Chain(*nearest, line, d)[1 - dist];
+    const int e = J(p, d);
+    if ((e > 0 ? e : 1 - e) < dist) return e;
+    return Compose(dist - 1, Chain(*nearest, line, d)[0]);
   }
 
-  // The straight entry J(p, d) of the current grid: the built entry where
-  // its ray ends before the span of cells next to a change on its line (or
-  // starts beyond it), else stepped through the span and taken on after it.
-  int JS(int p, int d) const {
-    const int dx = kDX[d], dy = kDY[d];
-    const int along0 = dx != 0 ? X(p) : Y(p);
-    const auto [lo, hi] = dx != 0 ? rowSpan[static_cast<std::size_t>(Y(p))] : colSpan[static_cast<std::size_t>(X(p))];
-    if (hi < 0) return J(p, d);
-    const int step = dx != 0 ? dx : dy;
-    const int first = step > 0 ? lo : hi, last = step > 0 ? hi : lo;
-    int cur = p, along = along0, total = 0;
-    for (;;) {
-      const int next = along + step;
-      if ((next - last) * step > 0) {  // all that follows lies beyond the span
-        const int e = J(cur, d);
-        return e > 0 ? total + e : e - total;
-      }
-      if ((first - next) * step > 0) {  // the span lies ahead
-        const int e = J(cur, d);
-        const int end = e > 0 ? e : 1 - e;
-        const int k = (first - along) * step;
-        if (end < k) return e > 0 ? total + e : e - total;
-        // Walkable cells without a jump point up to the span's first.
-        cur += off[d] * (k - 1);
-        along += step * (k - 1);
-        total += k - 1;
-      }
-      cur += off[d];
-      along += step;
-      ++total;
-      if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
-      if (Forced(cur, d)) return total;
-    }
-  }
-
-  // Whether the straight entry J(c, s) of the current grid may differ from
-  // the built one because of the span of changed cells on its line: c lies
-  // in the span, or its built ray reaches the span (JS's quick answer fails).
-  bool StraightChanged(int c, int s) const {
-    const int dx = kDX[s], dy = kDY[s];
-    const int along = dx != 0 ? X(c) : Y(c);
-    const auto [lo, hi] = dx != 0 ? rowSpan[static_cast<std::size_t>(Y(c))] : colSpan[static_cast<std::size_t>(X(c))];
-    if (hi < 0) return false;
-    if (along >= lo && along <= hi) return true;
-    const int step = dx != 0 ? dx : dy;
-    const int first = step > 0 ? lo : hi;
-    const int k = (first - along) * step;  // steps to the span; negative when it lies behind
-    if (k < 0) return false;
-    const int e = J(c, s);
-    return (e > 0 ? e : 1 - e) >= k;
-  }
-
-  // The diagonal entry J(p, d) of the current grid. Along the built ray only
-  // the cells on a dirty row or column can differ from the grid the table was
-  // built for, and of those only the ones beside a change or whose straight
-  // component entries may have changed (StraightChanged): up to the first
-  // such cell the built entry holds; there the ray is evaluated and goes on.
-  int JD(int p, int d) const {
+  // The diagonal entry J(p, d) of the current grid. Outside the zones a
+  // cell on the built ray can differ from the build only where a straight
+  // component's entry there turned (Turned); inside one it is evaluated.
+  // Up to the nearest such cell the built entry holds; there the ray is
+  // evaluated and goes on.
+  int JD(int p, int px, int py, int d) const {
     const int dx = kDX[d], dy = kDY[d];
     const int a = Wrap(d - 1), b = Wrap(d + 1);
-    // The straight components: which one runs along rows.
-    const int horizontal = kDX[a] != 0 ? a : b, vertical = kDX[a] != 0 ? b : a;
-    int x = X(p), y = Y(p), cur = p, total = 0;
+    const int across = dx > 0 ? 2 : 6, upDown = dy > 0 ? 4 : 0;  // the components
+    int x = px, y = py, cur = p, total = 0;
     for (;;) {
       const int e = J(cur, d);
       const int end = e > 0 ? e : 1 - e;  // the jump point, or the blocked cell
-      // Rows y + dy .. y + dy * end and the columns alike: most rays pass
-      // every dirty line by.
-      const int ry0 = dy > 0 ? y + 1 : y - end, ry1 = dy > 0 ? y + end : y - 1;
-      const int rx0 = dx > 0 ? x + 1 : x - end, rx1 = dx > 0 ? x + end : x - 1;
-      if ((ry1 < rowMin || ry0 > rowMax) && (rx1 < colMin || rx0 > colMax)) return e > 0 ? total + e : e - total;
-      // The crossings of dirty rows and columns up to `end`, nearest first.
-      int kRow = StepsToLine(rowBits, y, dy, end), kCol = StepsToLine(colBits, x, dx, end);
-      int k = std::min(kRow, kCol);
-      bool affected = false;
-      while (k <= end) {
-        // A cell beside a change lies in its row's span; a straight entry
-        // differs only on a dirty line: both show in StraightChanged.
-        const int c = cur + off[d] * k;
-        if (StraightChanged(c, horizontal) || StraightChanged(c, vertical)) {
-          affected = true;
-          break;
+      int k = end + 1;                     // the nearest cell to evaluate
+      for (const Zone& z : zones) {
+        // The steps along the ray at which it is in the zone's columns, and
+        // in its rows.
+        const int c0 = dx > 0 ? z.x0 - x : x - z.x1, c1 = dx > 0 ? z.x1 - x : x - z.x0;
+        const int r0 = dy > 0 ? z.y0 - y : y - z.y1, r1 = dy > 0 ? z.y1 - y : y - z.y0;
+        if (c1 < 1 || r1 < 1 || (c0 >= k && r0 >= k)) continue;
+        const int in = std::max({c0, r0, 1});
+        if (in <= std::min({c1, r1, k - 1})) k = in;
+        // In its rows before its columns: the horizontal component's rays
+        // head for the zone; in its columns before its rows, the vertical's.
+        for (int i = std::max(r0, 1), stop = std::min({r1, c0 - 1, k - 1}); i <= stop; ++i) {
+          const int je = J(cur + off[d] * i, across);
+          if ((je > 0 ? je : 1 - je) >= c0 - i && Turned(z, y + dy * i, across)) {
+            k = i;
+            break;
+          }
         }
-        if (k == kRow) kRow = k + StepsToLine(rowBits, y + dy * k, dy, end - k);
-        if (k == kCol) kCol = k + StepsToLine(colBits, x + dx * k, dx, end - k);
-        k = std::min(kRow, kCol);
+        for (int i = std::max(c0, 1), stop = std::min({c1, r0 - 1, k - 1}); i <= stop; ++i) {
+          const int je = J(cur + off[d] * i, upDown);
+          if ((je > 0 ? je : 1 - je) >= r0 - i && Turned(z, x + dx * i, upDown)) {
+            k = i;
+            break;
+          }
+        }
       }
-      if (!affected) return e > 0 ? total + e : e - total;
+      if (k > end) return Compose(total, e);
       cur += off[d] * k;
       x += dx * k;
       y += dy * k;
       total += k;
       if (!walk[static_cast<std::size_t>(cur)]) return -(total - 1);
-      if (Forced(cur, d) || JS(cur, a) > 0 || JS(cur, b) > 0) return total;
+      if (Forced(cur, d) || JS(cur, x, y, a) > 0 || JS(cur, x, y, b) > 0) return total;
     }
   }
 
@@ -690,7 +726,11 @@ struct GridPathFinder::Impl {
 
     for (int d = 0; d < 8; ++d) {
       if (!(mask & (1u << d))) continue;
-      const int e = !overlay ? J(c, d) : Diagonal(d) ? JD(c, d) : JS(c, d);
+      int e;
+      if (!overlay) e = J(c, d);
+      else if (Diagonal(d)) e = JD(c, cx, cy, d);
+      else if ((kDX[d] != 0 ? rowZoned[static_cast<std::size_t>(cy)] : colZoned[static_cast<std::size_t>(cx)]) == 0) e = J(c, d);
+      else e = JS(c, cx, cy, d);
       const int run = e > 0 ? e : -e;
       if (run == 0) continue;
       const int dx = kDX[d], dy = kDY[d];

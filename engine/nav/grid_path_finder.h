@@ -16,9 +16,9 @@
 // changed cells (characters standing in the way for one search) are not
 // built into the tables: the grid keeps a journal of its last changes, the
 // finder reads the cells that differ from the grid it built its tables for,
-// recomputes only the straight jump distances along the rows and columns
-// beside them, and evaluates diagonal jumps that cross those lines as it
-// searches. Once those cells are as before, the tables are as before too.
+// keeps rectangles (zones) around them, and as it searches works out only
+// the jumps whose rays meet a zone or a straight jump into one that now ends
+// otherwise. Once those cells are as before, the tables are as before too.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -63,15 +63,19 @@ class WalkGrid {
   // Tells this grid (since its last Resize) from every other one, even one
   // made later at the same address.
   std::uint64_t id() const { return id_; }
-  // The cell whose change made `version`, for the last kJournal changes since
-  // the last Resize; false for any other version.
+  // The last kJournal changes since the last Resize are journalled.
   static constexpr std::uint64_t kJournal = 4096;
-  bool ChangedCell(std::uint64_t version, int& x, int& y) const {
-    if (version <= journalFrom_ || version > version_ || version_ - version >= kJournal || journal_.empty())
-      return false;
-    const std::uint32_t at = journal_[version % kJournal];
-    x = static_cast<int>(at & 0xFFFF);
-    y = static_cast<int>(at >> 16);
+  // Calls f(x, y) for the cells whose changes made the versions after
+  // `since` up to this one, in order; false without a call when some of
+  // them are not journalled.
+  template <class F>
+  bool ForChangesSince(std::uint64_t since, F&& f) const {
+    if (since >= version_) return since == version_;
+    if (since < journalFrom_ || version_ - since > kJournal || journal_.empty()) return false;
+    for (std::uint64_t v = since + 1; v <= version_; ++v) {
+      const std::uint32_t at = journal_[v % kJournal];
+      f(static_cast<int>(at & 0xFFFF), static_cast<int>(at >> 16));
+    }
     return true;
   }
   std::size_t Index(int x, int y) const {

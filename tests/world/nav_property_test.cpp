@@ -221,6 +221,76 @@ TEST(GridPathFinder, AgreesWithTheBaselineAroundTemporaryObstacles) {
   EXPECT_GT(searches, 2000);
 }
 
+// Obstacles where the changed-cell handling has its edges: on the start or
+// the target, in a corner, several on one row or column (side by side,
+// touching, overlapping), an opened wall cell, and one removed again; each
+// against the baseline from every walkable cell to a few targets.
+TEST(GridPathFinder, AgreesWithTheBaselineAtTheEdgesOfObstacles) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<GridPoint, bool>> cells;  // set to walkable or not, in order
+  };
+  auto block = [](int x0, int y0, int x1, int y1) {
+    std::vector<std::pair<GridPoint, bool>> v;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) v.push_back({{x, y}, false});
+    return v;
+  };
+  auto join = [](std::vector<std::pair<GridPoint, bool>> a, const std::vector<std::pair<GridPoint, bool>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"on the start", block(0, 0, 2, 2)},
+      {"on the target", block(17, 13, 19, 15)},
+      {"in the far corner", block(18, 14, 19, 15)},
+      {"on a corner of the wall", block(8, 3, 10, 5)},
+      {"three on one row", join(join(block(2, 7, 4, 9), block(9, 7, 11, 9)), block(15, 7, 17, 9))},
+      {"two touching on one row", join(block(5, 10, 7, 12), block(8, 10, 10, 12))},
+      {"two a cell apart on one column", join(block(12, 1, 14, 3), block(12, 5, 14, 7))},
+      {"overlapping", join(block(3, 3, 6, 6), block(5, 5, 8, 8))},
+      {"a wall cell opened", {{{9, 6}, true}, {{9, 7}, true}}},
+      {"opened beside blocked", join({{{9, 8}, true}}, block(10, 9, 11, 10))},
+      {"blocked and removed again", join(block(6, 6, 8, 8), {{{6, 6}, true}, {{7, 7}, true}, {{8, 8}, true}})},
+  };
+  // 20 x 16 with an L-shaped wall and a few pillars.
+  WalkGrid g(20, 16, true);
+  for (int y = 4; y < 12; ++y) g.Set(9, y, false);
+  for (int x = 9; x < 16; ++x) g.Set(x, 4, false);
+  for (const GridPoint p : {GridPoint{3, 12}, GridPoint{16, 9}, GridPoint{13, 13}}) g.Set(p.x, p.y, false);
+  nav::GridPathFinder fast;
+  bench::AStarBaseline base;
+  fast.Prepare(g);
+  const int builds = fast.Builds();
+  const GridPoint targets[] = {{19, 15}, {0, 0}, {12, 6}, {1, 8}, {16, 2}};
+  // As the navigation does: the obstacle marked, one search, the obstacle
+  // cleared. (A search that ends before looking at the tables, as on a
+  // blocked target, leaves its changes to the next one, so now and then the
+  // journal runs past and the tables are built again.)
+  for (const Case& c : cases)
+    for (const GridPoint t : targets)
+      for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x) {
+          std::vector<std::pair<GridPoint, bool>> undo;
+          for (const auto& [p, walkable] : c.cells) {
+            undo.push_back({p, g.Walkable(p.x, p.y)});
+            g.Set(p.x, p.y, walkable);
+          }
+          PathResult a, b;
+          const bool fa = fast.Search(g, {x, y}, t, a), fb = base.Search(g, {x, y}, t, b);
+          ASSERT_EQ(fa, fb) << c.what << ": (" << x << "," << y << ") to (" << t.x << "," << t.y << ")";
+          if (fa) {
+            ASSERT_TRUE(Legal(g, a.cells, {x, y}, t)) << c.what;
+            ASSERT_NEAR(a.cost, b.cost, 1e-9) << c.what << ": (" << x << "," << y << ") to (" << t.x << "," << t.y << ")";
+          }
+          for (auto it = undo.rbegin(); it != undo.rend(); ++it) g.Set(it->first.x, it->first.y, it->second);
+        }
+  PathResult a, b;
+  ASSERT_EQ(fast.Search(g, {0, 0}, {19, 15}, a), base.Search(g, {0, 0}, {19, 15}, b));
+  EXPECT_NEAR(a.cost, b.cost, 1e-9) << "after every obstacle went";
+  EXPECT_LT(fast.Builds(), builds + 10) << "obstacles for one search each rebuilt the tables";
+}
+
 TEST(GridPathFinder, SeesEveryChangeOfTheGrid) {
   WalkGrid g(5, 1, true);
   nav::GridPathFinder fast;
